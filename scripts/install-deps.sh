@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the door's build, tests and benchmarks need.
+# As root it runs apt-get itself, through sudo when that works without a
+# password, and otherwise it prints the one command to run.
+set -u
+packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev
+          libncurses-dev libclang-rt-14-dev python3 python3-pyte python3-pytest faketime)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+line="apt-get install -y ${missing[*]}"
+if [ "$(id -u)" -eq 0 ]; then
+  run=()
+elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+  run=(sudo -n)
+else
+  echo "Missing packages. Please run as root:" >&2
+  echo "  apt-get update && $line" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${run[@]}" apt-get update -qq || true
+"${run[@]}" apt-get install -y -qq "${missing[@]}"

@@ -1,0 +1,129 @@
+#include "devlib/clock.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+
+namespace {
+
+SystemClock systemClock;
+Clock* current = nullptr;
+
+int DaysInMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[(month - 1) % 12];
+}
+
+}  // namespace
+
+Clock& TheClock() { return current ? *current : systemClock; }
+
+void SetClock(Clock* clock) { current = clock; }
+
+std::string FormatDateText(int year, int month, int day) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", month % 100, day % 100, year % 10000);
+  return buf;
+}
+
+std::string FormatTimeText(double secondsSinceMidnight) {
+  long s = static_cast<long>(std::floor(secondsSinceMidnight)) % 86400;
+  if (s < 0) s += 86400;
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
+  return buf;
+}
+
+// ---- SystemClock ----
+
+static bool LocalNow(struct tm* out, double* fraction) {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  time_t t = ts.tv_sec;
+  if (fraction) *fraction = ts.tv_nsec / 1e9;
+  return localtime_r(&t, out) != nullptr;
+}
+
+double SystemClock::SecondsSinceMidnight() {
+  struct tm tm {};
+  double fraction = 0;
+  LocalNow(&tm, &fraction);
+  return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + fraction;
+}
+
+std::string SystemClock::DateText() {
+  struct tm tm {};
+  LocalNow(&tm, nullptr);
+  return FormatDateText(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
+}
+
+std::string SystemClock::TimeText() {
+  struct tm tm {};
+  LocalNow(&tm, nullptr);
+  return FormatTimeText(tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec);
+}
+
+double SystemClock::MonotonicSeconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+int SystemClock::PollBudgetMs(double monotonicDeadline) {
+  if (monotonicDeadline < 0) return -1;
+  double left = monotonicDeadline - MonotonicSeconds();
+  if (left <= 0) return 0;
+  double ms = std::ceil(left * 1000.0);
+  return ms > 86400000.0 ? 86400000 : static_cast<int>(ms);
+}
+
+void SystemClock::AfterPoll(int, bool) {}
+
+// ---- FakeClock ----
+
+FakeClock::FakeClock(int year, int month, int day, double secondsSinceMidnight)
+    : year_(year), month_(month), day_(day), secondsOfDay_(secondsSinceMidnight) {}
+
+void FakeClock::Advance(double seconds) {
+  monotonic_ += seconds;
+  secondsOfDay_ += seconds;
+  while (secondsOfDay_ >= 86400.0) {
+    secondsOfDay_ -= 86400.0;
+    if (++day_ > DaysInMonth(year_, month_)) {
+      day_ = 1;
+      if (++month_ > 12) {
+        month_ = 1;
+        ++year_;
+      }
+    }
+  }
+}
+
+void FakeClock::SetTimeOfDay(double secondsSinceMidnight) { secondsOfDay_ = secondsSinceMidnight; }
+
+void FakeClock::SetDate(int year, int month, int day) {
+  year_ = year;
+  month_ = month;
+  day_ = day;
+}
+
+double FakeClock::SecondsSinceMidnight() { return secondsOfDay_; }
+std::string FakeClock::DateText() { return FormatDateText(year_, month_, day_); }
+std::string FakeClock::TimeText() { return FormatTimeText(secondsOfDay_); }
+double FakeClock::MonotonicSeconds() { return monotonic_; }
+
+int FakeClock::PollBudgetMs(double monotonicDeadline) {
+  pendingDeadline_ = monotonicDeadline;
+  return 0;
+}
+
+void FakeClock::AfterPoll(int, bool wokeByEvent) {
+  if (!wokeByEvent) {
+    // Nothing arrived: time passes up to the deadline, or one second when the
+    // wait has none (so a test that forgot input cannot hang for ever).
+    double step = pendingDeadline_ < 0 ? 1.0 : pendingDeadline_ - monotonic_;
+    if (step > 0) Advance(step);
+  }
+  pendingDeadline_ = -1;
+}

@@ -1,0 +1,69 @@
+// The door's clock: local time of day for the caller's minutes, the status
+// line and file dates, and a monotonic clock for every limit that runs for
+// seconds (try limits, inactivity, waits). Tests substitute a FakeClock.
+#pragma once
+
+#include <string>
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  // Local time of day in seconds since midnight, with fractions.
+  virtual double SecondsSinceMidnight() = 0;
+  // Local date as mm-dd-yyyy.
+  virtual std::string DateText() = 0;
+  // Local time as hh:mm:ss (24-hour).
+  virtual std::string TimeText() = 0;
+  // Seconds on a clock that never jumps; only differences mean anything.
+  virtual double MonotonicSeconds() = 0;
+  // How long (milliseconds, -1 = for ever) the idle wait may sleep in poll()
+  // to reach the monotonic deadline; a negative deadline means none.
+  virtual int PollBudgetMs(double monotonicDeadline) = 0;
+  // Told after poll() returned: wokeByEvent is false when it timed out.
+  virtual void AfterPoll(int budgetMs, bool wokeByEvent) = 0;
+};
+
+// The clock every part of the door reads.
+Clock& TheClock();
+// Substitutes a clock (nullptr puts the system clock back). Not owned.
+void SetClock(Clock* clock);
+
+// Real local time and CLOCK_MONOTONIC.
+class SystemClock : public Clock {
+ public:
+  double SecondsSinceMidnight() override;
+  std::string DateText() override;
+  std::string TimeText() override;
+  double MonotonicSeconds() override;
+  int PollBudgetMs(double monotonicDeadline) override;
+  void AfterPoll(int budgetMs, bool wokeByEvent) override;
+};
+
+// A clock that only moves when told to, or when the idle wait would sleep:
+// poll() then only looks (budget 0) and, finding nothing, the fake time jumps
+// to the deadline. So a test that waits 300 seconds runs at once.
+class FakeClock : public Clock {
+ public:
+  // Starts at the given local date and time of day.
+  FakeClock(int year, int month, int day, double secondsSinceMidnight);
+  void Advance(double seconds);  // moves both clocks; wraps the date at midnight
+  void SetTimeOfDay(double secondsSinceMidnight);  // moves the local clock only
+  void SetDate(int year, int month, int day);
+
+  double SecondsSinceMidnight() override;
+  std::string DateText() override;
+  std::string TimeText() override;
+  double MonotonicSeconds() override;
+  int PollBudgetMs(double monotonicDeadline) override;
+  void AfterPoll(int budgetMs, bool wokeByEvent) override;
+
+ private:
+  int year_, month_, day_;
+  double secondsOfDay_;
+  double monotonic_ = 1000.0;
+  double pendingDeadline_ = -1;
+};
+
+// Formats for a given local time; shared by both clocks.
+std::string FormatDateText(int year, int month, int day);
+std::string FormatTimeText(double secondsSinceMidnight);

@@ -1,0 +1,46 @@
+// The sysop's local console: shows page 0 of video memory on the terminal the
+// door was started from (ncursesw), and reads the local keyboard. Without such
+// a terminal, or when the terminal is the caller's line, the console is
+// headless: video memory still exists, nothing is drawn, no local key arrives
+// (except keys pushed by tests).
+#pragma once
+
+#include <string>
+
+// Takes the terminal when stdin and stdout are a terminal and `allowed` is
+// true (the caller's line is not stdin/stdout/the controlling terminal).
+// Returns true when a live console was opened, false when headless.
+bool ConsoleOpen(bool allowed);
+// Restores the terminal (also run at exit and on fatal signals). Idempotent.
+void ConsoleClose();
+// Leaves console mode for a shell and takes it again afterwards.
+void ConsoleSuspend();
+void ConsoleResume();
+bool ConsoleActive();
+// Draws what changed on page 0 since the last refresh; places the cursor.
+void ConsoleRefresh();
+// Rings the terminal bell (nothing when headless).
+void ConsoleBell();
+// The descriptor the idle wait polls for local keys, or -1.
+int ConsoleKeyFd();
+
+// One local key without waiting: "" when none; a normal key is one CP437
+// character; an extended key is NUL followed by the scan code.
+std::string ConsoleReadKey();
+// True when a local key is waiting (pushed or typed).
+bool ConsoleKeyWaiting();
+// Tests: queue local keys (each string one key) as if the sysop typed them.
+void LocalKeyboardPush(const std::string& key);
+void LocalKeyboardClear();
+
+// Scan codes of the extended keys the door knows.
+constexpr int kScanF1 = 59;
+constexpr int kScanF3 = 61;
+constexpr int kScanF4 = 62;
+constexpr int kScanF5 = 63;
+constexpr int kScanF7 = 65;
+constexpr int kScanF8 = 66;
+constexpr int kScanF10 = 68;
+constexpr int kScanAltX = 45;
+constexpr int kScanAltN = 49;
+inline std::string ExtendedKey(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }

@@ -1,0 +1,32 @@
+// DOS helpers realised on Linux: DOS-style name resolution, find-first with
+// DOS wildcards, the SHARE query, the sharing retry count and colour
+// attributes. Every file the door opens is named through ResolveName.
+#pragma once
+
+#include <string>
+
+// DOS return codes of FindFirst.
+constexpr int kDosFound = 0;
+constexpr int kDosFileNotFound = 2;
+constexpr int kDosPathNotFound = 3;
+constexpr int kDosNoMoreFiles = 18;
+
+// The Linux path for a name as DOS would resolve it: `\` and `/` both
+// separate directories, a drive letter "C:" is dropped, and each part matches
+// an existing entry case-insensitively when none matches exactly. Parts that
+// match nothing keep the program's spelling (so a new file is created with it).
+std::string ResolveName(const std::string& dosName);
+
+// Name may end in a NUL byte (as DOS wants); attributes are the DOS mask; the
+// work buffer receives the DOS transfer area (43 bytes, name at offset 30).
+void FindFirst(const std::string& name, int attributes, std::string& workBuffer, int& result);
+// -1: file sharing is available (always on Linux).
+void ShareInstalled(int& flag);
+// Stores the sharing retry count and delay for file locks.
+void SetNetworkRetry(int retries, int delay);
+int NetworkRetryCount();
+int NetworkRetryDelay();
+// foreground + 16 * background; a foreground of 16-31 means blinking.
+int ColourAttribute(int foreground, int background);
+// -1 when a file matching the name (wildcards allowed) exists, else 0.
+int FileExists(const std::string& name);

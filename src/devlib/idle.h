@@ -1,0 +1,21 @@
+// The one idle wait of the door. Whenever the door waits for anything (a key,
+// a deadline, room in the transmit ring) it calls IdleWait, which runs the
+// service pump, refreshes the local console and sleeps in poll() on the open
+// lines, the local keyboard and the deadline. It returns after one wake-up;
+// callers loop and test their own condition.
+#pragma once
+
+// No deadline: sleep until a byte or a key arrives (or a signal).
+constexpr double kNoDeadline = -1.0;
+
+// monotonicDeadline is on TheClock().MonotonicSeconds().
+void IdleWait(double monotonicDeadline);
+// Installs the signal handling of the process (SIGHUP/SIGTERM become carrier
+// loss, SIGPIPE ignored, fatal signals restore the line and the terminal).
+void InstallProcessSignals();
+// True once SIGHUP or SIGTERM arrived.
+bool HangupSignalled();
+// Tests: forget a signal that arrived.
+void ClearHangupSignal();
+// Number of times poll() has been entered (for the idle benchmarks).
+long IdleWakeCount();

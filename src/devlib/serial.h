@@ -1,0 +1,83 @@
+// The serial port driver: logical ports 1..16, two channels, receive and
+// transmit rings, result codes in the last argument. On Linux a port opens the
+// device or descriptors that ZEDEZU_COM<n> names (or /dev/ttyS0..3 from the
+// classic base addresses); a service pump moves bytes between the descriptor
+// and the rings with non-blocking read()/write().
+#pragma once
+
+#include <string>
+
+// Result codes.
+constexpr int kComOk = 0;
+constexpr int kComBadPort = -1;
+constexpr int kComBadRate = -2;
+constexpr int kComBadParity = -3;
+constexpr int kComBadStopBits = -4;
+constexpr int kComBadDataBits = -5;
+constexpr int kComNotOpen = -7;
+constexpr int kComTxFull = -8;
+constexpr int kComNoUart = -9;
+constexpr int kComBusy = -12;
+constexpr int kComNoAddress = -13;
+constexpr int kComBadIrq = -14;
+constexpr int kComBadSplit = -19;
+constexpr int kComNoChannel = -26;
+constexpr int kComStillOpen = -27;
+
+constexpr int kComPorts = 16;
+constexpr int kComRingArea = 16384;
+constexpr int kComDefaultRing = 8192;
+constexpr int kComMinRing = 128;
+constexpr int kComMaxRead = 1024;
+
+// Operations the door calls.
+void ComSetAddress(int port, int baseAddress, int irq, int& result);
+void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& result);
+void ComClose(int port, int& result);
+void ComSend(int port, const std::string& text, int& result);
+std::string ComReadString(int port, int maximum, int& result);
+void ComRxCount(int port, int& count, int& result);
+void ComTxStatus(int port, int& sentSinceLast, int& pending, int& result);
+void ComModemBits(int port, int& dcd, int& ri, int& dsr, int& cts, int& deltaDcd,
+                  int& trailingRi, int& deltaDsr, int& deltaCts, int& result);
+void ComSetCtsFlow(int port, bool on, int& result);
+void ComSuspend(int port, int& result);
+void ComResume(int port, int& result);
+void ComUsePs2Addresses();
+
+// Further operations.
+void ComGetAddress(int port, int& baseAddress, int& irq, int& result);
+void ComGetParams(int port, int& rate, int& parity, int& stopBits, int& dataBits, int& result);
+void ComRelease(int port, int& result);
+void ComLineBits(int port, int& b7, int& b6, int& b5, int& b4, int& b3, int& b2, int& b1,
+                 int& b0, int& result);
+void ComDtr(int port, bool on, int& result);
+void ComRts(int port, bool on, int& result);
+void ComReinit(int port, int rate, int parity, int stopBits, int dataBits, int& result);
+void ComFlushRx(int port, int& result);
+void ComFlushTx(int port, int& result);
+void ComSetXonXoffChars(int port, int xonChar, int xoffChar, int& result);
+void ComXonXoff(int port, bool on, int& result);
+void ComHoldOutput(int port, bool on, int& result);
+void ComSetXoffTimeout(int port, int ticks, int& result);
+void ComSetPacing(int port, int tenths, int& result);
+void ComGetPacing(int port, int& ticks, int& result);
+void ComErrorCounters(int port, int& breaks, int& framing, int& parity, int& overruns, int& result);
+void ComSearchRx(int port, int byte, int& position, int& result);
+void ComSetBufferSplit(int port, int receiveSize, int& result);
+void ComGetBufferSplit(int port, int& receiveSize, int& result);
+void ComRingSizes(int port, int& receiveSize, int& transmitSize, int& result);
+int ComTotalRingSize();
+
+// The caller's line as the rest of the door and the idle wait see it.
+// True once the line of an open port has hung up (EOF, EIO, ECONNRESET, EPIPE,
+// POLLHUP, DCD dropped on a modem line) or SIGHUP/SIGTERM arrived.
+bool ComCarrierLost(int port);
+// Moves bytes between every open, unsuspended line and its rings.
+void ComServicePump();
+// Descriptors the idle wait polls: fills up to max entries of fd/events.
+int ComPollSet(struct pollfd* fds, int max);
+// Puts every line back as it was found (normal exit and fatal signals).
+void ComRestoreAll();
+// Tests: closes everything and forgets all driver state.
+void ComResetForTests();

@@ -1,0 +1,58 @@
+// Text helpers shared by every layer: numbers as the door prints and reads
+// them, and a sequential text reader with the item rules of the door's files.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// " 45", "-3", " 2.5": a leading blank unless negative, no decimal point for
+// whole numbers, a fraction in its shortest decimal form, no trailing blank.
+std::string NumberText(double value);
+// The number at the start of a text: blanks skipped, optional sign, digits
+// with an optional decimal point; 0 when there is none.
+double TextValue(const std::string& text);
+// Leading and trailing blanks removed.
+std::string Trim(const std::string& text);
+std::string TrimRight(const std::string& text);
+// The text without its characters a..b (1-based, inclusive).
+std::string RemoveRange(const std::string& text, int a, int b);
+// Upper-cases a-z only.
+std::string UpperCase(const std::string& text);
+// A text field of exactly n characters: blank-padded or cut on the right.
+std::string FixedField(const std::string& text, size_t n);
+
+// Reads a text file line by line or item by item. Lines end in CR LF or a bare
+// LF; a last line without a line end is a line. A read past the end returns
+// false: the input-past-end condition, for the caller to report.
+class TextReader {
+ public:
+  TextReader() = default;
+  ~TextReader();
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // Opens the file (through ResolveName); false when it cannot be opened.
+  bool Open(const std::string& name);
+  // Reads from a text in memory instead (tests).
+  void OpenText(const std::string& contents);
+  void Close();
+  bool IsOpen() const { return open_; }
+  bool AtEnd() const;
+
+  // Everything up to the line end, commas included.
+  bool ReadLine(std::string* line);
+  // A text item: leading blanks skipped; ends at a comma or the line end, or,
+  // when it starts with a double quote, at the next double quote (dropped).
+  bool ReadItem(std::string* item);
+  // A number item: leading blanks skipped; ends at a blank, a comma or the
+  // line end; converted with TextValue.
+  bool ReadItem(double* value);
+
+ private:
+  int Peek() const;
+  int Get();
+  void SkipItemEnd();
+  std::string data_;
+  size_t pos_ = 0;
+  bool open_ = false;
+};

@@ -1,0 +1,33 @@
+// The door configuration and the kit's texts, one instance for the run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+struct DoorConfig {
+  std::string dropFilePath;   // line 1, used as written
+  std::string boardName;      // line 2
+  std::string sysopFirstName; // line 3
+  std::string sysopLastName;  // line 4
+  std::string sysopName;      // first + " " + last
+  std::string dropType = "PCB14";  // PCB14 PCB121 PCB122 DOORSYS WILDCAT RBBS LOCAL
+  std::string irqOption;      // "IRQ=5" or empty
+  std::string addressOption;  // "ADDR=&H2E8" or empty
+  int32_t lockedRate = 0;
+  double networkMode = 0;
+  uint16_t videoSegment = 0xB800;
+  int currentWindow = 1;      // 1 caller area, 2 status area
+};
+
+extern DoorConfig doorConfig;
+
+// Texts the game hands to the kit after start-up.
+struct KitTexts {
+  std::string doorName;
+  std::string doorVersion;
+  std::string closingLine1;
+  std::string closingLine2;
+  std::string missingFileText = "File not found - Please report to sysop!";
+};
+
+extern KitTexts kitTexts;

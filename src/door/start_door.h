@@ -1,0 +1,13 @@
+// Door start-up: windows, the command line, the configuration file's first
+// four lines, the drop-file type, network options and session defaults.
+#pragma once
+
+#include <string>
+
+#include "devlib/text.h"
+
+// The command line as DOS would give it (the words after the program name).
+void SetCommandLine(const std::string& commandLine);
+void StartDoor();
+// The configuration file, left open after its fourth line for the game.
+TextReader& ConfigFile();

@@ -1,0 +1,7 @@
+// The sysop's function keys during a wait for input.
+#pragma once
+
+#include <string>
+
+// key: NUL + scan code. inactivityDeadline: monotonic seconds (the shell moves it).
+void SysopKey(const std::string& key, double& inactivityDeadline);

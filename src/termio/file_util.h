@@ -1,0 +1,14 @@
+// Opening data files by mode letter under a file number, and random numbers.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Modes "I", "O", "A", "R", "B". fileNumber is -1 when "I" finds no file.
+void OpenFile(const std::string& name, const std::string& mode, int shared, int recordLength,
+              int& fileNumber);
+// The stdio stream open under a file number, or nullptr.
+std::FILE* FileStream(int fileNumber);
+void CloseFile(int fileNumber);
+// value = low + a whole number from 0 to high - low - 1 (low when equal).
+void RandomBetween(int low, int high, int& value);

@@ -1,0 +1,18 @@
+// Caller input: the caller's line and the sysop's keyboard as one keyboard,
+// with the carrier watch, the inactivity limit, time checks and sysop keys.
+#pragma once
+
+#include <string>
+
+std::string GetKey();
+// Sleeps in the idle wait until GetKey has a key or the monotonic deadline
+// passes (kNoDeadline: no deadline); returns the key or "" at the deadline.
+std::string WaitKey(double monotonicDeadline);
+void GetInput(const std::string& prompt, int lineEnds, int maxLength, int colour);
+void CarrierPresent(int& present);
+[[noreturn]] void CarrierLost();
+void RemoteWaiting(int& count);
+void ReadRemoteChar(std::string& key);
+std::string RemoteKey();
+void EchoKey(const std::string& key);
+void EraseLastChar(std::string& text);

@@ -1,0 +1,5 @@
+#include "termio/kit_state.h"
+
+OutputState outputState;
+InputState inputState;
+KitCall kitCall;

@@ -1,0 +1,39 @@
+// The output and input state of the kit, one instance each for the run.
+#pragma once
+
+#include <string>
+
+struct OutputState {
+  double currentForeground = 7;
+  double currentBackground = 0;
+  double indentColumn = 0;  // pending indent for the next print; 0 = none
+  double lineCount = 0;     // line ends since the last reset
+  std::string warningGuard; // "N" while a time warning is printed
+  double lastWarning = 0;   // 0, 5, 3, 1, or 99 once the time is up
+};
+
+struct InputState {
+  std::string inputBuffer;
+  std::string allowedKeys;  // default allKeys
+  std::string allKeys;      // the characters 1..255
+  double inputColour = 11;
+  double upperCaseInput = 0;
+  double noLineEndOnce = 0;
+  double keyboardTimeout = 300;  // seconds
+  double hangUpFlag = 0;
+  bool localEcho = true;
+  std::string echoMask;     // empty: keys are echoed as typed
+};
+
+extern OutputState outputState;
+extern InputState inputState;
+
+// The shared arguments of KitFunction.
+struct KitCall {
+  std::string kitFunction;
+  std::string kitArgument;
+  std::string kitResult;
+  std::string kitReply;
+};
+
+extern KitCall kitCall;
