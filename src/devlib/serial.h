@@ -81,3 +81,6 @@ int ComPollSet(struct pollfd* fds, int max);
 void ComRestoreAll();
 // Tests: closes everything and forgets all driver state.
 void ComResetForTests();
+// True when any line ZEDEZU_COM<n> names is the door's standard input or
+// output or its controlling terminal: then there must be no local console.
+bool ComAnyLineIsConsole();
