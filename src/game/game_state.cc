@@ -1,0 +1,4 @@
+#include "game/game_state.h"
+
+GameConfig gameConfig;
+GameShellState gameShellState;

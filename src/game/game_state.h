@@ -1,0 +1,19 @@
+// The game's own state for one door run.
+#pragma once
+
+#include <string>
+
+struct GameConfig {
+  double gamesPerRun = 0;         // configuration line 5, bounded at start-up
+  std::string plainBulletinPath;  // line 6
+  std::string colourBulletinPath; // line 7
+};
+
+struct GameShellState {
+  double gamesThisRun = 0;
+  double dayOfMonth = 0;       // from the date at start-up
+  std::string errorLogHeader;  // "******* " + date + " " + time + " " + userName
+};
+
+extern GameConfig gameConfig;
+extern GameShellState gameShellState;

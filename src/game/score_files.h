@@ -1,0 +1,38 @@
+// Score records and the four score files: the ten-day top ten (ZEDEZU.SCO and
+// ZEDEZU.SCR), the previous period's best (ZEDEZU.HSW) and the all-time high
+// (ZEDEZU.HSC). Changes are serialised between nodes by a lock and every file
+// is replaced atomically.
+#pragma once
+
+#include <string>
+
+#include "game/game_result.h"
+
+struct ScoreEntry {
+  std::string name;
+  std::string scoreText;
+  double scoreValue = 0;
+};
+
+struct AllTimeHigh {
+  std::string name, scoreText, date;
+};
+
+struct PeriodHigh {
+  std::string name, scoreText;
+  double nextRollDay = 0;
+};
+
+struct ScoreRecords {
+  ScoreEntry table[12];  // entries 1..11 (index 0 unused)
+  AllTimeHigh allTimeHigh;
+  PeriodHigh periodHigh;
+};
+
+extern ScoreRecords scoreRecords;
+
+void LoadScoreFiles();
+void CreateScoreFiles();
+void CheckScorePeriod();
+void RollScorePeriod();
+void RecordGameResult(const GameResult& result);
