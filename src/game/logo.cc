@@ -1,0 +1,53 @@
+#include "game/logo.h"
+
+#include <array>
+#include <string>
+
+namespace {
+
+// CP437 glyphs of the logo.
+constexpr char kFull = '\xDB';
+constexpr char kUpper = '\xDF';
+constexpr char kLower = '\xDC';
+constexpr char kShade = '\xB1';
+
+// The logo is drawn with stand-in letters and translated to CP437 once:
+// '#' full block, '^' upper half, '_' lower half, '%' shading.
+std::string Glyphs(const std::string& art) {
+  std::string out;
+  out.reserve(art.size());
+  for (char c : art) {
+    switch (c) {
+      case '#': out.push_back(kFull); break;
+      case '^': out.push_back(kUpper); break;
+      case '_': out.push_back(kLower); break;
+      case '%': out.push_back(kShade); break;
+      default: out.push_back(c); break;
+    }
+  }
+  return out;
+}
+
+// "QOR*" in half-block letters over a wide ZAN plate with a shaded base.
+// Columns 4-36 on rows 1-2, 6-29 on rows 3-5 ("Door" in 33-36 on row 5),
+// 6-36 on rows 6-7.
+const std::array<std::string, kGameLogoRows>& Rows() {
+  static const std::array<std::string, kGameLogoRows> rows = {
+      Glyphs("   _^^^_ _^^^_ #^^^_  ^_#_^  %%%%%%%"),
+      Glyphs("   ^__^_ ^___^ #^^__  _^#^_  %%%%%%%"),
+      Glyphs("     %^^^^##  _#^#_  ##_  ##%"),
+      Glyphs("     % __^^  ##___## ## ^_##%"),
+      Glyphs("     %##____ ##   ## ##   ##%   Door"),
+      Glyphs("     ^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^^"),
+      Glyphs("     %%%%%%%%%%%%%%%%%%%%%%%%%%%%%%%"),
+  };
+  return rows;
+}
+
+}  // namespace
+
+const std::string& GameLogoRow(int row) {
+  static const std::string empty;
+  if (row < 1 || row > kGameLogoRows) return empty;
+  return Rows()[static_cast<size_t>(row - 1)];
+}
