@@ -26,6 +26,8 @@ void ShareInstalled(int& flag);
 void SetNetworkRetry(int retries, int delay);
 int NetworkRetryCount();
 int NetworkRetryDelay();
+// Puts the retry count and delay back to DOS's start values (3 and 1).
+void DosResetForTests();
 // foreground + 16 * background; a foreground of 16-31 means blinking.
 int ColourAttribute(int foreground, int background);
 // -1 when a file matching the name (wildcards allowed) exists, else 0.

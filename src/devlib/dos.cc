@@ -1,0 +1,289 @@
+// DOS services on Linux.
+//
+// Names: the door and the boards speak DOS names ("C:\PCB\PCBOARD.SYS",
+// "ZEDEZU.SCO"). ResolveName turns one into a Linux path:
+//   - a drive prefix ("C:") is dropped; what follows keeps its meaning, so
+//     "C:\PCB\PCBOARD.SYS" is the rooted path /PCB/PCBOARD.SYS and "C:X.CFG"
+//     is X.CFG in the working directory (there are no drives on Linux; a sysop
+//     names Linux directories directly);
+//   - `\` and `/` both separate directories; empty parts are ignored;
+//   - relative names stay relative to the working directory;
+//   - each part takes the entry of exactly that name when one exists, else
+//     the first (in byte order) whose name equals it ignoring ASCII case, else
+//     the program's own spelling (so a new file is created as spelled).
+//
+// Find-first: the pattern is matched the way DOS matches an 8.3 pattern,
+// separately for the name and for the extension (the text after the last
+// dot): `?` matches any one character, and also nothing at the end of the
+// part; `*` matches the rest of the part (anything written after it in the
+// same part is ignored, as in DOS). "*" alone and "*.*" match every name.
+// Matching ignores ASCII case. Linux names longer than 8.3 match by the same
+// rules.
+#include "devlib/dos.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+// What SetNetworkRetry last stored; DOS starts with 3 retries, 1 loop apart.
+int retryCount = 3;
+int retryDelay = 1;
+
+constexpr int kAttrReadOnly = 0x01;
+constexpr int kAttrHidden = 0x02;
+constexpr int kAttrSystem = 0x04;
+constexpr int kAttrDirectory = 0x10;
+constexpr int kAttrArchive = 0x20;
+
+// Offsets in the 43-byte transfer area.
+constexpr size_t kDtaAttribute = 21;
+constexpr size_t kDtaTime = 22;
+constexpr size_t kDtaDate = 24;
+constexpr size_t kDtaSize = 26;
+constexpr size_t kDtaName = 30;
+constexpr size_t kDtaLength = 43;
+
+char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Upper(a[i]) != Upper(b[i])) return false;
+  }
+  return true;
+}
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+std::string DropDrive(const std::string& name) {
+  if (name.size() >= 2 && name[1] == ':' && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    return name.substr(2);
+  }
+  return name;
+}
+
+// The names in a directory, sorted, without "." and ".."; false when it
+// cannot be listed.
+bool ListDirectory(const std::string& dir, std::vector<std::string>* names, int* error) {
+  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) {
+    if (error) *error = errno;
+    return false;
+  }
+  names->clear();
+  while (struct dirent* e = readdir(d)) {
+    std::string n = e->d_name;
+    if (n != "." && n != "..") names->push_back(n);
+  }
+  closedir(d);
+  std::sort(names->begin(), names->end());
+  return true;
+}
+
+std::string Join(const std::string& dir, const std::string& part) {
+  if (dir.empty()) return part;
+  if (dir == "/") return "/" + part;
+  return dir + "/" + part;
+}
+
+// One part of a name: `?` matches one character or nothing at the end; `*`
+// matches the rest.
+bool MatchPart(const std::string& pattern, const std::string& name) {
+  size_t i = 0;
+  for (; i < pattern.size(); ++i) {
+    char p = pattern[i];
+    if (p == '*') return true;
+    if (i >= name.size()) {
+      // The name is used up: only trailing `?` and `*` may remain.
+      for (size_t j = i; j < pattern.size(); ++j) {
+        if (pattern[j] != '?' && pattern[j] != '*') return false;
+      }
+      return true;
+    }
+    if (p != '?' && Upper(p) != Upper(name[i])) return false;
+  }
+  return i == name.size();
+}
+
+void SplitExtension(const std::string& name, std::string* base, std::string* ext, bool* hasDot) {
+  size_t dot = name.rfind('.');
+  // A leading dot (a Linux hidden name) belongs to the name.
+  if (dot == std::string::npos || dot == 0) {
+    *base = name;
+    ext->clear();
+    *hasDot = false;
+  } else {
+    *base = name.substr(0, dot);
+    *ext = name.substr(dot + 1);
+    *hasDot = true;
+  }
+}
+
+bool DosMatch(const std::string& pattern, const std::string& name) {
+  if (pattern == "*" || pattern == "*.*") return true;
+  std::string pb, pe, nb, ne;
+  bool pDot, nDot;
+  SplitExtension(pattern, &pb, &pe, &pDot);
+  SplitExtension(name, &nb, &ne, &nDot);
+  if (!pDot) pe.clear();  // "NAME" matches only names without an extension
+  return MatchPart(pb, nb) && MatchPart(pe, ne);
+}
+
+void PutWord(std::string& buf, size_t at, uint32_t v) {
+  buf[at] = static_cast<char>(v & 0xFF);
+  buf[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+void FillTransferArea(std::string& buf, const std::string& name, const struct stat& st, int attr) {
+  size_t need = std::max(kDtaLength, kDtaName + name.size() + 1);
+  if (buf.size() < need) buf.resize(need, '\0');
+  std::fill(buf.begin(), buf.begin() + need, '\0');
+  buf[kDtaAttribute] = static_cast<char>(attr);
+  struct tm tm {};
+  time_t t = st.st_mtime;
+  localtime_r(&t, &tm);
+  int year = std::clamp(tm.tm_year + 1900, 1980, 2107);
+  PutWord(buf, kDtaTime,
+          static_cast<uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2)));
+  PutWord(buf, kDtaDate,
+          static_cast<uint32_t>(((year - 1980) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday));
+  uint64_t size = st.st_size < 0 ? 0 : static_cast<uint64_t>(st.st_size);
+  uint32_t size32 = size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
+  PutWord(buf, kDtaSize, size32 & 0xFFFF);
+  PutWord(buf, kDtaSize + 2, size32 >> 16);
+  // The name, NUL ended; a Linux name longer than 8.3 makes the area longer.
+  std::copy(name.begin(), name.end(), buf.begin() + kDtaName);
+}
+
+}  // namespace
+
+std::string ResolveName(const std::string& dosName) {
+  std::string name = DropDrive(dosName);
+  bool rooted = !name.empty() && IsSeparator(name[0]);
+  std::string path = rooted ? "/" : "";
+  std::string part;
+  std::vector<std::string> entries;
+  auto take = [&](const std::string& p) {
+    if (p.empty()) return;
+    std::string chosen = p;
+    struct stat st;
+    std::string exact = Join(path, p);
+    if (p != "." && p != ".." && lstat(exact.c_str(), &st) != 0 &&
+        ListDirectory(path, &entries, nullptr)) {
+      for (const std::string& e : entries) {
+        if (SameIgnoringCase(e, p)) {
+          chosen = e;
+          break;
+        }
+      }
+    }
+    path = Join(path, chosen);
+  };
+  for (char c : name) {
+    if (IsSeparator(c)) {
+      take(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  take(part);
+  return path;
+}
+
+void FindFirst(const std::string& name, int attributes, std::string& workBuffer, int& result) {
+  std::string n = DropDrive(name.substr(0, name.find('\0')));
+  size_t sep = n.find_last_of("\\/");
+  std::string dirPart = sep == std::string::npos ? "" : n.substr(0, sep + 1);
+  std::string pattern = sep == std::string::npos ? n : n.substr(sep + 1);
+  bool wild = pattern.find_first_of("*?") != std::string::npos;
+
+  std::string dir;
+  if (dirPart.empty()) {
+    dir = ".";
+  } else {
+    dir = ResolveName(dirPart);
+    if (dir.empty()) dir = ".";
+    struct stat st;
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      result = kDosPathNotFound;
+      return;
+    }
+  }
+  std::vector<std::string> entries;
+  int error = 0;
+  if (!ListDirectory(dir, &entries, &error)) {
+    result = error == ENOENT || error == ENOTDIR ? kDosPathNotFound : 5;  // 5: access denied
+    return;
+  }
+  int notFound = wild ? kDosNoMoreFiles : kDosFileNotFound;
+  if (pattern.empty()) {
+    result = notFound;
+    return;
+  }
+  // An exact spelling wins over a name that matches only ignoring case.
+  if (!wild) {
+    auto exact = std::find(entries.begin(), entries.end(), pattern);
+    if (exact != entries.end()) std::rotate(entries.begin(), exact, exact + 1);
+  }
+  for (const std::string& e : entries) {
+    if (!DosMatch(pattern, e)) continue;
+    struct stat st;
+    if (stat(Join(dir == "." ? "" : dir, e).c_str(), &st) != 0) continue;  // dangling link
+    int attr = 0;
+    if (S_ISDIR(st.st_mode)) {
+      attr |= kAttrDirectory;
+    } else {
+      attr |= kAttrArchive;
+      if (!S_ISREG(st.st_mode)) attr |= kAttrSystem;
+    }
+    if ((st.st_mode & S_IWUSR) == 0) attr |= kAttrReadOnly;
+    if (e[0] == '.') attr |= kAttrHidden;
+    // Normal files always match; hidden, system and directory entries only
+    // when the mask asks for them.
+    int special = attr & (kAttrHidden | kAttrSystem | kAttrDirectory);
+    if ((special & ~attributes) != 0) continue;
+    FillTransferArea(workBuffer, e, st, attr);
+    result = kDosFound;
+    return;
+  }
+  result = notFound;
+}
+
+void ShareInstalled(int& flag) { flag = -1; }
+
+void SetNetworkRetry(int retries, int delay) {
+  retryCount = retries;
+  retryDelay = delay;
+}
+
+int NetworkRetryCount() { return retryCount; }
+int NetworkRetryDelay() { return retryDelay; }
+
+void DosResetForTests() {
+  retryCount = 3;
+  retryDelay = 1;
+}
+
+int ColourAttribute(int foreground, int background) {
+  if (foreground >= 16 && foreground <= 31) {
+    foreground -= 16;
+    background += 8;
+  }
+  return (foreground + 16 * background) & 0xFF;
+}
+
+int FileExists(const std::string& name) {
+  std::string work(45, '\0');
+  int code = 0;
+  FindFirst(name + '\0', 63, work, code);
+  // A missing directory means the file is not there either.
+  return code == kDosFileNotFound || code == kDosNoMoreFiles || code == kDosPathNotFound ? 0 : -1;
+}
