@@ -10,5 +10,9 @@ void OpenFile(const std::string& name, const std::string& mode, int shared, int 
 // The stdio stream open under a file number, or nullptr.
 std::FILE* FileStream(int fileNumber);
 void CloseFile(int fileNumber);
+// Closes every file opened through OpenFile.
+void CloseAllFiles();
+// Closes every file and restarts the numbering (tests).
+void FileUtilResetForTests();
 // value = low + a whole number from 0 to high - low - 1 (low when equal).
 void RandomBetween(int low, int high, int& value);

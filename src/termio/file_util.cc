@@ -1,0 +1,139 @@
+// Data files by number and mode letter, and random numbers.
+//
+// Sharing: on Linux every file may be opened by several processes at once,
+// so the door's "shared" open and its normal open are the same open; the
+// nodes that run in one directory coordinate through whole-file replacement
+// and lock files (devlib/files.h), not through sharing modes.
+#include "termio/file_util.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <random>
+
+#include "devlib/clock.h"
+#include "devlib/dos.h"
+#include "door/door_config.h"
+#include "door/notice.h"
+#include "termio/output.h"
+
+namespace {
+
+struct OpenedFile {
+  std::FILE* stream = nullptr;
+  int recordLength = 0;
+};
+
+std::map<int, OpenedFile> openFiles;
+
+int LowestFreeNumber() {
+  int n = 1;
+  for (const auto& [number, file] : openFiles) {
+    if (number != n) break;
+    ++n;
+  }
+  return n;
+}
+
+bool IsDirectory(std::FILE* f) {
+  struct stat st;
+  return fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+uint64_t SplitMix(uint64_t x) {
+  x += 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  return x ^ (x >> 31);
+}
+
+uint64_t ProcessSalt() {
+  static const uint64_t salt = [] {
+    std::random_device rd;
+    uint64_t s = (static_cast<uint64_t>(rd()) << 32) ^ rd();
+    return s ^ static_cast<uint64_t>(
+                   std::chrono::steady_clock::now().time_since_epoch().count());
+  }();
+  return salt;
+}
+
+uint64_t callCounter = 0;
+
+}  // namespace
+
+void OpenFile(const std::string& name, const std::string& mode, int shared, int recordLength,
+              int& fileNumber) {
+  (void)shared;  // every open is shareable on Linux
+  if (mode == "I" && !FileExists(name)) {
+    PrintMessage(kitTexts.missingFileText, 1, 1, 12);
+    fileNumber = -1;
+    return;
+  }
+  fileNumber = LowestFreeNumber();
+  std::string path = ResolveName(name);
+  std::FILE* f = nullptr;
+  if (mode == "I") {
+    f = std::fopen(path.c_str(), "rb");
+  } else if (mode == "O") {
+    f = std::fopen(path.c_str(), "wb");
+  } else if (mode == "A") {
+    f = std::fopen(path.c_str(), "ab");
+  } else if (mode == "R" || mode == "B") {
+    // Random and binary files are read and written in place, created when
+    // missing.
+    f = std::fopen(path.c_str(), "r+b");
+    if (!f && errno == ENOENT) f = std::fopen(path.c_str(), "w+b");
+  } else {
+    return;  // no such mode: nothing is opened
+  }
+  if (f && IsDirectory(f)) {
+    std::fclose(f);
+    f = nullptr;
+    errno = EISDIR;
+  }
+  if (!f) {
+    // The number would name no file: say so and give none.
+    ShowSysopNotice("Cannot open " + name + ": " + std::strerror(errno));
+    fileNumber = -1;
+    return;
+  }
+  openFiles[fileNumber] = OpenedFile{f, recordLength};
+}
+
+std::FILE* FileStream(int fileNumber) {
+  auto it = openFiles.find(fileNumber);
+  return it == openFiles.end() ? nullptr : it->second.stream;
+}
+
+void CloseFile(int fileNumber) {
+  auto it = openFiles.find(fileNumber);
+  if (it == openFiles.end()) return;
+  std::fclose(it->second.stream);
+  openFiles.erase(it);
+}
+
+void CloseAllFiles() {
+  for (auto& [number, file] : openFiles) std::fclose(file.stream);
+  openFiles.clear();
+}
+
+void FileUtilResetForTests() { CloseAllFiles(); }
+
+void RandomBetween(int low, int high, int& value) {
+  // Reseeded on every call from the time of day, mixed with a salt drawn once
+  // per process and a call counter: two calls in the same clock instant (or
+  // under a clock that stands still) still give independent draws.
+  double now = TheClock().SecondsSinceMidnight();
+  uint64_t timeBits = 0;
+  static_assert(sizeof timeBits == sizeof now);
+  std::memcpy(&timeBits, &now, sizeof now);
+  uint64_t seed = SplitMix(SplitMix(timeBits ^ ProcessSalt()) + ++callCounter);
+  double r = static_cast<double>(seed >> 11) * 0x1.0p-53;  // 0 <= r < 1
+  double span = static_cast<double>(high) - static_cast<double>(low);
+  value = static_cast<int>(static_cast<double>(low) + std::floor(r * span));
+}
