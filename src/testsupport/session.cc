@@ -9,6 +9,7 @@
 #include <string>
 
 #include "devlib/console.h"
+#include "devlib/dos.h"
 #include "devlib/idle.h"
 #include "devlib/process_exit.h"
 #include "devlib/serial.h"
@@ -16,10 +17,13 @@
 #include "devlib/window.h"
 #include "door/caller_info.h"
 #include "door/door_config.h"
+#include "termio/file_util.h"
 #include "termio/kit_state.h"
 
 void ResetDoorForTests() {
   ComResetForTests();
+  DosResetForTests();
+  FileUtilResetForTests();
   LocalKeyboardClear();
   ClearHangupSignal();
   WinResetAll();
