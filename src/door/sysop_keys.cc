@@ -1,0 +1,53 @@
+#include "door/sysop_keys.h"
+
+#include <string>
+
+#include "devlib/console.h"
+#include "door/caller_info.h"
+#include "door/close_door.h"
+#include "door/door_config.h"
+#include "door/status_line.h"
+#include "termio/kit_state.h"
+#include "termio/output.h"
+#include "termio/shell.h"
+
+namespace {
+
+// Board toggles are -1 (on) and 0 (off).
+void Toggle(double& flag) { flag = flag == 0 ? -1 : 0; }
+
+}  // namespace
+
+void SysopKey(const std::string& key, double& inactivityDeadline) {
+  if (key.size() != 2 || key[0] != '\0') return;
+  switch (static_cast<unsigned char>(key[1])) {
+    case kScanF8:
+      NewLines(3);
+      PrintMessage("Sysop requested you return to " + doorConfig.boardName + "...", 0, 1, 12);
+      inputState.hangUpFlag = 1;
+      CloseDoor();
+    case kScanF3:
+      Toggle(callerInfo.printerOn);
+      break;
+    case kScanF4:
+      Toggle(callerInfo.pageBell);
+      break;
+    case kScanF5:
+      DosShell(inactivityDeadline);
+      return;  // the restored screen already holds the status line
+    case kScanF7:
+      Toggle(callerInfo.callerAlarm);
+      break;
+    case kScanAltX:
+      Toggle(callerInfo.exitToDos);
+      callerInfo.sysopNext = 0;
+      break;
+    case kScanAltN:
+      Toggle(callerInfo.sysopNext);
+      callerInfo.exitToDos = 0;
+      break;
+    default:
+      return;
+  }
+  DrawStatusLine();
+}
