@@ -1,0 +1,194 @@
+#include "door/display.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <string>
+
+#include "devlib/clock.h"
+#include "devlib/dos.h"
+#include "devlib/idle.h"
+#include "devlib/text.h"
+#include "devlib/window.h"
+#include "door/caller_info.h"
+#include "door/door_config.h"
+#include "door/status_line.h"
+#include "termio/input.h"
+#include "termio/kit_state.h"
+#include "termio/output.h"
+
+namespace {
+
+constexpr char kEsc = '\x1B';
+constexpr char kFormFeed = '\x0C';
+constexpr char kCtrlK = '\x0B';
+constexpr char kCtrlX = '\x18';
+constexpr int kPromptColour = 14;
+constexpr int kMissingFileColour = 12;
+constexpr int kPageLines = 24;
+constexpr int kNoMorePrompts = 25;
+
+const char* const kMorePrompt = "More [@X0CY@X0E]es, [@X0CN@X0E]o, [@X0CC@X0E]ontinous? ";
+const char* const kPressPrompt = "                         Press [@X0CANY KEY@X0E] to continue:";
+
+bool IsRegularFile(const std::string& dosName) {
+  struct stat st {};
+  return stat(ResolveName(dosName).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// The number of cells a prompt takes on screen: its colour codes show nothing.
+size_t ShownLength(const std::string& text) {
+  size_t shown = 0;
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '@' && i + 1 < text.size() && text[i + 1] == 'X') {
+      const char form = i + 2 < text.size() ? text[i + 2] : '\0';
+      i += (form == 'b' || form == 'i' || form == 'n') ? 3 : 4;
+      continue;
+    }
+    ++shown;
+    ++i;
+  }
+  return shown;
+}
+
+// Prints a prompt, reads one key with the input routine and wipes the prompt
+// and the echoed key off both screens, leaving the colours as they were.
+std::string PromptForKey(const char* prompt) {
+  const int foreground = static_cast<int>(outputState.currentForeground);
+  const int background = static_cast<int>(outputState.currentBackground);
+  outputState.lineCount = 0;
+  inputState.noLineEndOnce = 1;
+  PrintMessage(prompt, 0, 0, kPromptColour);
+  GetInput("", 0, -1, kPromptColour);
+  const std::string key = inputState.inputBuffer;
+  kitCall.kitReply = key;
+
+  std::string erase;
+  const size_t cells = ShownLength(prompt) + key.size();
+  for (size_t k = 0; k < cells; ++k) erase += "\b \b";
+  LocalPrint(erase, 0);
+  SendRemote(erase);
+  std::string sequence;
+  SetColour(sequence, foreground, background);
+  if (!sequence.empty()) SendRemote(sequence);
+  return UpperCase(key);
+}
+
+void FormatName() {
+  std::string name = Trim(kitCall.kitArgument);
+  if (name.empty()) {
+    kitCall.kitResult.clear();
+    return;
+  }
+  auto upper = [](char& c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  };
+  upper(name[0]);
+  for (size_t i = 1; i < name.size(); ++i) {
+    const char c = name[i];
+    if (c == '.' || c == '\'' || c == ' ') {
+      if (i + 1 < name.size()) upper(name[i + 1]);
+      ++i;
+    } else if (c >= 'A' && c <= 'Z') {
+      name[i] = static_cast<char>(c - 'A' + 'a');
+    }
+  }
+  kitCall.kitResult = name;
+}
+
+bool IsStopKey(const std::string& key) {
+  return key.size() == 1 && (key[0] == ' ' || key[0] == kCtrlK || key[0] == kCtrlX);
+}
+
+}  // namespace
+
+void ClearScreen() {
+  doorConfig.currentWindow = 1;
+  outputState.lineCount = 0;
+  std::string sequence;
+  SetColour(sequence, static_cast<int>(outputState.currentForeground),
+            static_cast<int>(outputState.currentBackground));
+  int result = 0;
+  WinClear(1, result);
+  if (!LocalMode()) SendRemote(sequence + kFormFeed);
+  DrawStatusLine();
+}
+
+void MoveCursor(int row, int column) {
+  if (callerInfo.ansi != 1) return;
+  const std::string sequence =
+      std::string(1, kEsc) + "[" + std::to_string(row) + ";" + std::to_string(column) + "f";
+  LocalLocate(row > 23 ? 23 : row, column > 80 ? 80 : column);
+  if (!LocalMode()) SendRemote(sequence);
+}
+
+void DisplayFile(const std::string& name, int graphicsVariant, int pause, int pressKey) {
+  std::string file = name;
+  if (graphicsVariant == 1 && callerInfo.ansi == 1) {
+    // The graphics variant has a "G" after the name and no extension.
+    if (IsRegularFile(name + "G.")) {
+      file = name + "G.";
+    } else if (IsRegularFile(name + "G")) {
+      file = name + "G";
+    }
+  }
+  TextReader reader;
+  if (!IsRegularFile(file) || !reader.Open(file)) {
+    PrintMessage(kitTexts.missingFileText, 0, 1, kMissingFileColour);
+  } else {
+    int lines = 0;
+    bool stop = false;
+    std::string line;
+    while (!stop && !reader.AtEnd() && reader.ReadLine(&line)) {
+      PrintText(line, 1);
+      if (IsStopKey(GetKey())) {
+        stop = true;
+        break;
+      }
+      lines += 1;
+      if (lines != kPageLines) continue;
+      if (pause == 0) {
+        lines = kNoMorePrompts;
+        continue;
+      }
+      kitCall.kitFunction = "MORE";
+      KitFunction();
+      if (kitCall.kitResult == "N") {
+        stop = true;
+      } else if (kitCall.kitResult == "C") {
+        lines = kNoMorePrompts;
+      } else {
+        lines = 0;
+      }
+    }
+    reader.Close();
+  }
+  if (pressKey == 1) {
+    kitCall.kitFunction = "PRES";
+    KitFunction();
+  }
+}
+
+void WaitSeconds(double seconds) {
+  const double end = TheClock().MonotonicSeconds() + seconds;
+  for (;;) {
+    int present = 1;
+    CarrierPresent(present);
+    if (!present) CarrierLost();
+    if (TheClock().MonotonicSeconds() >= end) return;
+    IdleWait(end);
+  }
+}
+
+void KitFunction() {
+  const std::string word = UpperCase(kitCall.kitFunction).substr(0, 4);
+  if (word == "MORE") {
+    std::string key = PromptForKey(kMorePrompt);
+    if (key != "Y" && key != "N" && key != "C") key = "Y";
+    kitCall.kitResult = key;
+  } else if (word == "PRES") {
+    kitCall.kitResult = PromptForKey(kPressPrompt);
+  } else if (word == "NAME") {
+    FormatName();
+  }
+}

@@ -1,0 +1,278 @@
+#include "termio/output.h"
+
+#include <string>
+
+#include "devlib/clock.h"
+#include "devlib/idle.h"
+#include "devlib/serial.h"
+#include "devlib/window.h"
+#include "door/caller_info.h"
+#include "door/door_config.h"
+#include "door/status_line.h"
+#include "termio/input.h"
+#include "termio/kit_state.h"
+#include "termio/macro.h"
+#include "termio/time_warnings.h"
+
+namespace {
+
+constexpr char kEsc = '\x1B';
+constexpr char kBel = '\x07';
+constexpr const char* kLineEnd = "\r\n";
+// The caller's attribute sequences for the blink and inverse codes.
+const std::string kAnsiBlink = std::string(1, kEsc) + "[5m";
+const std::string kAnsiInverse = std::string(1, kEsc) + "[7m";
+// While the transmit ring is full the wait wakes at least this often to look
+// again (the line's own wake-ups usually come first).
+constexpr double kRoomRecheckSeconds = 0.005;
+// Caller bytes collected by WriteCoded are handed on in pieces of this size.
+constexpr size_t kRemoteFlushSize = 4096;
+
+// PC colour 0-7 to the ANSI colour number.
+constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int AnsiOf(int colour) { return kAnsiColour[((colour % 8) + 8) % 8]; }
+
+bool CallerHasAnsi() { return callerInfo.ansi != 0; }
+
+// The carrier test of every send: loss ends the session, presence clears the
+// hang-up flag.
+void CheckCarrier() {
+  int present = 1;
+  CarrierPresent(present);
+  if (!present) CarrierLost();
+  inputState.hangUpFlag = 0;
+}
+
+int TransmitRingSize(int port) {
+  int rx = 0, tx = 0, result = 0;
+  ComRingSizes(port, rx, tx, result);
+  if (result != kComOk || tx <= 0) return kComDefaultRing;
+  return tx;
+}
+
+// Queues one piece that fits the ring, sleeping until there is room for all
+// of it. Nothing is ever dropped for want of room.
+void QueueWhenRoom(int port, const std::string& piece, int ringSize) {
+  const int need = static_cast<int>(piece.size());
+  for (;;) {
+    int sent = 0, pending = 0, result = 0;
+    ComTxStatus(port, sent, pending, result);
+    if (result != kComOk) break;  // the port is gone: ComSend reports it
+    if (pending + need <= ringSize) break;
+    IdleWait(TheClock().MonotonicSeconds() + kRoomRecheckSeconds);
+    CheckCarrier();
+  }
+  int result = 0;
+  ComSend(port, piece, result);
+}
+
+int HexDigit(const std::string& text, size_t at) {
+  if (at >= text.size()) return 0;
+  char c = text[at];
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return 0;
+}
+
+int Fore() { return static_cast<int>(outputState.currentForeground); }
+int Back() { return static_cast<int>(outputState.currentBackground); }
+
+// Text bound for the two sides, collected between colour changes and
+// actions so that a line goes out in one write per side.
+class CodedWriter {
+ public:
+  void Plain(const std::string& text, size_t from, size_t to) {
+    local_.append(text, from, to - from);
+    if (!LocalMode()) {
+      remote_.append(text, from, to - from);
+      if (remote_.size() >= kRemoteFlushSize) Flush();
+    }
+  }
+  void Remote(const std::string& text) {
+    if (!LocalMode()) remote_ += text;
+  }
+  // Before anything that changes the local attribute.
+  void FlushLocal() {
+    if (local_.empty()) return;
+    LocalPrint(local_, 0);
+    local_.clear();
+  }
+  void Flush() {
+    FlushLocal();
+    if (remote_.empty()) return;
+    std::string out;
+    out.swap(remote_);
+    SendRemote(out);
+  }
+
+ private:
+  std::string local_;
+  std::string remote_;
+};
+
+}  // namespace
+
+std::string AnsiColourSequence(int foreground, int background) {
+  const bool bright = foreground > 7;
+  const int f = 30 + AnsiOf(bright ? foreground - 8 : foreground);
+  const int k = (background >= 0 && background <= 7) ? 40 + AnsiOf(background) : background + 10;
+  std::string s(1, kEsc);
+  s += '[';
+  s += bright ? '1' : '0';
+  s += ';';
+  s += std::to_string(f);
+  s += ';';
+  s += std::to_string(k);
+  s += 'm';
+  return s;
+}
+
+void SetColour(std::string& sequence, int foreground, int background) {
+  if (foreground == -5) return;
+  sequence = AnsiColourSequence(foreground, background);
+  LocalColour(foreground, background);
+  if (callerInfo.ansi == 0) sequence.clear();
+  outputState.currentForeground = foreground;
+  outputState.currentBackground = background;
+}
+
+void SendRemote(const std::string& text) {
+  if (LocalMode()) return;
+  CheckCarrier();
+  if (text.empty()) return;
+  const int port = static_cast<int>(callerInfo.commPort);
+  const int ringSize = TransmitRingSize(port);
+  const size_t piece = static_cast<size_t>(ringSize);
+  for (size_t at = 0; at < text.size(); at += piece) {
+    QueueWhenRoom(port, text.substr(at, piece), ringSize);
+  }
+}
+
+void WriteCoded(const std::string& text) {
+  DrawStatusLine();
+  CodedWriter out;
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    if (text[i] != '@') {
+      size_t next = text.find('@', i);
+      if (next == std::string::npos) next = n;
+      out.Plain(text, i, next);
+      i = next;
+      continue;
+    }
+    const char after = i + 1 < n ? text[i + 1] : '\0';
+    if (after == 'X') {
+      const char form = i + 2 < n ? text[i + 2] : '\0';
+      if (form == 'b' || form == 'i' || form == 'n') {
+        out.FlushLocal();
+        if (form == 'b') {
+          LocalColour(Fore() + 16, Back());
+          if (CallerHasAnsi()) out.Remote(kAnsiBlink);
+        } else if (form == 'i') {
+          LocalColour(Back(), Fore());
+          if (CallerHasAnsi()) out.Remote(kAnsiInverse);
+        } else {
+          LocalColour(Fore(), Back());
+          // The full colour sequence starts with a reset, so the caller is
+          // back in exactly the colours the local screen shows.
+          if (CallerHasAnsi()) out.Remote(AnsiColourSequence(Fore(), Back()));
+        }
+        i += 3;
+        continue;
+      }
+      out.FlushLocal();
+      std::string sequence;
+      SetColour(sequence, HexDigit(text, i + 3), HexDigit(text, i + 2));
+      out.Remote(sequence);
+      i += 4;
+      continue;
+    }
+    if (after == '@') {
+      i += 2;
+      continue;
+    }
+    const size_t close = text.find('@', i + 1);
+    if (close == std::string::npos) {
+      i += 2;
+      continue;
+    }
+    // A macro may act (clear the screen, prompt): everything before it goes
+    // out first.
+    out.Flush();
+    const std::string value = ExpandMacro(text.substr(i, close - i + 1));
+    if (!value.empty()) {
+      SendRemote(value);
+      LocalPrint(value, 0);
+    }
+    i = close + 1;
+  }
+  out.Flush();
+  if (!LocalMode()) CheckCarrier();
+}
+
+int IndentWidth() {
+  int row = 0, col = 0, result = 0;
+  WinGetCursor(doorConfig.currentWindow, row, col, result);
+  const int width = static_cast<int>(outputState.indentColumn) - col;
+  return width < 0 ? 0 : width;
+}
+
+namespace {
+
+std::string Indented(const std::string& text) {
+  if (outputState.indentColumn == 0) return text;
+  std::string padded(static_cast<size_t>(IndentWidth()), ' ');
+  padded += text;
+  outputState.indentColumn = 0;
+  return padded;
+}
+
+}  // namespace
+
+void NewLines(int count) {
+  if (outputState.lineCount > 23) outputState.lineCount = 0;
+  if (count <= 0) return;
+  std::string ends;
+  ends.reserve(static_cast<size_t>(count) * 2);
+  for (int k = 0; k < count; ++k) ends += kLineEnd;
+  LocalPrint(ends, 0);
+  SendRemote(ends);
+  outputState.lineCount += count;
+}
+
+void PrintText(const std::string& text, int lineEnds) {
+  WriteCoded(Indented(text));
+  if (lineEnds > 0) NewLines(lineEnds);
+}
+
+void PrintMessage(const std::string& text, int bell, int lineEnds, int colour) {
+  std::string sequence;
+  SetColour(sequence, colour, Back());
+  if (!sequence.empty()) SendRemote(sequence);
+  if (outputState.warningGuard != "N") {
+    const int foreground = Fore(), background = Back();
+    const double warnedBefore = outputState.lastWarning;
+    callerInfo.minutesLeft = MinutesLeft();
+    TimeWarnings(callerInfo.minutesLeft);
+    // A warning printed its own line in its own colour; this message keeps
+    // the colours it asked for.
+    if (outputState.lastWarning != warnedBefore) {
+      std::string again;
+      SetColour(again, foreground, background);
+      if (!again.empty()) SendRemote(again);
+    }
+  } else {
+    outputState.warningGuard = "Y";
+  }
+  WriteCoded(Indented(text));
+  if (bell == 1) Bell();
+  if (lineEnds > 0) NewLines(lineEnds);
+}
+
+void Bell() {
+  if (callerInfo.pageBell == -1) SoundBell();
+  SendRemote(std::string(1, kBel));
+}

@@ -1,0 +1,33 @@
+#include "termio/time_warnings.h"
+
+#include "door/close_door.h"
+#include "termio/kit_state.h"
+#include "termio/output.h"
+
+namespace {
+
+constexpr int kWarningColour = 12;
+
+// One warning per value: a check in the same minute finds it given already.
+void WarnAt(double minutes, int at, const char* text) {
+  if (outputState.lastWarning == at || minutes != at) return;
+  outputState.warningGuard = "N";
+  NewLines(1);
+  PrintMessage(text, 1, 1, kWarningColour);
+  outputState.lastWarning = at;
+}
+
+}  // namespace
+
+void TimeWarnings(double minutes) {
+  WarnAt(minutes, 5, "You have 5 minutes remaining.");
+  WarnAt(minutes, 3, "You have 3 minutes remaining.");
+  WarnAt(minutes, 1, "You have 1 minute remaining.");
+  if (outputState.lastWarning != 99 && minutes <= 0) {
+    NewLines(2);
+    outputState.warningGuard = "N";
+    outputState.lastWarning = 99;
+    PrintMessage("Sorry, but your time is up!", 1, 1, kWarningColour);
+    CloseDoor();
+  }
+}
