@@ -1,0 +1,440 @@
+#include "game/score_files.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devlib/clock.h"
+#include "devlib/dos.h"
+#include "devlib/files.h"
+#include "devlib/text.h"
+#include "door/notice.h"
+#include "game/game_state.h"
+
+ScoreRecords scoreRecords;
+
+namespace {
+
+constexpr char kScoFile[] = "ZEDEZU.SCO";
+constexpr char kScrFile[] = "ZEDEZU.SCR";
+constexpr char kHscFile[] = "ZEDEZU.HSC";
+constexpr char kHswFile[] = "ZEDEZU.HSW";
+constexpr char kLockFile[] = "ZEDEZU.LCK";
+constexpr char kBadSuffix[] = ".BAD";
+constexpr char kCrLf[] = "\r\n";
+
+constexpr char kPlaceholderName[] = "ZAN Challenger";
+constexpr char kNewGameName[] = "NEW GAME";
+constexpr char kZeroText[] = "0";
+
+// Every change of the score files runs under one lock shared by all nodes in
+// the directory. A record takes a few milliseconds, so this bound (about two
+// seconds of waiting) is only reached when another node has hung while
+// holding the lock.
+constexpr int kLockTries = 400;
+constexpr int kLockDelayMs = 5;
+
+constexpr int kTableSize = 10;
+
+// The lock is taken once per process; an operation that runs inside another
+// (the roll inside the period check) shares the outer hold.
+FileLock scoreLock;
+int scoreLockDepth = 0;
+
+class ScoreLockHold {
+ public:
+  ScoreLockHold() {
+    if (scoreLockDepth == 0 && !scoreLock.Acquire(kLockFile, kLockTries, kLockDelayMs, &error_)) {
+      if (error_.empty()) error_ = "another node holds it";
+      return;
+    }
+    held_ = true;
+    ++scoreLockDepth;
+  }
+  ~ScoreLockHold() {
+    if (held_ && --scoreLockDepth == 0) scoreLock.Release();
+  }
+  ScoreLockHold(const ScoreLockHold&) = delete;
+  ScoreLockHold& operator=(const ScoreLockHold&) = delete;
+  bool held() const { return held_; }
+  const std::string& error() const { return error_; }
+
+ private:
+  bool held_ = false;
+  std::string error_;
+};
+
+ScoreEntry PlaceholderEntry() { return ScoreEntry{kPlaceholderName, kZeroText, 0}; }
+
+// "Leading blanks of every field are skipped."
+std::string SkipBlanks(const std::string& s) {
+  size_t i = s.find_first_not_of(' ');
+  return i == std::string::npos ? std::string() : s.substr(i);
+}
+
+// A field as it is stored: one line, so a line end inside it becomes a blank.
+std::string OneLine(std::string s) {
+  for (char& c : s)
+    if (c == '\r' || c == '\n') c = ' ';
+  return s;
+}
+
+// True when the text (blanks around it allowed) is exactly one number: an
+// optional sign, digits with an optional decimal point.
+bool IsNumber(const std::string& text) {
+  std::string t = Trim(text);
+  size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  bool digit = false, point = false;
+  for (; i < t.size(); ++i) {
+    if (t[i] >= '0' && t[i] <= '9') {
+      digit = true;
+    } else if (t[i] == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  return digit;
+}
+
+// The score text of a value as it reads back from ZEDEZU.SCR: the last four
+// characters of its number text without the leading blank, "0" for zero.
+std::string ScoreTextOf(double value) {
+  if (value == 0) return kZeroText;
+  std::string t = NumberText(value);
+  if (t.size() > 4) t = t.substr(t.size() - 4);
+  return SkipBlanks(t);
+}
+
+double NextRollDayFor(double day) {
+  double next = 10;
+  if (day > 10) next = 20;
+  if (day > 20) next = 30;
+  return next;
+}
+
+enum class FileState { kGood, kMissing, kMalformed };
+
+// Reads a file into lines; false when it is missing or cannot be read.
+bool ReadLines(const std::string& name, std::vector<std::string>* lines) {
+  lines->clear();
+  TextReader reader;
+  if (!reader.Open(name)) return false;
+  std::string line;
+  while (!reader.AtEnd() && reader.ReadLine(&line)) lines->push_back(line);
+  return true;
+}
+
+// Keeps a copy of a malformed file beside it before the door repairs it, so
+// the sysop can see what was there.
+std::string KeepBadCopy(const std::string& name) {
+  std::string contents, err;
+  std::string copy = name + kBadSuffix;
+  if (!ReadWholeFile(name, &contents, &err) || !WriteFileAtomic(copy, contents, &err)) return "";
+  return copy;
+}
+
+void ReportMalformed(const std::string& name, const std::string& problem) {
+  std::string copy = KeepBadCopy(name);
+  ShowSysopNotice(name + ": " + problem + (copy.empty() ? "" : "; the file as found is kept as " + copy));
+}
+
+void ReportMissing(const std::string& name, const std::string& fallback) {
+  ShowSysopNotice(name + " is missing or unreadable; " + fallback);
+}
+
+// ZEDEZU.SCO and ZEDEZU.SCR into entries 1 to 10. Entry 11 and every entry
+// the files do not fill start as the placeholder. A value that is missing or
+// not a number is taken from the entry's score text and the other way round,
+// so one damaged file of the pair loses nothing the other still holds.
+void LoadTable() {
+  ScoreEntry* table = scoreRecords.table;
+  for (int i = 1; i <= 11; ++i) table[i] = PlaceholderEntry();
+  bool valueKnown[kTableSize + 1] = {};
+  bool textKnown[kTableSize + 1] = {};
+
+  std::vector<std::string> lines;
+  bool haveSco = ReadLines(kScoFile, &lines);
+  std::string scoProblem;
+  if (haveSco) {
+    size_t n = std::min<size_t>(lines.size(), kTableSize);
+    for (size_t i = 0; i < n; ++i) {
+      if (IsNumber(lines[i])) {
+        table[i + 1].scoreValue = TextValue(lines[i]);
+        valueKnown[i + 1] = true;
+      } else if (scoProblem.empty()) {
+        scoProblem = "line " + std::to_string(i + 1) + " is not a number";
+      }
+    }
+    if (scoProblem.empty() && lines.size() > kTableSize) {
+      bool extra = false;
+      for (size_t i = kTableSize; i < lines.size(); ++i) extra = extra || !Trim(lines[i]).empty();
+      if (extra) scoProblem = "more than ten scores; the ones after the tenth are ignored";
+    }
+  }
+
+  bool haveScr = ReadLines(kScrFile, &lines);
+  std::string scrProblem;
+  if (haveScr) {
+    size_t pairs = std::min<size_t>((lines.size() + 1) / 2, kTableSize);
+    for (size_t k = 0; k < pairs; ++k) {
+      ScoreEntry& e = table[k + 1];
+      e.name = SkipBlanks(lines[2 * k]);
+      if (2 * k + 1 >= lines.size()) {
+        if (scrProblem.empty())
+          scrProblem = "an odd number of lines (" + std::to_string(lines.size()) + "); the last name has no score";
+        continue;
+      }
+      if (IsNumber(lines[2 * k + 1])) {
+        e.scoreText = SkipBlanks(lines[2 * k + 1]);
+        textKnown[k + 1] = true;
+      } else if (scrProblem.empty()) {
+        scrProblem = "line " + std::to_string(2 * k + 2) + " is not a score";
+      }
+    }
+    if (scrProblem.empty() && lines.size() > 2 * kTableSize) {
+      bool extra = false;
+      for (size_t i = 2 * kTableSize; i < lines.size(); ++i) extra = extra || !Trim(lines[i]).empty();
+      if (extra) scrProblem = "more than ten entries; the ones after the tenth are ignored";
+    }
+  }
+
+  for (int i = 1; i <= kTableSize; ++i) {
+    ScoreEntry& e = table[i];
+    if (!valueKnown[i] && textKnown[i]) e.scoreValue = TextValue(e.scoreText);
+    if (!textKnown[i]) e.scoreText = ScoreTextOf(e.scoreValue);
+  }
+
+  if (!haveSco) ReportMissing(kScoFile, haveScr ? "the scores are taken from ZEDEZU.SCR" : "the top ten starts empty");
+  if (!scoProblem.empty())
+    ReportMalformed(kScoFile, scoProblem + (haveScr ? "; such scores are taken from ZEDEZU.SCR" : ""));
+  if (!haveScr) ReportMissing(kScrFile, "the top ten's names start as placeholders");
+  if (!scrProblem.empty()) ReportMalformed(kScrFile, scrProblem);
+}
+
+void LoadAllTimeHigh() {
+  AllTimeHigh& h = scoreRecords.allTimeHigh;
+  h = AllTimeHigh{kNewGameName, kZeroText, TheClock().DateText()};
+  std::vector<std::string> lines;
+  if (!ReadLines(kHscFile, &lines)) {
+    ReportMissing(kHscFile, "the all-time high starts afresh");
+    return;
+  }
+  if (lines.size() >= 1) h.name = SkipBlanks(lines[0]);
+  if (lines.size() >= 2) h.scoreText = SkipBlanks(lines[1]);
+  if (lines.size() >= 3) h.date = SkipBlanks(lines[2]);
+  if (lines.size() < 3) {
+    ReportMalformed(kHscFile, "only " + std::to_string(lines.size()) + " of its 3 lines");
+  } else if (!IsNumber(h.scoreText)) {
+    h.scoreText = kZeroText;
+    ReportMalformed(kHscFile, "the score is not a number; the next game's best score replaces it");
+  }
+}
+
+// ZEDEZU.HSW into the period high. A missing file, or a roll day that is not
+// 10, 20 or 30, is replaced from today's day of the month, as when the files
+// are created; the caller writes the repaired record back.
+FileState LoadPeriodHigh() {
+  PeriodHigh& p = scoreRecords.periodHigh;
+  p = PeriodHigh{kNewGameName, kZeroText, NextRollDayFor(gameShellState.dayOfMonth)};
+  std::vector<std::string> lines;
+  if (!ReadLines(kHswFile, &lines)) {
+    ReportMissing(kHswFile, "the previous period's high starts afresh");
+    return FileState::kMissing;
+  }
+  if (lines.size() >= 1) p.name = SkipBlanks(lines[0]);
+  if (lines.size() >= 2) p.scoreText = SkipBlanks(lines[1]);
+  std::string problem;
+  if (lines.size() < 3) {
+    problem = "only " + std::to_string(lines.size()) + " of its 3 lines";
+  } else if (!IsNumber(lines[2]) ||
+             (TextValue(lines[2]) != 10 && TextValue(lines[2]) != 20 && TextValue(lines[2]) != 30)) {
+    problem = "the period's last day is not 10, 20 or 30";
+  } else {
+    p.nextRollDay = TextValue(lines[2]);
+  }
+  if (problem.empty() && lines.size() >= 2 && !IsNumber(p.scoreText)) {
+    p.scoreText = kZeroText;
+    problem = "the score is not a number";
+  }
+  if (!problem.empty()) {
+    ReportMalformed(kHswFile, problem + "; repaired");
+    return FileState::kMalformed;
+  }
+  return FileState::kGood;
+}
+
+std::string NumberLine(double value) { return NumberText(value) + " " + kCrLf; }
+std::string TextLine(const std::string& text) { return OneLine(text) + kCrLf; }
+
+std::string ScoContents() {
+  std::string out;
+  for (int i = 1; i <= kTableSize; ++i) out += NumberLine(scoreRecords.table[i].scoreValue);
+  return out;
+}
+
+std::string ScrContents() {
+  std::string out;
+  for (int i = 1; i <= kTableSize; ++i)
+    out += TextLine(scoreRecords.table[i].name) + TextLine(scoreRecords.table[i].scoreText);
+  return out;
+}
+
+std::string HscContents() {
+  const AllTimeHigh& h = scoreRecords.allTimeHigh;
+  return TextLine(h.name) + TextLine(h.scoreText) + TextLine(h.date);
+}
+
+std::string HswContents() {
+  const PeriodHigh& p = scoreRecords.periodHigh;
+  return TextLine(p.name) + TextLine(p.scoreText) + NumberLine(p.nextRollDay);
+}
+
+using FileSet = std::vector<std::pair<std::string, std::string>>;
+
+// Replaces the files in order, each atomically. When one cannot be written,
+// the ones already replaced get their former contents back, so the set never
+// ends half old and half new.
+bool ReplaceFiles(const FileSet& files, std::string* err) {
+  std::vector<std::optional<std::string>> before;
+  for (const auto& f : files) {
+    std::string contents, readErr;
+    if (ReadWholeFile(f.first, &contents, &readErr)) {
+      before.emplace_back(std::move(contents));
+    } else {
+      before.emplace_back(std::nullopt);
+    }
+  }
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::string writeErr;
+    if (WriteFileAtomic(files[i].first, files[i].second, &writeErr)) continue;
+    *err = files[i].first + ": " + writeErr;
+    for (size_t j = 0; j < i; ++j) {
+      std::string ignored;
+      if (before[j]) WriteFileAtomic(files[j].first, *before[j], &ignored);
+    }
+    return false;
+  }
+  return true;
+}
+
+void ResetTable() {
+  for (int i = 1; i <= 11; ++i) scoreRecords.table[i] = PlaceholderEntry();
+}
+
+// The period roll itself; the lock is held by the caller. False when the
+// files could not be written (the sysop has been told).
+bool RollUnderLock() {
+  LoadTable();
+  PeriodHigh& p = scoreRecords.periodHigh;
+  p.name = scoreRecords.table[1].name;
+  p.scoreText = scoreRecords.table[1].scoreText;
+  std::string err;
+  if (!WriteFileAtomic(kHswFile, HswContents(), &err)) {
+    ShowSysopNotice("The score period could not be ended (" + std::string(kHswFile) + ": " + err +
+                    "); the top ten is kept");
+    return false;
+  }
+  ResetTable();
+  if (!ReplaceFiles({{kScoFile, ScoContents()}, {kScrFile, ScrContents()}}, &err)) {
+    ShowSysopNotice("The new period's top ten could not be written (" + err +
+                    "); the old top ten is kept");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void LoadScoreFiles() {
+  LoadTable();
+  LoadAllTimeHigh();
+  LoadPeriodHigh();
+}
+
+void CreateScoreFiles() {
+  ScoreLockHold hold;
+  if (!hold.held()) {
+    ShowSysopNotice("The score files could not be created: the lock " + std::string(kLockFile) +
+                    " is held (" + hold.error() + ")");
+    return;
+  }
+  // Another node that started at the same moment may have created them while
+  // this one waited for the lock; its files (and any score already in them)
+  // stay.
+  if (FileExists(kScoFile)) return;
+  ResetTable();
+  scoreRecords.allTimeHigh = AllTimeHigh{kNewGameName, kZeroText, TheClock().DateText()};
+  scoreRecords.periodHigh = PeriodHigh{kNewGameName, kZeroText, NextRollDayFor(gameShellState.dayOfMonth)};
+  std::string err;
+  // ZEDEZU.SCO goes last: its presence is what tells a later start that the
+  // set exists.
+  if (!ReplaceFiles({{kScrFile, ScrContents()},
+                     {kHscFile, HscContents()},
+                     {kHswFile, HswContents()},
+                     {kScoFile, ScoContents()}},
+                    &err)) {
+    ShowSysopNotice("The score files could not be created (" + err + ")");
+  }
+}
+
+void CheckScorePeriod() {
+  ScoreLockHold hold;
+  if (!hold.held()) {
+    ShowSysopNotice("The score period was not checked: the lock " + std::string(kLockFile) +
+                    " is held (" + hold.error() + ")");
+    return;
+  }
+  const double day = gameShellState.dayOfMonth;
+  PeriodHigh& p = scoreRecords.periodHigh;
+  if (LoadPeriodHigh() != FileState::kGood) {
+    // A record rebuilt from today's date starts a period; it ends nothing.
+    std::string err;
+    if (!WriteFileAtomic(kHswFile, HswContents(), &err))
+      ShowSysopNotice("ZEDEZU.HSW could not be repaired (" + err + ")");
+    return;
+  }
+  if (day >= p.nextRollDay) {
+    p.nextRollDay += 10;
+    if (p.nextRollDay == 40) p.nextRollDay = 10;
+    if (!RollUnderLock()) return;
+  }
+  if (day <= 9 && p.nextRollDay == 30) {
+    p.nextRollDay = 10;
+    RollUnderLock();
+  }
+}
+
+void RollScorePeriod() {
+  ScoreLockHold hold;
+  if (!hold.held()) {
+    ShowSysopNotice("The score period was not ended: the lock " + std::string(kLockFile) + " is held (" +
+                    hold.error() + ")");
+    return;
+  }
+  RollUnderLock();
+}
+
+void RecordGameResult(const GameResult& result) {
+  const std::string what = OneLine(result.userName) + "'s score of" + NumberText(result.finalScore);
+  ScoreLockHold hold;
+  if (!hold.held()) {
+    ShowSysopNotice("The score files are locked by another node (" + hold.error() + "); " + what +
+                    " was not recorded");
+    return;
+  }
+  LoadScoreFiles();
+  ScoreEntry* table = scoreRecords.table;
+  table[11] = ScoreEntry{OneLine(result.userName), OneLine(result.scoreText), result.finalScore};
+  for (int j = 11; j >= 2; --j)
+    if (table[j].scoreValue > table[j - 1].scoreValue) std::swap(table[j], table[j - 1]);
+  AllTimeHigh& high = scoreRecords.allTimeHigh;
+  if (table[1].scoreValue > TextValue(high.scoreText))
+    high = AllTimeHigh{table[1].name, table[1].scoreText, TheClock().DateText()};
+  std::string err;
+  if (!ReplaceFiles({{kScoFile, ScoContents()}, {kScrFile, ScrContents()}, {kHscFile, HscContents()}}, &err))
+    ShowSysopNotice("The score files could not be written (" + err + "); " + what + " was not recorded");
+}
