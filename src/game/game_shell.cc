@@ -1,9 +1,199 @@
 #include "game/game_shell.h"
 
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "devlib/clock.h"
+#include "devlib/dos.h"
+#include "devlib/text.h"
+#include "door/caller_info.h"
 #include "door/close_door.h"
+#include "door/display.h"
+#include "door/door_config.h"
+#include "door/notice.h"
 #include "door/start_door.h"
+#include "door/status_line.h"
+#include "game/game_config.h"
+#include "game/game_state.h"
+#include "game/games_limit.h"
+#include "game/hidden_code.h"
+#include "game/play_game.h"
+#include "game/score_files.h"
+#include "game/scoreboard.h"
+#include "game/screens.h"
+#include "termio/input.h"
+#include "termio/kit_state.h"
+#include "termio/output.h"
+#include "termio/time_warnings.h"
+
+namespace {
+
+constexpr char kEnter = '\r';
+
+// The menus look at the caller's time at least this often while they wait.
+constexpr double kTimeCheckSeconds = 15;
+
+// Where each key leads from each prompt: Enter/P, Q, S, any other key.
+struct DispatchRow {
+  ShellPoint play, quit, scoreboard, other;
+};
+
+constexpr std::array<DispatchRow, 4> kDispatch = {{
+    // main menu
+    {ShellPoint::kStartGame, ShellPoint::kClosing, ShellPoint::kScoreboard,
+     ShellPoint::kInstructions},
+    // after the instructions
+    {ShellPoint::kStartGame, ShellPoint::kQuitWithBulletins, ShellPoint::kScoreboard,
+     ShellPoint::kStartGame},
+    // after a game
+    {ShellPoint::kStartGame, ShellPoint::kQuitWithBulletins, ShellPoint::kScoreboard,
+     ShellPoint::kScoreboard},
+    // under the scoreboard
+    {ShellPoint::kStartGame, ShellPoint::kQuitWithBulletins, ShellPoint::kScoreboard,
+     ShellPoint::kQuitWithBulletins},
+}};
+
+ShellPoint SelectPrompt(ShellPrompt prompt) {
+  NewLines(1);
+  PrintText("@X6F SELECT: <S>coreboard..<P>lay..<Q>uit @X07", 0);
+  return DispatchKey(prompt, WaitMenuKey());
+}
+
+ShellPoint MainMenu() {
+  PrintText("@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <Q>uit... @X0B", 0);
+  return DispatchKey(ShellPrompt::kMainMenu, WaitMenuKey());
+}
+
+[[noreturn]] void Closing() {
+  ShowClosingScreen();
+  CloseDoor();
+}
+
+void SetKitVariables() {
+  callerInfo.ansi = 1;
+  inputState.upperCaseInput = 1;
+  doorConfig.networkMode = 0;
+  callerInfo.pageBell = 0;
+  kitTexts.missingFileText = "File Not Found...";
+  kitTexts.closingLine1 = "Thank you for using QOR Software...";
+  kitTexts.closingLine2 =
+      "Returning " + callerInfo.userName + " to the " + doorConfig.boardName + "...";
+}
+
+void ReportConfigProblems(const std::vector<std::string>& problems) {
+  for (const std::string& p : problems) {
+    ShowSysopNotice(p);
+    LogGameError(p);
+  }
+}
+
+}  // namespace
+
+ShellPoint DispatchKey(ShellPrompt prompt, const std::string& key) {
+  const DispatchRow& row = kDispatch[static_cast<size_t>(prompt)];
+  if (key.size() != 1) return row.other;
+  switch (key[0]) {
+    case kEnter:
+    case 'P':
+    case 'p':
+      return row.play;
+    case 'Q':
+    case 'q':
+      return row.quit;
+    case 'S':
+    case 's':
+      return row.scoreboard;
+    default:
+      return row.other;
+  }
+}
+
+std::string WaitMenuKey() {
+  double idleDeadline = TheClock().MonotonicSeconds() + inputState.keyboardTimeout;
+  for (;;) {
+    double now = TheClock().MonotonicSeconds();
+    std::string key = WaitKey(std::min(idleDeadline, now + kTimeCheckSeconds));
+    if (!key.empty()) return key;
+    callerInfo.minutesLeft = MinutesLeft();
+    if (callerInfo.minutesLeft < 7) TimeWarnings(callerInfo.minutesLeft);
+    DrawStatusLine();
+    if (TheClock().MonotonicSeconds() >= idleDeadline) {
+      PrintMessage("Sorry, but your keyboard time has expired!", 1, 1, 12);
+      CloseDoor();
+    }
+  }
+}
+
+void RunShellFrom(ShellPoint point) {
+  for (;;) {
+    switch (point) {
+      case ShellPoint::kInstructions:
+        ShowInstructions();
+        point = SelectPrompt(ShellPrompt::kAfterInstructions);
+        break;
+      case ShellPoint::kStartGame:
+        switch (PlayGame()) {
+          case GameEnd::kRecorded:
+            point = SelectPrompt(ShellPrompt::kAfterGame);
+            break;
+          case GameEnd::kQuit:
+          case GameEnd::kLimitReached:
+            point = ShellPoint::kClosing;
+            break;
+        }
+        break;
+      case ShellPoint::kScoreboard:
+        ShowScoreboard();
+        point = SelectPrompt(ShellPrompt::kUnderScoreboard);
+        break;
+      case ShellPoint::kQuitWithBulletins:
+        WriteBulletins();
+        Closing();
+      case ShellPoint::kClosing:
+        Closing();
+    }
+  }
+}
+
+void GameShellAfterStartDoor() {
+  kitTexts.doorName = "QOR*ZAN DOOR";
+  kitTexts.doorVersion = "1.04";
+  std::vector<std::string> configProblems;
+  ReadGameConfig(ConfigFile(), gameConfig, &configProblems);
+  ClearScreen();
+  ConfigFile().Close();
+  if (callerInfo.ansi == 0) {
+    ShowAnsiRequired();
+    Closing();
+  }
+  SetKitVariables();
+  const std::string date = TheClock().DateText();
+  gameShellState.dayOfMonth = TextValue(date.substr(3, 2));
+  gameShellState.errorLogHeader = BuildErrorLogHeader(date, TheClock().TimeText(), callerInfo.userName);
+  ReportConfigProblems(configProblems);
+  gameConfig.gamesPerRun = BoundGamesPerRun(gameConfig.gamesPerRun);
+  std::string missing;
+  if (!CheckRequiredFiles(&missing)) {
+    ShowSysopNotice("Missing " + missing + " in the door directory; see ERROR.LOG.");
+    LogSetupError();
+    CloseDoor();
+  }
+  if (FileExists("ZEDEZU.SCO") == 0) CreateScoreFiles();
+  CheckScorePeriod();
+  ShowTitleScreen();
+  gameShellState.gamesThisRun = 0;
+  RunShellFrom(MainMenu());
+}
 
 void GameShell() {
   StartDoor();
-  CloseDoor();
+  GameShellAfterStartDoor();
+}
+
+void GameShellResetForTests() {
+  gameConfig = GameConfig{};
+  gameShellState = GameShellState{};
+  HiddenCodeResetForTests();
 }

@@ -1,0 +1,61 @@
+#include "game/colours.h"
+
+#include <array>
+
+namespace {
+
+constexpr char kFullBlock = '\xDB';
+
+constexpr std::array<GameColour, kGameColourCount> kColours = {{
+    {"Blue", 'B', 1, "@X01"},
+    {"Cyan", 'C', 3, "@X03"},
+    {"Green", 'G', 2, "@X02"},
+    {"Orange", 'O', 6, "@X06"},
+    {"Pink", 'P', 13, "@X0D"},
+    {"Red", 'R', 4, "@X04"},
+    {"Silver", 'S', 8, "@X08"},
+    {"Violet", 'V', 5, "@X05"},
+    {"White", 'W', 15, "@X0F"},
+    {"Yellow", 'Y', 14, "@X0E"},
+}};
+
+// Blocks after each name, so that every legend entry but Red's is 8 wide.
+constexpr std::array<int, kGameColourCount> kTrailingBlocks = {3, 3, 2, 1, 3, 3, 1, 1, 2, 1};
+
+}  // namespace
+
+const GameColour& GameColourRow(int row) {
+  if (row < 1 || row > kGameColourCount) row = 1;
+  return kColours[static_cast<size_t>(row - 1)];
+}
+
+bool IsGameColour(int colourNumber) {
+  for (const GameColour& c : kColours) {
+    if (c.colourNumber == colourNumber) return true;
+  }
+  return false;
+}
+
+const std::string& ColourBar() {
+  static const std::string bar = [] {
+    std::string text;
+    for (size_t i = 0; i < kColours.size(); ++i) {
+      text += kColours[i].colourCode;
+      text += kFullBlock;
+      text += kColours[i].name;
+      text.append(static_cast<size_t>(kTrailingBlocks[i]), kFullBlock);
+    }
+    return text;
+  }();
+  return bar;
+}
+
+int KeyToColour(const std::string& key) {
+  if (key.size() != 1) return 0;
+  char c = key[0];
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (const GameColour& colour : kColours) {
+    if (colour.keyLetter == c) return colour.colourNumber;
+  }
+  return 0;
+}

@@ -1,0 +1,24 @@
+// The ten game colours: their key letters, the colour numbers the pegs are
+// drawn in (also the values stored in a code or a guess) and their colour
+// codes, and the one-line colour legend.
+#pragma once
+
+#include <string>
+
+struct GameColour {
+  const char* name;
+  char keyLetter;        // upper case; the lower-case letter is accepted too
+  int colourNumber;      // PC text colour 1..15
+  const char* colourCode;
+};
+
+constexpr int kGameColourCount = 10;
+
+// row: 1..10, in the order of the legend (alphabetical by name).
+const GameColour& GameColourRow(int row);
+// True for the ten colour numbers a code or guess may hold.
+bool IsGameColour(int colourNumber);
+// The colour legend, one line of 79 columns.
+const std::string& ColourBar();
+// The colour number of a key (either case), or 0 for any other key.
+int KeyToColour(const std::string& key);

@@ -1,0 +1,90 @@
+#include "game/screens.h"
+
+#include <string>
+
+#include "door/caller_info.h"
+#include "door/display.h"
+#include "door/door_config.h"
+#include "game/colours.h"
+#include "game/logo.h"
+#include "termio/kit_state.h"
+#include "termio/output.h"
+
+namespace {
+
+constexpr char kDoubleHorizontal = '\xCD';
+
+// The title screen draws the logo this many columns right of its scoreboard
+// place, with texts beside it from column 52.
+constexpr size_t kTitleShift = 8;
+constexpr size_t kTitleTextColumn = 52;
+
+void PressAnyKey() {
+  kitCall.kitFunction = "PRESS";
+  KitFunction();
+}
+
+std::string PadTo(std::string text, size_t column) {
+  if (text.size() < column - 1) text.append(column - 1 - text.size(), ' ');
+  return text;
+}
+
+}  // namespace
+
+void ShowTitleScreen() {
+  ClearScreen();
+  PrintText(ColourBar(), 1);
+  NewLines(3);
+  PrintText("@X0F           WELCOME " + callerInfo.userName + " to...", 1);
+  NewLines(1);
+  for (int row = 1; row <= kGameLogoRows; ++row) {
+    std::string line = std::string(kTitleShift, ' ') + GameLogoRow(row);
+    std::string beside;
+    if (row == 2) beside = "@X0FA Challenging Game of";
+    if (row == 3) beside = "@X0F10 Colors and 10 Chances";
+    if (row == 4) beside = "@X0D" + std::string(24, kDoubleHorizontal);
+    if (!beside.empty()) line = PadTo(line, kTitleTextColumn) + beside;
+    PrintText("@X0B" + line, 1);
+  }
+  PrintText("                                 Version " + kitTexts.doorVersion, 1);
+  NewLines(2);
+  NewLines(2);
+  PrintText(ColourBar(), 1);
+  NewLines(1);
+}
+
+void ShowInstructions() {
+  ClearScreen();
+  DisplayFile("ZEDEZU.INS", 0, 1, 0);
+}
+
+void ShowAnsiRequired() {
+  NewLines(1);
+  PrintText("ERROR:  ANSI Color is required for this door...", 1);
+  NewLines(1);
+  PressAnyKey();
+}
+
+void ShowClosingScreen() {
+  ClearScreen();
+  PrintText(ColourBar(), 1);
+  NewLines(2);
+  PrintText("@X0F   THANK YOU FOR PLAYING...", 1);
+  NewLines(1);
+  for (int row = 1; row <= kGameLogoRows; ++row) PrintText("@X0B" + GameLogoRow(row), 1);
+  NewLines(1);
+  NewLines(3);
+  NewLines(1);
+  PressAnyKey();
+}
+
+void ShowGamesLimitScreen() {
+  ClearScreen();
+  NewLines(1);
+  PrintText(" @USER@", 1);
+  PrintText("  You have played the maximum number of games allowed today", 1);
+  PrintText("  Thank you for playing the QOR*ZAN Game Door...", 1);
+  PrintText("@X0B  Please play again later...", 1);
+  NewLines(2);
+  PressAnyKey();
+}
