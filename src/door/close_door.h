@@ -8,3 +8,5 @@ void WriteBackPcboard12();
 void WriteBackDoorSys();
 void WriteBackCallinfo();
 void WriteBackDorinfo();
+// Tests: a new session may close again.
+void CloseDoorResetForTests();

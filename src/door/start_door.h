@@ -11,3 +11,5 @@ void SetCommandLine(const std::string& commandLine);
 void StartDoor();
 // The configuration file, left open after its fourth line for the game.
 TextReader& ConfigFile();
+// Tests: forgets the command line and closes the configuration file.
+void StartDoorResetForTests();

@@ -16,7 +16,9 @@
 #include "devlib/video.h"
 #include "devlib/window.h"
 #include "door/caller_info.h"
+#include "door/close_door.h"
 #include "door/door_config.h"
+#include "door/start_door.h"
 #include "termio/file_util.h"
 #include "termio/kit_state.h"
 
@@ -24,6 +26,8 @@ void ResetDoorForTests() {
   ComResetForTests();
   DosResetForTests();
   FileUtilResetForTests();
+  StartDoorResetForTests();
+  CloseDoorResetForTests();
   LocalKeyboardClear();
   ClearHangupSignal();
   WinResetAll();

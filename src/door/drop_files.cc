@@ -1,0 +1,251 @@
+// The frame shared by the drop-file readers and their write-backs.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "devlib/clock.h"
+#include "devlib/console.h"
+#include "devlib/dos.h"
+#include "devlib/files.h"
+#include "devlib/process_exit.h"
+#include "devlib/text.h"
+#include "door/caller_info.h"
+#include "door/comm_port.h"
+#include "door/door_config.h"
+#include "door/drop_frame.h"
+#include "door/notice.h"
+#include "door/status_line.h"
+#include "termio/kit_state.h"
+
+namespace {
+
+std::string DropName() { return "( " + doorConfig.dropFilePath + " )"; }
+
+std::string Count(size_t n) { return std::to_string(n); }
+
+// The lines of the drop file, or false when it cannot be opened.
+bool LoadLines(std::vector<std::string>* lines) {
+  TextReader reader;
+  if (!reader.Open(doorConfig.dropFilePath)) return false;
+  lines->clear();
+  std::string line;
+  while (reader.ReadLine(&line)) lines->push_back(line);
+  reader.Close();
+  return true;
+}
+
+std::string ShortFileText(size_t have, size_t needed, const std::string& format) {
+  std::string where = have == 0 ? "is empty" : "ends after line " + Count(have);
+  return "Drop file " + DropName() + " " + where + "; " + format + " needs " + Count(needed) +
+         " lines!";
+}
+
+}  // namespace
+
+void StopAtStartup(const std::string& text) {
+  ShowSysopNotice(text, 12);
+  if (ConsoleActive()) {
+    // The console is about to give the terminal back; say it once more on
+    // the terminal's own output so that the sysop still sees it.
+    ConsoleClose();
+    std::fprintf(stderr, "zedezu: %s\n", text.c_str());
+    std::fflush(stderr);
+  }
+  ProcessExit(0);
+}
+
+void BeginDropRead() {
+  callerInfo.dataBits = 8;
+  doorConfig.sysopName = doorConfig.sysopFirstName + " " + doorConfig.sysopLastName;
+  if (FileExists(doorConfig.dropFilePath) != -1) {
+    StopAtStartup("Could not find " + DropName() + "!");
+  }
+}
+
+std::vector<std::string> ReadDropLines(size_t needed, const std::string& format) {
+  std::vector<std::string> lines;
+  if (!LoadLines(&lines)) StopAtStartup("Could not read drop file " + DropName() + "!");
+  if (lines.size() < needed) StopAtStartup(ShortFileText(lines.size(), needed, format));
+  return lines;
+}
+
+std::string ReadDropRecord() {
+  std::string contents, err;
+  if (!ReadWholeFile(doorConfig.dropFilePath, &contents, &err)) {
+    StopAtStartup("Could not read drop file " + DropName() + "!");
+  }
+  if (contents.size() < kPcboardRecord) {
+    StopAtStartup("Drop file " + DropName() + " is only " + Count(contents.size()) +
+                  " bytes long; PCBOARD.SYS needs 128!");
+  }
+  return contents.substr(0, kPcboardRecord);
+}
+
+void FinishDropRead(const std::string& irqOption, const std::string& addressOption) {
+  if (callerInfo.rate != 1) OpenCommPort(irqOption, addressOption);
+  Clock& clock = TheClock();
+  callerInfo.endMinute = std::floor(clock.SecondsSinceMidnight() / 60) + callerInfo.minutesAtStart;
+  callerInfo.minutesLeft = MinutesLeft();
+  callerInfo.doorStartTime = clock.TimeText().substr(0, 5);
+  inputState.localEcho = true;
+  outputState.currentForeground = 7;
+}
+
+std::string ItemText(const std::string& line) {
+  TextReader reader;
+  reader.OpenText(line);
+  std::string item;
+  if (!reader.ReadItem(&item)) return "";
+  return item;
+}
+
+double ItemNumber(const std::string& line) {
+  TextReader reader;
+  reader.OpenText(line);
+  double value = 0;
+  if (!reader.ReadItem(&value)) return 0;
+  return value;
+}
+
+int32_t WholeNumber(double value) {
+  if (std::isnan(value)) return 0;
+  double rounded = std::nearbyint(value);
+  if (rounded >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
+    return std::numeric_limits<int32_t>::max();
+  }
+  if (rounded <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
+    return std::numeric_limits<int32_t>::min();
+  }
+  return static_cast<int32_t>(rounded);
+}
+
+void SplitNameAtBlank() {
+  const std::string& name = callerInfo.userName;
+  size_t blank = name.find(' ');
+  if (blank == std::string::npos) {
+    callerInfo.userFirstName = name;
+    return;
+  }
+  callerInfo.userFirstName = name.substr(0, blank);
+  callerInfo.userLastName = name.substr(blank + 1);
+}
+
+void SplitNameKeepingBlank() {
+  const std::string& name = callerInfo.userName;
+  size_t blank = name.find(' ');
+  if (blank == std::string::npos) {
+    callerInfo.userFirstName = name;
+    callerInfo.userLastName = name;
+    return;
+  }
+  callerInfo.userFirstName = name.substr(0, blank + 1);
+  callerInfo.userLastName = name.substr(blank);
+}
+
+std::string ToggleField(double toggle) { return FixedField(Trim(NumberText(toggle)), 2); }
+
+std::string NumberLine(double value) { return NumberText(value) + " "; }
+
+bool ReadDropLinesForWriteBack(size_t needed, const std::string& format,
+                               std::vector<std::string>* lines) {
+  if (FileExists(doorConfig.dropFilePath) != -1) {
+    ShowSysopNotice("Drop file " + DropName() + " is gone; the caller's state was not written back!");
+    return false;
+  }
+  if (!LoadLines(lines)) {
+    ShowSysopNotice("Could not read drop file " + DropName() + "; it was not written back!");
+    return false;
+  }
+  if (lines->size() < needed) {
+    ShowSysopNotice(ShortFileText(lines->size(), needed, format) + " It was not written back.");
+    return false;
+  }
+  return true;
+}
+
+bool ReadDropRecordForWriteBack(std::string* record) {
+  std::string err;
+  if (FileExists(doorConfig.dropFilePath) != -1) {
+    ShowSysopNotice("Drop file " + DropName() + " is gone; the caller's state was not written back!");
+    return false;
+  }
+  if (!ReadWholeFile(doorConfig.dropFilePath, record, &err)) {
+    ShowSysopNotice("Could not read drop file " + DropName() + "; it was not written back!");
+    return false;
+  }
+  if (record->size() < kPcboardRecord) {
+    ShowSysopNotice("Drop file " + DropName() + " is only " + Count(record->size()) +
+                    " bytes long; PCBOARD.SYS needs 128! It was not written back.");
+    return false;
+  }
+  record->resize(kPcboardRecord);
+  return true;
+}
+
+void WriteDropLines(const std::vector<std::string>& lines) {
+  std::string contents;
+  for (const std::string& line : lines) contents += line + "\r\n";
+  std::string err;
+  if (!WriteFileAtomic(ResolveName(doorConfig.dropFilePath), contents, &err)) {
+    ShowSysopNotice("Could not write drop file " + DropName() + " back: " + err);
+  }
+}
+
+void WriteDropRecord(const std::string& record) {
+  std::string path = ResolveName(doorConfig.dropFilePath);
+  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  bool ok = fd >= 0;
+  int error = ok ? 0 : errno;
+  if (ok) {
+    size_t done = 0;
+    while (done < record.size()) {
+      ssize_t n = pwrite(fd, record.data() + done, record.size() - done, static_cast<off_t>(done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        ok = false;
+        error = errno;
+        break;
+      }
+      done += static_cast<size_t>(n);
+    }
+    if (ok && fsync(fd) != 0) {
+      ok = false;
+      error = errno;
+    }
+    close(fd);
+  }
+  if (!ok) {
+    ShowSysopNotice("Could not write drop file " + DropName() + " back: " + std::strerror(error));
+  }
+}
+
+int16_t RecordInt(const std::string& record, size_t offset) {
+  auto lo = static_cast<uint8_t>(record[offset]);
+  auto hi = static_cast<uint8_t>(record[offset + 1]);
+  return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+}
+
+void SetRecordInt(std::string& record, size_t offset, int16_t value) {
+  auto bits = static_cast<uint16_t>(value);
+  record[offset] = static_cast<char>(bits & 0xFF);
+  record[offset + 1] = static_cast<char>(bits >> 8);
+}
+
+float RecordSingle(const std::string& record, size_t offset) {
+  uint32_t bits = 0;
+  for (int i = 3; i >= 0; --i) bits = (bits << 8) | static_cast<uint8_t>(record[offset + i]);
+  float value;
+  std::memcpy(&value, &bits, sizeof value);
+  return value;
+}
+
+void SetRecordSingle(std::string& record, size_t offset, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  for (int i = 0; i < 4; ++i) record[offset + i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+}

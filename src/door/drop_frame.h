@@ -1,0 +1,66 @@
+// The steps every drop-file reader and write-back shares: the missing-file
+// check, line and item reading with a clear stop for a short file, the end of
+// a reader (port, clock, echo), name splits, and the number-line form of the
+// text drop files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Step 1 and 2 of every reader: data bits 8, the sysop's full name, and the
+// end of the program when the drop file named on line 1 does not exist.
+void BeginDropRead();
+
+// The lines of the drop file (CR LF or LF ends). Fewer than `needed` lines, or
+// a file that cannot be read, ends the program with one local line naming
+// the file and what is missing.
+std::vector<std::string> ReadDropLines(size_t needed, const std::string& format);
+
+// The first 128-byte record of a PCBOARD.SYS; ends the program as above when
+// the file is shorter or cannot be read.
+std::string ReadDropRecord();
+
+// Steps 5 to 7: opens the port for a remote caller, starts the caller's
+// clock, local echo on, foreground 7.
+void FinishDropRead(const std::string& irqOption, const std::string& addressOption);
+
+// A start-up failure: one line for the sysop, then the end of the program.
+[[noreturn]] void StopAtStartup(const std::string& text);
+
+// One item of a line by the item rules (leading blanks skipped, a comma ends
+// it, double quotes enclose it), as text and as a number.
+std::string ItemText(const std::string& line);
+double ItemNumber(const std::string& line);
+// A number read into an integer field, kept whole when it does not fit 16
+// bits and held to the 32-bit range.
+int32_t WholeNumber(double value);
+
+// userFirstName/userLastName from userName: the PCBOARD.SYS split (blank
+// dropped) and the DOOR.SYS split (blank kept on both sides).
+void SplitNameAtBlank();
+void SplitNameKeepingBlank();
+
+// "-1" or "0 ": a board toggle in a 2-byte PCBOARD.SYS field.
+std::string ToggleField(double toggle);
+// A number line of a text drop file: NumberText and one blank.
+std::string NumberLine(double value);
+
+// Write-back helpers. Each shows a clear local line and answers false when
+// the drop file is gone, cannot be read or holds fewer than `needed` lines;
+// nothing is written then.
+bool ReadDropLinesForWriteBack(size_t needed, const std::string& format,
+                               std::vector<std::string>* lines);
+bool ReadDropRecordForWriteBack(std::string* record);
+// Replaces the drop file with the lines (each ended by CR LF) in one step.
+void WriteDropLines(const std::vector<std::string>& lines);
+// Puts a changed 128-byte record back over the first record, in place.
+void WriteDropRecord(const std::string& record);
+
+// Little-endian fields of a PCBOARD.SYS record.
+int16_t RecordInt(const std::string& record, size_t offset);
+void SetRecordInt(std::string& record, size_t offset, int16_t value);
+float RecordSingle(const std::string& record, size_t offset);
+void SetRecordSingle(std::string& record, size_t offset, float value);
+
+constexpr size_t kPcboardRecord = 128;

@@ -1,0 +1,97 @@
+// The local log-in: the sysop answers two questions at the local console and
+// the rest of the caller record takes fixed values.
+#include "door/local_login.h"
+
+#include <cmath>
+
+#include "devlib/clock.h"
+#include "devlib/console.h"
+#include "devlib/idle.h"
+#include "devlib/process_exit.h"
+#include "devlib/text.h"
+#include "devlib/window.h"
+#include "door/caller_info.h"
+#include "door/door_config.h"
+#include "door/drop_frame.h"
+#include "door/status_line.h"
+#include "termio/kit_state.h"
+
+namespace {
+
+constexpr char kEnter = '\r';
+constexpr char kBackspace = '\b';
+
+// Shows a prompt on window 1 (the local screen only) and reads the sysop's
+// answer from the local keyboard: printable keys are echoed, Backspace
+// erases, Enter ends. The answer never runs past the end of the row.
+std::string AskLocally(const std::string& prompt, int colour) {
+  LocalColour(colour, 0);
+  LocalPrint(prompt, 0);
+  size_t room = prompt.size() < 79 ? 79 - prompt.size() : 0;
+  std::string answer;
+  for (;;) {
+    std::string key = ConsoleReadKey();
+    if (key.empty()) {
+      if (HangupSignalled()) ProcessExit(0);
+      if (!ConsoleActive() && !ConsoleKeyWaiting()) {
+        StopAtStartup("Local mode needs the local console: start the door from a terminal!");
+      }
+      IdleWait(kNoDeadline);
+      continue;
+    }
+    char c = key[0];
+    if (key.size() > 1 || c == '\0') continue;  // extended keys mean nothing here
+    if (c == kEnter) break;
+    if (c == kBackspace) {
+      if (answer.empty()) continue;
+      answer.pop_back();
+      int row = 0, col = 0, result = 0;
+      WinGetCursor(1, row, col, result);
+      LocalLocate(row, col - 1);
+      LocalPrint(" ", 0);
+      LocalLocate(row, col - 1);
+      continue;
+    }
+    if (static_cast<unsigned char>(c) < 32 || answer.size() >= room) continue;
+    answer.push_back(c);
+    LocalPrint(key, 0);
+  }
+  LocalPrint("", 1);
+  return ItemText(answer);
+}
+
+}  // namespace
+
+void LocalLogin() {
+  callerInfo.dataBits = 8;
+  doorConfig.sysopName = doorConfig.sysopFirstName + " " + doorConfig.sysopLastName;
+  callerInfo.rate = 1;
+  callerInfo.downloadKLimit = 999;
+  callerInfo.minutesUsed = 0;
+  callerInfo.userRecord = 0;
+
+  int saved = doorConfig.currentWindow;
+  doorConfig.currentWindow = 1;
+  int result = 0;
+  WinClear(1, result);
+  callerInfo.userName = UpperCase(AskLocally("Please enter your full complete name? ", 14));
+  SplitNameAtBlank();
+  std::string graphics = UpperCase(AskLocally("Do you want ANSI graphics (Y/N)? ", 10));
+  callerInfo.ansi = !graphics.empty() && graphics[0] == 'Y' ? 1 : 0;
+  doorConfig.currentWindow = saved;
+
+  callerInfo.minutesAtStart = 500;
+  callerInfo.commPort = 0;
+  Clock& clock = TheClock();
+  callerInfo.endMinute = std::floor(clock.SecondsSinceMidnight() / 60) + 500;
+  callerInfo.minutesLeft = MinutesLeft();
+  callerInfo.doorStartTime = clock.TimeText().substr(0, 5);
+  callerInfo.pageBell = -1;
+  callerInfo.callerAlarm = -1;
+  callerInfo.screenOn = 0;
+  callerInfo.printerOn = 0;
+  callerInfo.nodeNumber = 1;
+  callerInfo.conference = 0;
+  inputState.localEcho = true;
+  outputState.currentForeground = 7;
+}

@@ -1,0 +1,202 @@
+// Door start-up: the two local windows, the command line and its options,
+// the configuration file's first four lines, the drop-file type, the network
+// step and the session defaults; then the console and the reader.
+#include "door/start_door.h"
+
+#include <cstdio>
+
+#include "devlib/console.h"
+#include "devlib/dos.h"
+#include "devlib/idle.h"
+#include "devlib/process_exit.h"
+#include "devlib/serial.h"
+#include "devlib/video.h"
+#include "devlib/window.h"
+#include "door/caller_info.h"
+#include "door/door_config.h"
+#include "door/drop_files.h"
+#include "door/drop_frame.h"
+#include "door/local_login.h"
+#include "door/notice.h"
+#include "termio/kit_state.h"
+#include "termio/output.h"
+
+namespace {
+
+std::string commandLine;
+TextReader configFile;
+
+constexpr uint16_t kMonochromeBits = 0x30;  // equipment word bits 4 and 5
+
+const char* const kExample1 = "Example: DOOR DOORCONF.CFG        (for local or remote use)";
+const char* const kExample2 = "         DOOR DOORCONF.CFG LOCAL  (for local mode use)";
+
+// A line on the plain console output, in a colour on black; used before the
+// console is taken.
+void ConsoleLine(const std::string& text, int colour) {
+  std::string line = AnsiColourSequence(colour, 0) + text + "\x1b[0m\n";
+  std::fwrite(line.data(), 1, line.size(), stdout);
+}
+
+[[noreturn]] void EndStartup() {
+  std::fflush(stdout);
+  ProcessExit(0);
+}
+
+[[noreturn]] void UsageFailure(const std::string& text) {
+  ConsoleLine(text, 12);
+  ConsoleLine(kExample1, 14);
+  ConsoleLine(kExample2, 14);
+  EndStartup();
+}
+
+bool EndsWith(const std::string& text, const std::string& tail) {
+  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// Cuts the word that begins with `option` (up to the next blank) out of the
+// rest of the command line; answers the word, or "" when it is absent.
+std::string CutWord(std::string& rest, const std::string& option) {
+  size_t at = rest.find(option);
+  if (at == std::string::npos) return "";
+  size_t end = rest.find(' ', at);
+  if (end == std::string::npos) end = rest.size();
+  std::string word = rest.substr(at, end - at);
+  rest = RemoveRange(rest, static_cast<int>(at) + 1, static_cast<int>(end));
+  return word;
+}
+
+// Cuts exactly the option's characters; true when it was there.
+bool CutOption(std::string& rest, const std::string& option) {
+  size_t at = rest.find(option);
+  if (at == std::string::npos) return false;
+  rest = RemoveRange(rest, static_cast<int>(at) + 1, static_cast<int>(at + option.size()));
+  return true;
+}
+
+void ReadConfigLines(const std::string& name) {
+  configFile.Close();
+  if (!configFile.Open(name)) {
+    ConsoleLine("Configuration file ( " + name + " ) could not be read!", 12);
+    EndStartup();
+  }
+  static const char* const kWhat[] = {"the drop file's path", "the board's name",
+                                      "the sysop's first name", "the sysop's last name"};
+  std::string* fields[] = {&doorConfig.dropFilePath, &doorConfig.boardName,
+                           &doorConfig.sysopFirstName, &doorConfig.sysopLastName};
+  for (int i = 0; i < 4; ++i) {
+    if (!configFile.ReadLine(fields[i])) {
+      ShowSysopNotice("Configuration file ( " + name + " ) ends after line " + std::to_string(i) +
+                      "; line " + std::to_string(i + 1) + " must give " + kWhat[i] + "!");
+      EndStartup();
+    }
+  }
+}
+
+void DropTypeFromPath(const std::string& path) {
+  if (EndsWith(path, "PCBOARD.SYS")) doorConfig.dropType = "PCB14";
+  if (EndsWith(path, "DOOR.SYS")) doorConfig.dropType = "DOORSYS";
+  if (EndsWith(path, "CALLINFO.BBS")) doorConfig.dropType = "WILDCAT";
+  if (path.find("DORINFO") != std::string::npos) doorConfig.dropType = "RBBS";
+}
+
+void SessionDefaults() {
+  inputState.inputColour = 11;
+  inputState.echoMask.clear();
+  inputState.keyboardTimeout = 300;
+  inputState.allKeys.clear();
+  for (int c = 1; c <= 255; ++c) inputState.allKeys.push_back(static_cast<char>(c));
+  inputState.allowedKeys = inputState.allKeys;
+  kitTexts.missingFileText = "File not found - Please report to sysop!";
+}
+
+void RunReader() {
+  const std::string& type = doorConfig.dropType;
+  const std::string& irq = doorConfig.irqOption;
+  const std::string& address = doorConfig.addressOption;
+  if (type == "LOCAL") {
+    LocalLogin();
+  } else if (type == "PCB121" || type == "PCB122") {
+    ReadPcboard12(irq, address);
+  } else if (type == "DOORSYS") {
+    ReadDoorSys(irq, address);
+  } else if (type == "RBBS") {
+    ReadDorinfo(irq, address);
+  } else if (type == "WILDCAT") {
+    ReadCallinfo(irq, address);
+  } else {
+    ReadPcboard14(irq, address);
+  }
+}
+
+}  // namespace
+
+void SetCommandLine(const std::string& line) { commandLine = line; }
+
+TextReader& ConfigFile() { return configFile; }
+
+void StartDoorResetForTests() {
+  commandLine.clear();
+  configFile.Close();
+}
+
+void StartDoor() {
+  doorConfig.videoSegment =
+      (BiosEquipmentWord() & kMonochromeBits) == kMonochromeBits ? kMonoSegment : kColourSegment;
+
+  int result = 0;
+  WinDefine(1, 0, 1, 1, 23, 80, result);
+  WinAnsiOn(1, result);
+  WinDefine(2, 0, 24, 1, 25, 80, result);
+  WinAnsiOn(2, result);
+  doorConfig.currentWindow = 1;
+
+  doorConfig.dropType = "PCB14";
+
+  size_t start = commandLine.find_first_not_of(' ');
+  std::string line = UpperCase(start == std::string::npos ? "" : commandLine.substr(start));
+  size_t blank = line.find(' ');
+  size_t p = blank == std::string::npos ? line.size() : blank;
+  std::string configName = line.substr(0, p);
+  std::string rest = RemoveRange(line, 1, static_cast<int>(p));
+
+  if (configName.empty()) UsageFailure("No configuration file given!");
+  if (configName == "LOCAL") {
+    UsageFailure("Must still include a configuration file for local mode use!");
+  }
+  if (FileExists(configName) != -1) {
+    ConsoleLine("Configuration file ( " + configName + " ) not found!", 12);
+    EndStartup();
+  }
+
+  ReadConfigLines(configName);
+  DropTypeFromPath(doorConfig.dropFilePath);
+
+  doorConfig.irqOption = CutWord(rest, "IRQ=");
+  doorConfig.addressOption = CutWord(rest, "ADDR=&H");
+  if (CutOption(rest, "PS2")) ComUsePs2Addresses();
+  std::string locked = CutWord(rest, "LOCKED:");
+  doorConfig.lockedRate = locked.empty() ? 0 : WholeNumber(TextValue(locked.substr(7)));
+  for (const char* type : {"LOCAL", "PCB121", "PCB122", "DOORSYS", "RBBS", "WILDCAT"}) {
+    if (CutOption(rest, type)) doorConfig.dropType = type;
+  }
+
+  int share = 0;
+  ShareInstalled(share);
+  if (share == -1) {
+    doorConfig.networkMode = 1;
+    SetNetworkRetry(5, 2);
+  } else {
+    doorConfig.networkMode = 0;
+  }
+  if (CutOption(rest, "NETWORK")) doorConfig.networkMode = 1;
+  rest = Trim(rest);  // whatever is left is not used
+
+  SessionDefaults();
+
+  std::fflush(stdout);
+  InstallProcessSignals();
+  ConsoleOpen(!ComAnyLineIsConsole());
+
+  RunReader();
+}
