@@ -13,6 +13,9 @@ void IdleWait(double monotonicDeadline);
 // Installs the signal handling of the process (SIGHUP/SIGTERM become carrier
 // loss, SIGPIPE ignored, fatal signals restore the line and the terminal).
 void InstallProcessSignals();
+// Only the fatal-signal part of it (the driver installs it at its first call):
+// the line and the terminal are put back, then the signal takes its course.
+void InstallFatalSignalRestore();
 // True once SIGHUP or SIGTERM arrived.
 bool HangupSignalled();
 // Tests: forget a signal that arrived.

@@ -68,6 +68,8 @@ void ComSetBufferSplit(int port, int receiveSize, int& result);
 void ComGetBufferSplit(int port, int& receiveSize, int& result);
 void ComRingSizes(int port, int& receiveSize, int& transmitSize, int& result);
 int ComTotalRingSize();
+// The divisor latch value of the rate of the last open (115200 / rate).
+void ComGetDivisor(int port, int& divisor, int& result);
 
 // The caller's line as the rest of the door and the idle wait see it.
 // True once the line of an open port has hung up (EOF, EIO, ECONNRESET, EPIPE,
@@ -77,6 +79,11 @@ bool ComCarrierLost(int port);
 void ComServicePump();
 // Descriptors the idle wait polls: fills up to max entries of fd/events.
 int ComPollSet(struct pollfd* fds, int max);
+// The idle wait hands back what poll() reported (hang-ups are noticed here).
+void ComPollResult(const struct pollfd* fds, int count);
+// The monotonic time the pump next has work that no descriptor announces
+// (pacing, an XOFF timing out), or kNoDeadline.
+double ComPumpDeadline();
 // Puts every line back as it was found (normal exit and fatal signals).
 void ComRestoreAll();
 // Tests: closes everything and forgets all driver state.

@@ -1,0 +1,138 @@
+#include "devlib/idle.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include "devlib/clock.h"
+#include "devlib/console.h"
+#include "devlib/serial.h"
+
+namespace {
+
+volatile sig_atomic_t hangupFlag = 0;
+int wakePipe[2] = {-1, -1};
+long wakeCount = 0;
+
+// Signals whose default action ends the process: the line and the terminal
+// are put back before it does.
+constexpr int kFatalSignals[] = {SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
+                                 SIGFPE,  SIGSEGV, SIGUSR1,   SIGUSR2, SIGALRM, SIGXCPU,
+                                 SIGXFSZ, SIGSYS,  SIGVTALRM, SIGPROF};
+
+void OnFatalSignal(int sig) {
+  int saved = errno;
+  ComRestoreAll();
+  ConsoleClose();
+  errno = saved;
+  // The handler was reset on entry and the signal is not blocked: this ends
+  // the process with the signal's own status.
+  raise(sig);
+}
+
+void OnHangupSignal(int) {
+  int saved = errno;
+  hangupFlag = 1;
+  if (wakePipe[1] >= 0) {
+    char b = 1;
+    ssize_t ignored = write(wakePipe[1], &b, 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+// Installs handler for sig unless someone else (a sanitizer, a test
+// framework) already handles it.
+void InstallIfDefault(int sig, void (*handler)(int), int flags) {
+  struct sigaction old;
+  if (sigaction(sig, nullptr, &old) != 0) return;
+  if (old.sa_handler != SIG_DFL) return;
+  struct sigaction sa = {};
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = flags;
+  sigaction(sig, &sa, nullptr);
+}
+
+void OpenWakePipe() {
+  if (wakePipe[0] >= 0) return;
+  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+}
+
+void DrainWakePipe() {
+  char buf[64];
+  while (read(wakePipe[0], buf, sizeof buf) > 0) {
+  }
+}
+
+// The earlier of two deadlines (negative meaning none).
+double Earlier(double a, double b) {
+  if (a < 0) return b;
+  if (b < 0) return a;
+  return a < b ? a : b;
+}
+
+}  // namespace
+
+void InstallFatalSignalRestore() {
+  for (int sig : kFatalSignals) InstallIfDefault(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+}
+
+void InstallProcessSignals() {
+  OpenWakePipe();
+  InstallFatalSignalRestore();
+  struct sigaction old;
+  if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
+  for (int sig : {SIGHUP, SIGTERM}) {
+    struct sigaction sa = {};
+    sa.sa_handler = OnHangupSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+  }
+}
+
+bool HangupSignalled() { return hangupFlag != 0; }
+
+void ClearHangupSignal() {
+  hangupFlag = 0;
+  if (wakePipe[0] >= 0) DrainWakePipe();
+}
+
+long IdleWakeCount() { return wakeCount; }
+
+void IdleWait(double monotonicDeadline) {
+  ComServicePump();
+  ConsoleRefresh();
+
+  constexpr int kMaxFds = 8;
+  struct pollfd fds[kMaxFds];
+  int lines = ComPollSet(fds, kMaxFds - 2);
+  int n = lines;
+  int keyFd = ConsoleKeyFd();
+  int keyIndex = -1, pipeIndex = -1;
+  if (keyFd >= 0) {
+    keyIndex = n;
+    fds[n++] = {keyFd, POLLIN, 0};
+  }
+  if (wakePipe[0] >= 0) {
+    pipeIndex = n;
+    fds[n++] = {wakePipe[0], POLLIN, 0};
+  }
+
+  int budget = TheClock().PollBudgetMs(Earlier(monotonicDeadline, ComPumpDeadline()));
+  ++wakeCount;
+  int ready = poll(fds, static_cast<nfds_t>(n), budget);
+  bool woke = ready > 0 || (ready < 0 && errno == EINTR);
+  if (ready > 0) {
+    ComPollResult(fds, lines);
+    if (pipeIndex >= 0 && (fds[pipeIndex].revents & POLLIN)) DrainWakePipe();
+    // Typed keys are taken into the console's queue, so a waiter that is not
+    // reading keys does not find the keyboard ready again at once.
+    if (keyIndex >= 0 && fds[keyIndex].revents) ConsoleKeyWaiting();
+  }
+  TheClock().AfterPoll(budget, woke);
+  ComServicePump();
+}

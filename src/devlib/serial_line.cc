@@ -1,0 +1,276 @@
+// Terminal programming goes through the termios2 ioctls (any rate, exactly),
+// so this file uses the kernel's terminal structures rather than <termios.h>.
+#include "devlib/serial_line.h"
+
+#include <asm/termbits.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+static_assert(sizeof(struct termios2) <= sizeof(SerialLine{}.savedTermios));
+
+namespace {
+
+// Digits only, no sign, no blanks; false otherwise.
+bool ParseFd(const std::string& text, int* fd) {
+  if (text.empty() || text.size() > 6) return false;
+  int v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  *fd = v;
+  return true;
+}
+
+// "fd:N", "fd:R,W" or "stdio" into two descriptors; false for a path.
+bool ParseDescriptors(const std::string& spec, int* readFd, int* writeFd, bool* valid) {
+  *valid = false;
+  if (spec == "stdio") {
+    *readFd = 0;
+    *writeFd = 1;
+    *valid = true;
+    return true;
+  }
+  if (spec.rfind("fd:", 0) != 0) return false;
+  std::string rest = spec.substr(3);
+  size_t comma = rest.find(',');
+  if (comma == std::string::npos) {
+    *valid = ParseFd(rest, readFd);
+    *writeFd = *readFd;
+  } else {
+    *valid = ParseFd(rest.substr(0, comma), readFd) && ParseFd(rest.substr(comma + 1), writeFd);
+  }
+  return true;
+}
+
+bool IsSocket(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+bool GetTermios(int fd, struct termios2* t) { return ioctl(fd, TCGETS2, t) == 0; }
+
+// The descriptor's flags, and whether it can be used in the given direction.
+bool Usable(int fd, bool forRead, bool forWrite, int* flags) {
+  int f = fcntl(fd, F_GETFL);
+  if (f < 0) return false;
+  int mode = f & O_ACCMODE;
+  if (forRead && mode == O_WRONLY) return false;
+  if (forWrite && mode == O_RDONLY) return false;
+  *flags = f;
+  return true;
+}
+
+void SaveTerminal(SerialLine* line, int fd) {
+  struct termios2 t;
+  if (!GetTermios(fd, &t)) return;
+  line->ctlFd = fd;
+  std::memcpy(line->savedTermios, &t, sizeof t);
+  line->termiosSaved = true;
+  int bits = 0;
+  if (ioctl(fd, TIOCMGET, &bits) == 0) {
+    line->modemLines = true;
+    line->savedModem = bits;
+  }
+}
+
+// Identity of what a descriptor or path refers to: the device for terminals,
+// the inode otherwise.
+bool SameObject(const struct stat& a, const struct stat& b) {
+  if (S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode)) return a.st_rdev == b.st_rdev;
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+bool IsConsoleObject(const struct stat& st) {
+  struct stat other;
+  for (int fd = 0; fd <= 1; ++fd)
+    if (fstat(fd, &other) == 0 && SameObject(st, other)) return true;
+  int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  bool same = false;
+  if (tty >= 0) {
+    same = fstat(tty, &other) == 0 && SameObject(st, other);
+    close(tty);
+  }
+  return same;
+}
+
+}  // namespace
+
+std::string LineSpecFor(int port, int baseAddress) {
+  std::string name = "ZEDEZU_COM" + std::to_string(port);
+  const char* value = std::getenv(name.c_str());
+  if (value && *value) return value;
+  switch (baseAddress) {
+    case 0x3F8: return "/dev/ttyS0";
+    case 0x2F8: return "/dev/ttyS1";
+    case 0x3E8: return "/dev/ttyS2";
+    case 0x2E8: return "/dev/ttyS3";
+    default: return "";
+  }
+}
+
+bool LineOpen(const std::string& spec, SerialLine* line) {
+  *line = SerialLine{};
+  if (spec.empty()) return false;
+  int r = -1, w = -1;
+  bool valid = false;
+  if (ParseDescriptors(spec, &r, &w, &valid)) {
+    if (!valid) return false;
+    int rf = 0, wf = 0;
+    if (!Usable(r, true, r == w, &rf) || !Usable(w, r == w, true, &wf)) return false;
+    line->readFd = r;
+    line->writeFd = w;
+    line->savedReadFlags = rf;
+    line->savedWriteFlags = wf;
+    fcntl(r, F_SETFL, rf | O_NONBLOCK);
+    if (w != r) fcntl(w, F_SETFL, wf | O_NONBLOCK);
+  } else {
+    int fd = open(spec.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    line->readFd = line->writeFd = fd;
+    line->ownsFds = true;
+    line->savedReadFlags = line->savedWriteFlags = fcntl(fd, F_GETFL);
+  }
+  line->readIsSocket = IsSocket(line->readFd);
+  line->writeIsSocket = IsSocket(line->writeFd);
+  SaveTerminal(line, line->readFd);
+  if (line->ctlFd < 0 && line->writeFd != line->readFd) SaveTerminal(line, line->writeFd);
+  line->open = true;
+  return true;
+}
+
+void LineProgram(SerialLine* line, int bitsPerSecond, int parity, int stopBits, int dataBits,
+                 bool ctsFlow, bool raiseModem) {
+  if (line->ctlFd < 0) return;
+  struct termios2 t;
+  if (!GetTermios(line->ctlFd, &t)) return;
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                      IXON | IXOFF | IXANY | INPCK);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CMSPAR | CSTOPB | CBAUD | CIBAUD |
+                                      CRTSCTS);
+  static const tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+  t.c_cflag |= CREAD | kSizes[(dataBits - 5) & 3];
+  switch (parity) {
+    case 1: t.c_cflag |= PARENB | PARODD; break;
+    case 2: t.c_cflag |= PARENB; break;
+    case 3: t.c_cflag |= PARENB | PARODD | CMSPAR; break;
+    case 4: t.c_cflag |= PARENB | CMSPAR; break;
+    default: break;
+  }
+  if (stopBits == 2) t.c_cflag |= CSTOPB;
+  if (ctsFlow) t.c_cflag |= CRTSCTS;
+  t.c_cflag |= BOTHER | (BOTHER << IBSHIFT);
+  t.c_ispeed = t.c_ospeed = static_cast<speed_t>(bitsPerSecond);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  ioctl(line->ctlFd, TCSETS2, &t);
+  if (raiseModem && line->modemLines) {
+    int bits = TIOCM_DTR | TIOCM_RTS;
+    ioctl(line->ctlFd, TIOCMBIS, &bits);
+  }
+}
+
+void LineSetCtsFlow(SerialLine* line, bool on) {
+  if (line->ctlFd < 0) return;
+  struct termios2 t;
+  if (!GetTermios(line->ctlFd, &t)) return;
+  if (on)
+    t.c_cflag |= CRTSCTS;
+  else
+    t.c_cflag &= ~static_cast<tcflag_t>(CRTSCTS);
+  ioctl(line->ctlFd, TCSETS2, &t);
+}
+
+void LineRestore(SerialLine* line) {
+  if (!line->open) return;
+  if (line->termiosSaved) ioctl(line->ctlFd, TCSETS2, line->savedTermios);
+  if (line->modemLines) ioctl(line->ctlFd, TIOCMSET, &line->savedModem);
+  if (!line->ownsFds) {
+    if (line->savedReadFlags >= 0) fcntl(line->readFd, F_SETFL, line->savedReadFlags);
+    if (line->writeFd != line->readFd && line->savedWriteFlags >= 0)
+      fcntl(line->writeFd, F_SETFL, line->savedWriteFlags);
+  }
+}
+
+void LineClose(SerialLine* line, bool closeInherited) {
+  if (!line->open) return;
+  LineRestore(line);
+  if (line->ownsFds || closeInherited) {
+    // Never the process's standard descriptors.
+    if (line->readFd > 2) close(line->readFd);
+    if (line->writeFd != line->readFd && line->writeFd > 2) close(line->writeFd);
+  }
+  *line = SerialLine{};
+}
+
+bool LineModemStatus(const SerialLine& line, int* status) {
+  if (!line.modemLines) return false;
+  int bits = 0;
+  if (ioctl(line.ctlFd, TIOCMGET, &bits) != 0) return false;
+  int s = 0;
+  if (bits & TIOCM_CAR) s |= 0x80;
+  if (bits & TIOCM_RNG) s |= 0x40;
+  if (bits & TIOCM_DSR) s |= 0x20;
+  if (bits & TIOCM_CTS) s |= 0x10;
+  *status = s;
+  return true;
+}
+
+void LineSetModem(SerialLine* line, int lines, bool on) {
+  if (!line->modemLines) return;
+  int bits = 0;
+  if (lines & kLineDtr) bits |= TIOCM_DTR;
+  if (lines & kLineRts) bits |= TIOCM_RTS;
+  ioctl(line->ctlFd, on ? TIOCMBIS : TIOCMBIC, &bits);
+}
+
+bool LineErrorCounts(const SerialLine& line, long counts[4]) {
+  if (line.ctlFd < 0) return false;
+  struct serial_icounter_struct ic;
+  std::memset(&ic, 0, sizeof ic);
+  if (ioctl(line.ctlFd, TIOCGICOUNT, &ic) != 0) return false;
+  counts[0] = ic.brk;
+  counts[1] = ic.frame;
+  counts[2] = ic.parity;
+  counts[3] = static_cast<long>(ic.overrun) + ic.buf_overrun;
+  return true;
+}
+
+int LineOutputQueued(const SerialLine& line) {
+  int n = 0;
+  if (line.writeFd < 0 || ioctl(line.writeFd, TIOCOUTQ, &n) != 0) return 0;
+  return n;
+}
+
+ssize_t LineRead(const SerialLine& line, void* buf, size_t n) {
+  return read(line.readFd, buf, n);
+}
+
+ssize_t LineWrite(const SerialLine& line, const void* buf, size_t n) {
+  if (line.writeIsSocket) return send(line.writeFd, buf, n, MSG_NOSIGNAL | MSG_DONTWAIT);
+  return write(line.writeFd, buf, n);
+}
+
+bool LineSpecIsConsole(const std::string& spec) {
+  if (spec.empty()) return false;
+  int r = -1, w = -1;
+  bool valid = false;
+  struct stat st;
+  if (ParseDescriptors(spec, &r, &w, &valid)) {
+    if (!valid) return false;
+    if (r <= 1 || w <= 1) return true;
+    return (fstat(r, &st) == 0 && IsConsoleObject(st)) ||
+           (fstat(w, &st) == 0 && IsConsoleObject(st));
+  }
+  return stat(spec.c_str(), &st) == 0 && IsConsoleObject(st);
+}

@@ -1,0 +1,64 @@
+// The Linux side of a logical port: what ZEDEZU_COM<n> (or the classic base
+// address) names, opened, programmed with termios and put back exactly as it
+// was found. Used by the serial driver only.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// Modem-control lines a port may raise or drop.
+constexpr int kLineDtr = 0x01;
+constexpr int kLineRts = 0x02;
+
+struct SerialLine {
+  bool open = false;
+  int readFd = -1;
+  int writeFd = -1;
+  bool ownsFds = false;     // opened from a path here (closed again at close)
+  int ctlFd = -1;           // the terminal device programmed, or -1
+  bool modemLines = false;  // the device reports modem-status lines
+  bool readIsSocket = false, writeIsSocket = false;
+  int savedReadFlags = -1, savedWriteFlags = -1;
+  int savedModem = 0;
+  bool termiosSaved = false;
+  alignas(8) unsigned char savedTermios[64] = {};
+};
+
+// The line a port opens: the value of ZEDEZU_COM<port> when set and not
+// empty, else the device of the classic base address, else "".
+std::string LineSpecFor(int port, int baseAddress);
+
+// Opens (path) or adopts (fd:N, fd:R,W, stdio) the line, saving its
+// descriptor flags, termios settings and modem lines and making it
+// non-blocking. False when nothing can be opened there.
+bool LineOpen(const std::string& spec, SerialLine* line);
+// Programs framing and rate (exactly) on a terminal device; raw mode, CTS
+// flow by CRTSCTS. Raises DTR and RTS when raiseModem. A no-op elsewhere.
+void LineProgram(SerialLine* line, int bitsPerSecond, int parity, int stopBits, int dataBits,
+                 bool ctsFlow, bool raiseModem);
+// Switches CRTSCTS on a terminal device.
+void LineSetCtsFlow(SerialLine* line, bool on);
+// Writes back what LineOpen saved. Only system calls: safe in a signal
+// handler. Idempotent.
+void LineRestore(SerialLine* line);
+// Restores, then closes what LineOpen opened (inherited descriptors stay open
+// unless closeInherited).
+void LineClose(SerialLine* line, bool closeInherited);
+
+// The modem-status lines as 8250 bits (DCD 0x80, RI 0x40, DSR 0x20, CTS
+// 0x10); false when the device has none.
+bool LineModemStatus(const SerialLine& line, int* status);
+void LineSetModem(SerialLine* line, int lines, bool on);
+// Cumulative break, framing, parity and overrun counts of a serial device;
+// false when the device keeps none.
+bool LineErrorCounts(const SerialLine& line, long counts[4]);
+// Bytes the kernel still holds for transmission (0 when unknown).
+int LineOutputQueued(const SerialLine& line);
+
+ssize_t LineRead(const SerialLine& line, void* buf, size_t n);
+ssize_t LineWrite(const SerialLine& line, const void* buf, size_t n);
+
+// True when the line the spec names is the process's standard input or
+// output or its controlling terminal.
+bool LineSpecIsConsole(const std::string& spec);
