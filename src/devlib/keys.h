@@ -1,0 +1,26 @@
+// Turns what a terminal sends for a key press into the key a PC keyboard
+// delivers: one CP437 character, or NUL followed by the scan code.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+enum class KeyDecode {
+  kKey,         // `key` holds the key; `used` bytes were taken
+  kIgnored,     // `used` bytes were taken that make no key (unknown sequences)
+  kIncomplete,  // the bytes so far begin a longer sequence: wait for more
+};
+
+struct DecodedKey {
+  KeyDecode kind = KeyDecode::kIncomplete;
+  size_t used = 0;
+  std::string key;
+};
+
+// Decodes the key at the front of `bytes` (which must not be empty).
+// `final`: no more bytes are coming soon, so a partial sequence is taken as
+// typed (a lone ESC is the Escape key). `utf8`: the terminal sends UTF-8,
+// which is translated to CP437 (characters it lacks are ignored); otherwise
+// bytes above 127 pass as they are.
+DecodedKey DecodeKey(std::string_view bytes, bool final, bool utf8);
