@@ -227,7 +227,6 @@ void Receive(Channel& c) {
         c.lineErrors |= kLsrOverrun;
       }
     }
-    if (n < static_cast<ssize_t>(sizeof buf)) return;
   }
 }
 

@@ -1,0 +1,581 @@
+// The driver on real Linux lines: socketpairs, pipes and pty pairs, in process.
+#include "devlib/serial.h"
+
+#include <asm/termbits.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "devlib/clock.h"
+#include "devlib/idle.h"
+
+namespace {
+
+std::string EnvName(int port) { return "ZEDEZU_COM" + std::to_string(port); }
+
+// A socketpair whose driver end is handed to the port as fd:N; the test
+// keeps the peer. The driver end belongs to the driver (closed at reset).
+int SocketLine(int port) {
+  int sv[2];
+  EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  fcntl(sv[0], F_SETFL, O_NONBLOCK);
+  setenv(EnvName(port).c_str(), ("fd:" + std::to_string(sv[1])).c_str(), 1);
+  return sv[0];
+}
+
+// A pty pair: the master stays with the test, the port opens the slave path.
+struct Pty {
+  int master = -1;
+  std::string slave;
+  explicit Pty(int port) {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    grantpt(master);
+    unlockpt(master);
+    slave = ptsname(master);
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    if (port > 0) setenv(EnvName(port).c_str(), slave.c_str(), 1);
+  }
+  ~Pty() {
+    if (master >= 0) close(master);
+  }
+  void Hangup() {
+    close(master);
+    master = -1;
+  }
+};
+
+struct termios2 SlaveTermios(const std::string& slave) {
+  struct termios2 t;
+  std::memset(&t, 0, sizeof t);
+  int fd = open(slave.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+  EXPECT_GE(fd, 0);
+  EXPECT_EQ(ioctl(fd, TCGETS2, &t), 0);
+  close(fd);
+  return t;
+}
+
+bool SameTermios(const struct termios2& a, const struct termios2& b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+std::string ReadAll(int fd) {
+  std::string got;
+  char buf[4096];
+  for (;;) {
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    got.append(buf, static_cast<size_t>(n));
+  }
+  return got;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+int RxCount(int port) {
+  int count = -1, result = 0;
+  ComRxCount(port, count, result);
+  return count;
+}
+
+int Pending(int port) {
+  int sent = 0, pending = -1, result = 0;
+  ComTxStatus(port, sent, pending, result);
+  return pending;
+}
+
+int Dcd(int port) {
+  int b[8], result = 0;
+  ComModemBits(port, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], result);
+  return b[0];
+}
+
+class SerialTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ComResetForTests(); }
+  void TearDown() override {
+    ComResetForTests();
+    ClearHangupSignal();
+    for (int p = 1; p <= kComPorts; ++p) unsetenv(EnvName(p).c_str());
+    SetClock(nullptr);
+  }
+  void Open(int port, int rate = 2400) {
+    int result = 1;
+    ComOpen(port, rate, 0, 1, 8, result);
+    ASSERT_EQ(result, kComOk);
+  }
+};
+
+TEST_F(SerialTest, RateAndFramingValidation) {
+  struct Case {
+    int rate, parity, stopBits, dataBits;
+    int result, divisor;
+  } cases[] = {
+      {19200, 0, 1, 8, kComOk, 6},        {-1152, 0, 1, 8, kComOk, 1},
+      {-384, 2, 1, 7, kComOk, 3},         {-576, 0, 2, 8, kComOk, 2},
+      {2000, 0, 1, 8, kComOk, 57},        {14400, 3, 1, 8, kComOk, 8},
+      {50, 4, 2, 5, kComOk, 2304},        {2500, 0, 1, 8, kComBadRate, 0},
+      {38400, 0, 1, 8, kComBadRate, 0},   {115200, 0, 1, 8, kComBadRate, 0},
+      {0, 0, 1, 8, kComBadRate, 0},       {2400, 5, 1, 8, kComBadParity, 0},
+      {2400, -1, 1, 8, kComBadParity, 0}, {2400, 0, 0, 8, kComBadStopBits, 0},
+      {2400, 0, 3, 8, kComBadStopBits, 0}, {2400, 0, 1, 4, kComBadDataBits, 0},
+      {2400, 0, 1, 9, kComBadDataBits, 0}, {2500, 7, 0, 4, kComBadRate, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "rate " << c.rate << " parity " << c.parity << " stop "
+                                    << c.stopBits << " data " << c.dataBits);
+    ComResetForTests();
+    int peer = SocketLine(1);
+    int result = 99, divisor = -1, r2 = 0;
+    ComOpen(1, c.rate, c.parity, c.stopBits, c.dataBits, result);
+    EXPECT_EQ(result, c.result);
+    ComGetDivisor(1, divisor, r2);
+    if (c.result == kComOk) {
+      EXPECT_EQ(divisor, c.divisor);
+      int rate, parity, stop, data;
+      ComGetParams(1, rate, parity, stop, data, r2);
+      EXPECT_EQ(rate, c.rate);
+      EXPECT_EQ(parity, c.parity);
+      EXPECT_EQ(stop, c.stopBits);
+      EXPECT_EQ(data, c.dataBits);
+    } else {
+      EXPECT_EQ(r2, kComNotOpen);
+    }
+    close(peer);
+  }
+  int result = 0;
+  for (int port : {0, 17, -1}) {
+    ComOpen(port, 2400, 0, 1, 8, result);
+    EXPECT_EQ(result, kComBadPort);
+  }
+}
+
+TEST_F(SerialTest, TerminalIsProgrammedExactlyAndPutBackAtClose) {
+  Pty pty(1);
+  struct termios2 before = SlaveTermios(pty.slave);
+  int result = 0;
+  ComOpen(1, 2000, 1, 2, 7, result);
+  ASSERT_EQ(result, kComOk);
+  struct termios2 t = SlaveTermios(pty.slave);
+  EXPECT_EQ(t.c_ospeed, 2000u);
+  EXPECT_EQ(t.c_cflag & CBAUD, static_cast<tcflag_t>(BOTHER));
+  // (A pty always keeps 8 bits without parity, so only the rest shows here.)
+  EXPECT_TRUE(t.c_cflag & CSTOPB);
+  EXPECT_FALSE(t.c_lflag & (ICANON | ECHO | ISIG));
+  EXPECT_FALSE(t.c_oflag & OPOST);
+  ComSetCtsFlow(1, true, result);
+  EXPECT_TRUE(SlaveTermios(pty.slave).c_cflag & CRTSCTS);
+
+  ComReinit(1, -1152, 0, 1, 8, result);
+  EXPECT_EQ(result, kComOk);
+  EXPECT_EQ(SlaveTermios(pty.slave).c_ospeed, 115200u);
+
+  ComClose(1, result);
+  EXPECT_EQ(result, kComOk);
+  EXPECT_TRUE(SameTermios(SlaveTermios(pty.slave), before));
+}
+
+TEST_F(SerialTest, InheritedDescriptorGetsItsFlagsBack) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  setenv("ZEDEZU_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
+  int flags = fcntl(sv[1], F_GETFL);
+  ASSERT_FALSE(flags & O_NONBLOCK);
+  Open(1);
+  EXPECT_TRUE(fcntl(sv[1], F_GETFL) & O_NONBLOCK);
+  int result = 0;
+  ComClose(1, result);
+  EXPECT_EQ(fcntl(sv[1], F_GETFL), flags);
+  // Closing leaves the board's descriptor open.
+  EXPECT_EQ(write(sv[1], "x", 1), 1);
+  close(sv[0]);
+}
+
+TEST_F(SerialTest, OpenFailuresAndChannels) {
+  int result = 0;
+  // Nothing to open: a missing device, a closed descriptor, a malformed value,
+  // an address with no device behind it.
+  for (const char* spec : {"/nonexistent/ttyS9", "fd:987", "fd:", "fd:3x", "fd:987,1"}) {
+    setenv("ZEDEZU_COM1", spec, 1);
+    ComOpen(1, 2400, 0, 1, 8, result);
+    EXPECT_EQ(result, kComNoUart) << spec;
+  }
+  unsetenv("ZEDEZU_COM1");
+  ComSetAddress(1, 0x1234, 4, result);
+  ComOpen(1, 2400, 0, 1, 8, result);
+  EXPECT_EQ(result, kComNoUart);
+
+  int p1 = SocketLine(1), p2 = SocketLine(2), p3 = SocketLine(3);
+  Open(1);
+  Open(2);
+  ComOpen(3, 2400, 0, 1, 8, result);
+  EXPECT_EQ(result, kComNoChannel);
+  // A closed port keeps its channel until it is released.
+  ComClose(2, result);
+  ComOpen(3, 2400, 0, 1, 8, result);
+  EXPECT_EQ(result, kComNoChannel);
+  ComRelease(1, result);
+  EXPECT_EQ(result, kComStillOpen);
+  ComRelease(2, result);
+  EXPECT_EQ(result, kComOk);
+  Open(3);
+  close(p1);
+  close(p2);
+  close(p3);
+}
+
+TEST_F(SerialTest, PortTableAddresses) {
+  struct Row {
+    int port, base, irq;
+  };
+  auto check = [](const std::vector<Row>& rows) {
+    for (const Row& r : rows) {
+      int base = 0, irq = 0, result = 0;
+      ComGetAddress(r.port, base, irq, result);
+      EXPECT_EQ(result, kComOk);
+      EXPECT_EQ(base, r.base) << "port " << r.port;
+      EXPECT_EQ(irq, r.irq) << "port " << r.port;
+    }
+  };
+  check({{1, 0x3F8, 4}, {2, 0x2F8, 3}, {3, 0x3E8, 4}, {4, 0x2E8, 3}, {5, 0x3F8, 4},
+         {8, 0x2E8, 4}, {9, 0x3F8, 4}, {16, 0x3F8, 4}});
+  ComUsePs2Addresses();
+  check({{1, 0x3F8, 4}, {2, 0x2F8, 3}, {3, 0x3220, 3}, {8, 0x5228, 3}, {9, 0x3F8, 3}});
+  int result = 0;
+  ComSetAddress(2, 0x2E8, 5, result);
+  EXPECT_EQ(result, kComOk);
+  check({{2, 0x2E8, 5}});
+  ComSetAddress(2, 0x3F8, 16, result);
+  EXPECT_EQ(result, kComBadIrq);
+  ComSetAddress(17, 0x3F8, 4, result);
+  EXPECT_EQ(result, kComBadPort);
+  check({{2, 0x2E8, 5}});
+}
+
+TEST_F(SerialTest, SendRefusesWhatDoesNotFitAndSendsNothingOfIt) {
+  int peer = SocketLine(1);
+  Open(1);
+  int result = 0;
+  ComSend(1, std::string(kComDefaultRing + 1, 'x'), result);
+  EXPECT_EQ(result, kComTxFull);
+  EXPECT_EQ(ReadAll(peer), "");
+
+  ComSuspend(1, result);
+  ComSend(1, std::string(8000, 'a'), result);
+  EXPECT_EQ(result, kComOk);
+  ComSend(1, std::string(193, 'b'), result);
+  EXPECT_EQ(result, kComTxFull);
+  ComSend(1, std::string(192, 'c'), result);
+  EXPECT_EQ(result, kComOk);
+  EXPECT_EQ(Pending(1), kComDefaultRing);
+  ComResume(1, result);
+  EXPECT_EQ(ReadAll(peer), std::string(8000, 'a') + std::string(192, 'c'));
+  int sent = 0, pending = 0;
+  ComTxStatus(1, sent, pending, result);
+  EXPECT_EQ(sent, kComDefaultRing);
+  EXPECT_EQ(pending, 0);
+  ComTxStatus(1, sent, pending, result);
+  EXPECT_EQ(sent, 0);
+
+  ComClose(1, result);
+  ComSend(1, "x", result);
+  EXPECT_EQ(result, kComNotOpen);
+  close(peer);
+}
+
+TEST_F(SerialTest, ReadString) {
+  int peer = SocketLine(1);
+  Open(1);
+  int result = 1;
+  EXPECT_EQ(ComReadString(1, 10, result), "");
+  EXPECT_EQ(result, kComOk);
+  WriteAll(peer, "AB");
+  EXPECT_EQ(ComReadString(1, 1, result), "A");
+  EXPECT_EQ(ComReadString(1, 0, result), "");
+  EXPECT_EQ(ComReadString(1, 1, result), "B");
+  WriteAll(peer, std::string(1500, 'z'));
+  EXPECT_EQ(ComReadString(1, 5000, result).size(), static_cast<size_t>(kComMaxRead));
+  EXPECT_EQ(RxCount(1), 1500 - kComMaxRead);
+  int position = -1;
+  WriteAll(peer, "q");
+  ComSearchRx(1, 'q', position, result);
+  EXPECT_EQ(position, 1500 - kComMaxRead + 1);
+  ComSearchRx(1, 'w', position, result);
+  EXPECT_EQ(position, 0);
+  close(peer);
+}
+
+TEST_F(SerialTest, RingSplitEdges) {
+  int peer = SocketLine(1);
+  Open(1);
+  int result = 0, rx = 0, tx = 0;
+  ComRingSizes(1, rx, tx, result);
+  EXPECT_EQ(rx, kComDefaultRing);
+  EXPECT_EQ(tx, kComDefaultRing);
+  EXPECT_EQ(ComTotalRingSize(), kComRingArea);
+  struct Case {
+    int receive, result;
+  } cases[] = {{kComMinRing - 1, kComBadSplit},
+               {kComMinRing, kComOk},
+               {kComRingArea - kComMinRing, kComOk},
+               {kComRingArea - kComMinRing + 1, kComBadSplit},
+               {0, kComBadSplit},
+               {-5, kComBadSplit}};
+  for (const Case& c : cases) {
+    ComSetBufferSplit(1, c.receive, result);
+    EXPECT_EQ(result, c.result) << c.receive;
+    if (c.result == kComOk) {
+      ComRingSizes(1, rx, tx, result);
+      EXPECT_EQ(rx, c.receive);
+      EXPECT_EQ(tx, kComRingArea - c.receive);
+    }
+  }
+  // Bytes waiting survive a new split; a split too small for them is refused.
+  ComSetBufferSplit(1, 1000, result);
+  WriteAll(peer, std::string(300, 'r'));
+  EXPECT_EQ(RxCount(1), 300);
+  ComSetBufferSplit(1, 200, result);
+  EXPECT_EQ(result, kComBadSplit);
+  ComSetBufferSplit(1, 400, result);
+  EXPECT_EQ(result, kComOk);
+  EXPECT_EQ(ComReadString(1, 1000, result), std::string(300, 'r'));
+
+  // A full receive ring drops what does not fit and counts overruns.
+  ComSetBufferSplit(1, kComMinRing, result);
+  WriteAll(peer, std::string(200, 'o'));
+  EXPECT_EQ(RxCount(1), kComMinRing);
+  int breaks, framing, parity, overruns;
+  ComErrorCounters(1, breaks, framing, parity, overruns, result);
+  EXPECT_EQ(overruns, 200 - kComMinRing);
+  ComErrorCounters(1, breaks, framing, parity, overruns, result);
+  EXPECT_EQ(overruns, 0);
+  close(peer);
+}
+
+TEST_F(SerialTest, CarrierLostWhenSocketPeerCloses) {
+  int peer = SocketLine(1);
+  Open(1);
+  EXPECT_FALSE(ComCarrierLost(1));
+  EXPECT_EQ(Dcd(1), 1);
+  WriteAll(peer, "bye");
+  close(peer);
+  EXPECT_TRUE(ComCarrierLost(1));
+  int b[8], result = 0;
+  ComModemBits(1, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], result);
+  EXPECT_EQ(b[0], 0);  // DCD
+  EXPECT_EQ(b[4], 1);  // delta DCD
+  // What came before the hang-up is still there to read.
+  EXPECT_EQ(ComReadString(1, 10, result), "bye");
+  // Sending into a dead line is no crash.
+  ComSend(1, "anyone?", result);
+  EXPECT_EQ(result, kComOk);
+}
+
+TEST_F(SerialTest, CarrierLostWhenPtyMasterCloses) {
+  Pty pty(1);
+  Open(1);
+  EXPECT_FALSE(ComCarrierLost(1));
+  pty.Hangup();
+  EXPECT_TRUE(ComCarrierLost(1));
+  EXPECT_EQ(Dcd(1), 0);
+}
+
+TEST_F(SerialTest, CarrierLostWhenWriterOfPipePairCloses) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  setenv("ZEDEZU_COM1", ("fd:" + std::to_string(in[0]) + "," + std::to_string(out[1])).c_str(), 1);
+  Open(1);
+  int result = 0;
+  ComSend(1, "hello", result);
+  char buf[8] = {};
+  EXPECT_EQ(read(out[0], buf, sizeof buf), 5);
+  WriteAll(in[1], "k");
+  EXPECT_EQ(ComReadString(1, 5, result), "k");
+  close(in[1]);
+  EXPECT_TRUE(ComCarrierLost(1));
+  close(out[0]);
+}
+
+TEST_F(SerialTest, HangupSignalIsCarrierLoss) {
+  int peer = SocketLine(1);
+  Open(1);
+  InstallProcessSignals();
+  for (int sig : {SIGHUP, SIGTERM}) {
+    ClearHangupSignal();
+    EXPECT_FALSE(ComCarrierLost(1));
+    raise(sig);
+    EXPECT_TRUE(HangupSignalled());
+    EXPECT_TRUE(ComCarrierLost(1));
+    EXPECT_EQ(Dcd(1), 0);
+  }
+  close(peer);
+}
+
+TEST_F(SerialTest, SuspendStopsReadingAndWriting) {
+  int peer = SocketLine(1);
+  Open(1);
+  int result = 0;
+  ComSuspend(1, result);
+  EXPECT_EQ(result, kComOk);
+  WriteAll(peer, "in");
+  ComSend(1, "out", result);
+  EXPECT_EQ(RxCount(1), 0);
+  EXPECT_EQ(ReadAll(peer), "");
+  struct pollfd set[4];
+  EXPECT_EQ(ComPollSet(set, 4), 0);
+  ComResume(1, result);
+  EXPECT_EQ(ReadAll(peer), "out");
+  EXPECT_EQ(ComReadString(1, 10, result), "in");
+  close(peer);
+}
+
+TEST_F(SerialTest, XoffHoldsOutputUntilXonOrTimeout) {
+  FakeClock clock(2026, 1, 1, 0);
+  SetClock(&clock);
+  int peer = SocketLine(1);
+  Open(1);
+  int result = 0;
+  ComXonXoff(1, true, result);
+  WriteAll(peer, "a\x13");
+  ComSend(1, "held", result);
+  EXPECT_EQ(ReadAll(peer), "");
+  EXPECT_EQ(ComReadString(1, 10, result), "a");  // XOFF itself is not stored
+  WriteAll(peer, "\x11");
+  EXPECT_EQ(RxCount(1), 0);
+  EXPECT_EQ(ReadAll(peer), "held");
+
+  ComSetXoffTimeout(1, 182, result);  // ten seconds
+  WriteAll(peer, "\x13");
+  ComSend(1, "later", result);
+  EXPECT_EQ(ReadAll(peer), "");
+  EXPECT_NEAR(ComPumpDeadline(), clock.MonotonicSeconds() + 10.0, 1e-6);
+  clock.Advance(9.9);
+  ComServicePump();
+  EXPECT_EQ(ReadAll(peer), "");
+  clock.Advance(0.2);
+  ComServicePump();
+  EXPECT_EQ(ReadAll(peer), "later");
+
+  ComHoldOutput(1, true, result);
+  ComSend(1, "h", result);
+  EXPECT_EQ(ReadAll(peer), "");
+  ComHoldOutput(1, false, result);
+  EXPECT_EQ(ReadAll(peer), "h");
+  close(peer);
+}
+
+TEST_F(SerialTest, PacingSpacesBytes) {
+  FakeClock clock(2026, 1, 1, 0);
+  SetClock(&clock);
+  int peer = SocketLine(1);
+  Open(1);
+  int result = 0, ticks = -1;
+  struct Case {
+    int tenths, ticks;
+  } cases[] = {{0, 0}, {1, 2}, {5, 9}, {10, 18}, {25, 46}, {-3, 0}};
+  for (const Case& c : cases) {
+    ComSetPacing(1, c.tenths, result);
+    ComGetPacing(1, ticks, result);
+    EXPECT_EQ(ticks, c.ticks) << c.tenths;
+  }
+  ComSetPacing(1, 10, result);  // 18 ticks, about a second
+  ComSend(1, "abc", result);
+  EXPECT_EQ(ReadAll(peer), "a");
+  clock.Advance(0.5);
+  ComServicePump();
+  EXPECT_EQ(ReadAll(peer), "");
+  clock.Advance(0.5);
+  ComServicePump();
+  EXPECT_EQ(ReadAll(peer), "b");
+  close(peer);
+}
+
+TEST_F(SerialTest, LineBitsAndModemControl) {
+  int peer = SocketLine(1);
+  Open(1);
+  int b[8], result = 0;
+  ComLineBits(1, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], result);
+  EXPECT_EQ(b[2], 1);  // transmit ring empty
+  EXPECT_EQ(b[7], 0);  // no data
+  WriteAll(peer, "x");
+  ComLineBits(1, b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], result);
+  EXPECT_EQ(b[7], 1);
+  ComDtr(1, false, result);
+  EXPECT_EQ(result, kComOk);
+  ComRts(2, true, result);
+  EXPECT_EQ(result, kComNotOpen);
+  ComSetAddress(3, 0, 4, result);
+  ComDtr(3, true, result);
+  EXPECT_EQ(result, kComNoAddress);
+  close(peer);
+}
+
+TEST_F(SerialTest, WhichLinesAreTheConsole) {
+  Pty pty(0);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  struct Case {
+    std::string spec;
+    bool console;
+  } cases[] = {{"stdio", true},
+               {"fd:0", true},
+               {"fd:1", true},
+               {"fd:" + std::to_string(sv[1]) + ",1", true},
+               {"fd:" + std::to_string(sv[1]), false},
+               {pty.slave, false},
+               {"/nonexistent", false}};
+  for (const Case& c : cases) {
+    setenv("ZEDEZU_COM7", c.spec.c_str(), 1);
+    EXPECT_EQ(ComAnyLineIsConsole(), c.console) << c.spec;
+  }
+  int dupOfStdout = dup(1);
+  setenv("ZEDEZU_COM7", ("fd:" + std::to_string(dupOfStdout)).c_str(), 1);
+  EXPECT_TRUE(ComAnyLineIsConsole());
+  close(dupOfStdout);
+  close(sv[0]);
+  close(sv[1]);
+}
+
+// A process that ends without closing its port (normally, or by a fatal
+// signal) still leaves the line as it found it.
+TEST_F(SerialTest, LineRestoredWhenProcessEndsWithoutClose) {
+  for (bool crash : {false, true}) {
+    SCOPED_TRACE(crash ? "abort" : "exit");
+    Pty pty(1);
+    struct termios2 before = SlaveTermios(pty.slave);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      int result = 0;
+      ComOpen(1, 19200, 2, 1, 7, result);
+      if (result != kComOk) _exit(3);
+      struct termios2 now = SlaveTermios(pty.slave);
+      if (SameTermios(now, before)) _exit(4);
+      if (crash) abort();
+      exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    if (crash) {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGABRT) << status;
+    } else {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    }
+    EXPECT_TRUE(SameTermios(SlaveTermios(pty.slave), before));
+  }
+}
+
+}  // namespace
