@@ -311,7 +311,7 @@ bool ReplaceFiles(const FileSet& files, std::string* err) {
   for (size_t i = 0; i < files.size(); ++i) {
     std::string writeErr;
     if (WriteFileAtomic(files[i].first, files[i].second, &writeErr)) continue;
-    *err = files[i].first + ": " + writeErr;
+    *err = writeErr;
     for (size_t j = 0; j < i; ++j) {
       std::string ignored;
       if (before[j]) WriteFileAtomic(files[j].first, *before[j], &ignored);
@@ -334,8 +334,7 @@ bool RollUnderLock() {
   p.scoreText = scoreRecords.table[1].scoreText;
   std::string err;
   if (!WriteFileAtomic(kHswFile, HswContents(), &err)) {
-    ShowSysopNotice("The score period could not be ended (" + std::string(kHswFile) + ": " + err +
-                    "); the top ten is kept");
+    ShowSysopNotice("The score period could not be ended (" + err + "); the top ten is kept");
     return false;
   }
   ResetTable();

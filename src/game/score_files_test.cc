@@ -1,0 +1,374 @@
+#include "game/score_files.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/game_state.h"
+#include "testsupport/session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Entry {
+  std::string name, text;
+  double value;
+};
+
+std::string Slurp(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Put(const std::string& name, const std::string& contents) {
+  std::ofstream(name, std::ios::binary) << contents;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const auto& l : lines) out += l + "\r\n";
+  return out;
+}
+
+std::string Placeholders(int from) {
+  std::string out;
+  for (int i = from; i <= 10; ++i) out += "ZAN Challenger\r\n0\r\n";
+  return out;
+}
+
+// Writes ZEDEZU.SCO and ZEDEZU.SCR for the given leading entries; the rest of
+// the ten are placeholders, as the door writes them.
+void PutTable(const std::vector<Entry>& entries) {
+  std::string sco, scr;
+  for (const auto& e : entries) {
+    std::ostringstream v;
+    v << ' ' << e.value << ' ';
+    sco += v.str() + "\r\n";
+    scr += e.name + "\r\n" + e.text + "\r\n";
+  }
+  for (size_t i = entries.size(); i < 10; ++i) sco += " 0 \r\n";
+  Put("ZEDEZU.SCO", sco);
+  Put("ZEDEZU.SCR", scr + Placeholders(static_cast<int>(entries.size()) + 1));
+}
+
+// An all-time high and a previous period's high, both well formed.
+void PutHighs() {
+  Put("ZEDEZU.HSC", Lines({"CAROL", "5000", "01-02-2025"}));
+  Put("ZEDEZU.HSW", Lines({"OLD", "700", " 30 "}));
+}
+
+// Ten entries N1..N10 scoring 1000 down to 550.
+std::vector<Entry> FullTable() {
+  std::vector<Entry> t;
+  for (int i = 0; i < 10; ++i) {
+    int v = 1000 - 50 * i;
+    t.push_back({"N" + std::to_string(i + 1), std::to_string(v), static_cast<double>(v)});
+  }
+  return t;
+}
+
+std::vector<std::string> LoadedNames() {
+  LoadScoreFiles();
+  std::vector<std::string> names;
+  for (int i = 1; i <= 10; ++i) names.push_back(scoreRecords.table[i].name);
+  return names;
+}
+
+GameResult Result(const std::string& name, double score, const std::string& text) {
+  GameResult r;
+  r.userName = name;
+  r.finalScore = score;
+  r.scoreText = text;
+  r.solved = score > 0;
+  return r;
+}
+
+// Runs fn and returns what it told the sysop (headless: on standard error).
+std::string Notices(const std::function<void()>& fn) {
+  testing::internal::CaptureStderr();
+  fn();
+  return testing::internal::GetCapturedStderr();
+}
+
+class ScoreFilesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = fs::current_path();
+    char tmpl[] = "/tmp/zedezu-scores-XXXXXX";
+    dir_ = mkdtemp(tmpl);
+    fs::current_path(dir_);
+    gameShellState.dayOfMonth = 22;
+  }
+  void TearDown() override {
+    fs::current_path(home_);
+    fs::remove_all(dir_);
+  }
+  TestSession session_{/*remote=*/false};
+  fs::path home_, dir_;
+};
+
+TEST_F(ScoreFilesTest, CreateWritesTheStartValuesAndTheRollDayOfToday) {
+  struct Case {
+    int day;
+    const char* rollLine;
+  } cases[] = {{1, " 10 "}, {10, " 10 "}, {11, " 20 "}, {20, " 20 "}, {21, " 30 "}, {31, " 30 "}};
+  for (const auto& c : cases) {
+    fs::remove("ZEDEZU.SCO");
+    gameShellState.dayOfMonth = c.day;
+    CreateScoreFiles();
+    SCOPED_TRACE(c.day);
+    EXPECT_EQ(Slurp("ZEDEZU.SCO"), Lines(std::vector<std::string>(10, " 0 ")));
+    EXPECT_EQ(Slurp("ZEDEZU.SCR"), Placeholders(1));
+    EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"NEW GAME", "0", "12-22-2026"}));
+    EXPECT_EQ(Slurp("ZEDEZU.HSW"), Lines({"NEW GAME", "0", c.rollLine}));
+  }
+}
+
+TEST_F(ScoreFilesTest, CreateLeavesFilesThatAnotherNodeMadeMeanwhile) {
+  PutTable({{"ALICE", "975", 975}});
+  CreateScoreFiles();
+  EXPECT_EQ(LoadedNames()[0], "ALICE");
+}
+
+TEST_F(ScoreFilesTest, PeriodRollsOverByDayAndRollDay) {
+  struct Case {
+    int rollDay, day, nextAfter;
+    bool rolls;
+  } cases[] = {
+      {10, 9, 10, false}, {10, 10, 20, true}, {20, 19, 20, false}, {20, 20, 30, true},
+      {30, 29, 30, false}, {30, 30, 10, true}, {30, 31, 10, true},
+      {10, 31, 20, true},  // a long pause: one period per start
+      {20, 31, 30, true},  {20, 5, 20, false},  // not before the 20th of the next month
+      {30, 9, 10, true},   // a month without a 30th
+      {30, 10, 30, false},  // only days 1 to 9 catch a missed 30th
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("rollDay " + std::to_string(c.rollDay) + " day " + std::to_string(c.day));
+    PutTable({{"ALICE", "975", 975}, {"BOB", "500", 500}});
+    Put("ZEDEZU.HSC", Lines({"CAROL", "5000", "01-02-2025"}));
+    Put("ZEDEZU.HSW", Lines({"OLD", "700", " " + std::to_string(c.rollDay) + " "}));
+    const std::string table = Slurp("ZEDEZU.SCR");
+    gameShellState.dayOfMonth = c.day;
+    CheckScorePeriod();
+    std::string next = " " + std::to_string(c.nextAfter) + " ";
+    if (c.rolls) {
+      EXPECT_EQ(Slurp("ZEDEZU.HSW"), Lines({"ALICE", "975", next}));
+      EXPECT_EQ(Slurp("ZEDEZU.SCO"), Lines(std::vector<std::string>(10, " 0 ")));
+      EXPECT_EQ(Slurp("ZEDEZU.SCR"), Placeholders(1));
+    } else {
+      EXPECT_EQ(Slurp("ZEDEZU.HSW"), Lines({"OLD", "700", next}));
+      EXPECT_EQ(Slurp("ZEDEZU.SCR"), table);
+    }
+    EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"CAROL", "5000", "01-02-2025"}));
+  }
+}
+
+TEST_F(ScoreFilesTest, FirstStartOnTheTenthEndsTheEmptyPeriod) {
+  gameShellState.dayOfMonth = 10;
+  CreateScoreFiles();
+  CheckScorePeriod();
+  EXPECT_EQ(Slurp("ZEDEZU.HSW"), Lines({"ZAN Challenger", "0", " 20 "}));
+}
+
+TEST_F(ScoreFilesTest, ThreeStartsOnTheThirtyFirstEachEndAPeriod) {
+  gameShellState.dayOfMonth = 31;
+  Put("ZEDEZU.HSW", Lines({"OLD", "700", " 10 "}));
+  for (const char* expected : {" 20 ", " 30 ", " 10 "}) {
+    PutTable({{"ALICE", "975", 975}});
+    CheckScorePeriod();
+    EXPECT_EQ(Slurp("ZEDEZU.HSW"), Lines({"ALICE", "975", expected}));
+  }
+}
+
+TEST_F(ScoreFilesTest, ResultsEnterOnlyAboveTheTenthAndBelowEqualScores) {
+  struct Case {
+    const char* what;
+    double score;
+    int place;  // 0: not entered
+  } cases[] = {
+      {"equal to the tenth", 550, 0},  {"the next possible score", 575, 10},
+      {"equal to the first", 1000, 2}, {"above all", 5000, 1},
+      {"unsolved", 0, 0},              {"between", 825, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutTable(FullTable());
+    PutHighs();
+    RecordGameResult(Result("NEW", c.score, c.score ? std::to_string(static_cast<int>(c.score)) : "0"));
+    std::vector<std::string> names = LoadedNames();
+    std::vector<std::string> expected;
+    for (int i = 1; i <= 10; ++i) expected.push_back("N" + std::to_string(i));
+    if (c.place) {
+      expected.insert(expected.begin() + (c.place - 1), "NEW");
+      expected.pop_back();
+    }
+    EXPECT_EQ(names, expected);
+  }
+}
+
+TEST_F(ScoreFilesTest, RecordWritesTheFormatsByteForByte) {
+  PutTable({{"ALICE", "1000", 1000}});
+  PutHighs();
+  RecordGameResult(Result("SMITH, \"JR\"", 975, " 975"));
+  EXPECT_EQ(Slurp("ZEDEZU.SCO"), Lines({" 1000 ", " 975 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 ", " 0 "}));
+  // Score texts are stored as given; commas and quotes in a name are kept.
+  EXPECT_EQ(Slurp("ZEDEZU.SCR"), Lines({"ALICE", "1000", "SMITH, \"JR\"", " 975"}) + Placeholders(3));
+  EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"CAROL", "5000", "01-02-2025"}));
+  LoadScoreFiles();
+  EXPECT_EQ(scoreRecords.table[2].name, "SMITH, \"JR\"");
+  EXPECT_EQ(scoreRecords.table[2].scoreText, "975");  // leading blank skipped on reading
+}
+
+TEST_F(ScoreFilesTest, AllTimeHighTakesOnlyAStrictlyHigherScoreDatedToday) {
+  CreateScoreFiles();
+  Put("ZEDEZU.HSC", Lines({"CAROL", "2000", "01-02-2025"}));
+  session_.clock().SetDate(2027, 3, 4);
+  RecordGameResult(Result("EVE", 2000, "2000"));
+  EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"CAROL", "2000", "01-02-2025"}));
+  RecordGameResult(Result("DAN", 2025, "2025"));
+  EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"DAN", "2025", "03-04-2027"}));
+}
+
+TEST_F(ScoreFilesTest, ALineEndInANameCannotBreakTheFiles) {
+  CreateScoreFiles();
+  RecordGameResult(Result("EVE\r\nMALLORY", 900, " 900"));
+  EXPECT_EQ(Slurp("ZEDEZU.SCR"), Lines({"EVE  MALLORY", " 900"}) + Placeholders(2));
+}
+
+TEST_F(ScoreFilesTest, DamagedFilesAreRepairedFromTheirPartnerAndKept) {
+  // Line 3 of the scores is not a number, and the names file lost its last
+  // line: both are mended from the other file, and copies of both are kept.
+  PutTable(FullTable());
+  std::string sco = Slurp("ZEDEZU.SCO");
+  sco.replace(sco.find(" 900 "), 5, "x900");
+  Put("ZEDEZU.SCO", sco);
+  std::string scr = Slurp("ZEDEZU.SCR");
+  scr.erase(scr.size() - std::string("550\r\n").size());
+  Put("ZEDEZU.SCR", scr);
+  PutHighs();
+
+  std::string told = Notices([] { RecordGameResult(Result("NEW", 600, " 600")); });
+  EXPECT_EQ(told,
+            "zedezu: ZEDEZU.SCO: line 3 is not a number; such scores are taken from ZEDEZU.SCR; the file as "
+            "found is kept as ZEDEZU.SCO.BAD\n"
+            "zedezu: ZEDEZU.SCR: an odd number of lines (19); the last name has no score; the file as found is "
+            "kept as ZEDEZU.SCR.BAD\n");
+  EXPECT_EQ(Slurp("ZEDEZU.SCO.BAD"), sco);
+  EXPECT_EQ(Slurp("ZEDEZU.SCR.BAD"), scr);
+  LoadScoreFiles();
+  EXPECT_EQ(scoreRecords.table[3].scoreValue, 900);
+  EXPECT_EQ(scoreRecords.table[9].name, "N9");
+  EXPECT_EQ(scoreRecords.table[10].name, "NEW");
+  EXPECT_EQ(Slurp("ZEDEZU.SCO"), Lines({" 1000 ", " 950 ", " 900 ", " 850 ", " 800 ", " 750 ", " 700 ", " 650 ",
+                                        " 600 ", " 600 "}));
+}
+
+TEST_F(ScoreFilesTest, MissingOrTextualFilesOtherThanTheScoresStartAfresh) {
+  PutTable({{"ALICE", "975", 975}});
+  gameShellState.dayOfMonth = 15;
+  // No ZEDEZU.HSW: the period check rebuilds it from today and ends nothing.
+  std::string told = Notices(CheckScorePeriod);
+  EXPECT_EQ(told, "zedezu: ZEDEZU.HSW is missing or unreadable; the previous period's high starts afresh\n");
+  EXPECT_EQ(Slurp("ZEDEZU.HSW"), Lines({"NEW GAME", "0", " 20 "}));
+  EXPECT_EQ(LoadedNames()[0], "ALICE");
+
+  // A roll day that is not a period's end would never roll again.
+  Put("ZEDEZU.HSW", Lines({"OLD", "700", "fifteen"}));
+  told = Notices(CheckScorePeriod);
+  EXPECT_EQ(told,
+            "zedezu: ZEDEZU.HSW: the period's last day is not 10, 20 or 30; repaired; the file as found is kept as "
+            "ZEDEZU.HSW.BAD\n");
+  EXPECT_EQ(Slurp("ZEDEZU.HSW"), Lines({"OLD", "700", " 20 "}));
+
+  // No ZEDEZU.HSC: the next result makes it.
+  told = Notices([] { RecordGameResult(Result("BOB", 500, " 500")); });
+  EXPECT_EQ(told, "zedezu: ZEDEZU.HSC is missing or unreadable; the all-time high starts afresh\n");
+  EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"ALICE", "975", "12-22-2026"}));
+}
+
+TEST_F(ScoreFilesTest, AResultThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
+  PutTable(FullTable());
+  PutHighs();
+  const std::string sco = Slurp("ZEDEZU.SCO");
+  fs::remove("ZEDEZU.HSC");
+  fs::create_directory("ZEDEZU.HSC");  // the last of the three cannot be replaced
+  std::string told = Notices([] { RecordGameResult(Result("NEW", 5000, "5000")); });
+  EXPECT_NE(told.find("The score files could not be written (cannot write ZEDEZU.HSC: Is a "
+                      "directory); NEW's score of 5000 was not recorded"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(Slurp("ZEDEZU.SCO"), sco);
+  EXPECT_EQ(LoadedNames()[0], "N1");
+}
+
+TEST_F(ScoreFilesTest, AHeldLockIsWaitedForThenTheResultIsDroppedWithANotice) {
+  CreateScoreFiles();
+  const std::string before = Slurp("ZEDEZU.SCR");
+  int fd = open("ZEDEZU.LCK", O_RDWR | O_CREAT, 0666);
+  ASSERT_EQ(flock(fd, LOCK_EX), 0);
+  std::string told = Notices([] { RecordGameResult(Result("NEW", 900, " 900")); });
+  EXPECT_EQ(told,
+            "zedezu: The score files are locked by another node (ZEDEZU.LCK is held by another node); NEW's score "
+            "of 900 was not recorded\n");
+  EXPECT_EQ(Slurp("ZEDEZU.SCR"), before);
+  close(fd);
+  RecordGameResult(Result("NEW", 900, " 900"));
+  EXPECT_EQ(LoadedNames()[0], "NEW");
+}
+
+// Many nodes record at once into one directory: no result may be lost to a
+// race, so the top ten ends as exactly the ten best of everything recorded.
+TEST_F(ScoreFilesTest, ConcurrentNodesLoseNoResult) {
+  constexpr int kNodes = 8, kGames = 25;
+  CreateScoreFiles();
+  std::vector<double> all;
+  auto score = [](int node, int game) { return 500.0 + 25 * ((node * 131 + game * 17) % 181); };
+  for (int n = 0; n < kNodes; ++n)
+    for (int g = 0; g < kGames; ++g) all.push_back(score(n, g));
+  std::vector<pid_t> kids;
+  for (int n = 0; n < kNodes; ++n) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int g = 0; g < kGames; ++g) {
+        double s = score(n, g);
+        RecordGameResult(Result("NODE" + std::to_string(n) + "-" + std::to_string(g), s, std::to_string(int(s))));
+      }
+      _exit(0);
+    }
+    kids.push_back(pid);
+  }
+  for (pid_t pid : kids) {
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  std::sort(all.rbegin(), all.rend());
+  LoadScoreFiles();
+  std::vector<double> top;
+  for (int i = 1; i <= 10; ++i) {
+    const ScoreEntry& e = scoreRecords.table[i];
+    top.push_back(e.scoreValue);
+    int node = 0, game = 0;
+    ASSERT_EQ(std::sscanf(e.name.c_str(), "NODE%d-%d", &node, &game), 2) << e.name;
+    EXPECT_EQ(score(node, game), e.scoreValue) << e.name;
+  }
+  EXPECT_EQ(top, std::vector<double>(all.begin(), all.begin() + 10));
+  EXPECT_EQ(std::stod(scoreRecords.allTimeHigh.scoreText), all[0]);
+}
+
+}  // namespace
