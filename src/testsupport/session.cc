@@ -19,6 +19,7 @@
 #include "door/close_door.h"
 #include "door/door_config.h"
 #include "door/start_door.h"
+#include "game/game_shell.h"
 #include "termio/file_util.h"
 #include "termio/kit_state.h"
 
@@ -28,6 +29,7 @@ void ResetDoorForTests() {
   FileUtilResetForTests();
   StartDoorResetForTests();
   CloseDoorResetForTests();
+  GameShellResetForTests();
   LocalKeyboardClear();
   ClearHangupSignal();
   WinResetAll();
