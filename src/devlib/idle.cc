@@ -104,7 +104,9 @@ void ClearHangupSignal() {
 long IdleWakeCount() { return wakeCount; }
 
 void IdleWait(double monotonicDeadline) {
+  long eventsBefore = ComLineEvents();
   ComServicePump();
+  bool alreadyWoken = ComLineEvents() != eventsBefore;
   ConsoleRefresh();
 
   constexpr int kMaxFds = 8;
@@ -124,8 +126,8 @@ void IdleWait(double monotonicDeadline) {
 
   int budget = TheClock().PollBudgetMs(Earlier(monotonicDeadline, ComPumpDeadline()));
   ++wakeCount;
-  int ready = poll(fds, static_cast<nfds_t>(n), budget);
-  bool woke = ready > 0 || (ready < 0 && errno == EINTR);
+  int ready = poll(fds, static_cast<nfds_t>(n), alreadyWoken ? 0 : budget);
+  bool woke = alreadyWoken || ready > 0 || (ready < 0 && errno == EINTR);
   if (ready > 0) {
     ComPollResult(fds, lines);
     if (pipeIndex >= 0 && (fds[pipeIndex].revents & POLLIN)) DrainWakePipe();

@@ -93,6 +93,7 @@ struct Channel {
 };
 
 bool installed = false;
+long lineEvents = 0;
 PortRow ports[kComPorts];
 Channel channels[kChannels];
 
@@ -190,6 +191,7 @@ void UpdateDeviceErrors(Channel& c) {
 }
 
 void HangUp(Channel& c) {
+  if (!c.hungUp) ++lineEvents;
   c.hungUp = true;
   UpdateModemStatus(c);
 }
@@ -222,6 +224,7 @@ void Receive(Channel& c) {
         c.xoffSeen = false;
         continue;
       }
+      ++lineEvents;
       if (!c.rx.PutByte(b)) {
         c.errors[3] = AddSaturated(c.errors[3], 1);
         c.lineErrors |= kLsrOverrun;
@@ -271,7 +274,7 @@ void PumpChannel(Channel& c) {
   }
   UpdateModemStatus(c);
   // On a modem line a dropped DCD is a hang-up like any other.
-  if (c.line.modemLines && !(c.lastModemStatus & kMsrDcd) && !HangupSignalled()) c.hungUp = true;
+  if (c.line.modemLines && !(c.lastModemStatus & kMsrDcd) && !HangupSignalled()) HangUp(c);
 }
 
 void ResetChannelState(Channel& c) {
@@ -733,6 +736,8 @@ void ComPollResult(const struct pollfd* fds, int count) {
     }
   }
 }
+
+long ComLineEvents() { return lineEvents; }
 
 double ComPumpDeadline() {
   if (!installed) return kNoDeadline;
