@@ -8,6 +8,7 @@
 #include "devlib/console.h"
 #include "devlib/idle.h"
 #include "door/caller_info.h"
+#include "door/door_config.h"
 #include "termio/kit_state.h"
 #include "testsupport/scripted_clock.h"
 #include "testsupport/session.h"
@@ -124,6 +125,7 @@ TEST_P(Inactivity, EndsTheSession) {
   const IdleCase& c = GetParam();
   TestSession s(/*remote=*/true);
   ScriptedClock clock;
+  kitTexts.closingLine1 = "Bye";  // a goodbye without pauses
   inputState.allowedKeys = "abc";
   if (!c.lateKey.empty()) clock.At(200, [&] { s.CallerSends(c.lateKey); });
   EXPECT_TRUE(EndsSession([] { GetInput("? ", 0, 0, 7); }));
@@ -141,6 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Inactivity, RunsAcrossMidnight) {
   TestSession s(/*remote=*/true);
   ScriptedClock clock;
+  kitTexts.closingLine1 = "Bye";  // a goodbye without pauses
   clock.SetTimeOfDay(23 * 3600 + 58 * 60);
   callerInfo.endMinute = 23 * 60 + 58 + 60;  // an hour left, past midnight
   EXPECT_TRUE(EndsSession([] { GetInput("? ", 0, 0, 7); }));
@@ -168,6 +171,7 @@ TEST(GetKey, ExtendedKeysPassThroughUntouched) {
 TEST(WaitKey, SleepsUntilTheKeyOrTheDeadline) {
   TestSession s(/*remote=*/true);
   ScriptedClock clock;
+  kitTexts.closingLine1 = "Bye";  // a goodbye without pauses
   clock.At(42, [&] { s.CallerSends("g"); });
   long wakes = IdleWakeCount();
   EXPECT_EQ(WaitKey(clock.MonotonicSeconds() + 60), "g");
@@ -180,6 +184,7 @@ TEST(WaitKey, SleepsUntilTheKeyOrTheDeadline) {
 TEST(Carrier, LossDuringAWaitEndsTheDoor) {
   TestSession s(/*remote=*/true);
   ScriptedClock clock;
+  kitTexts.closingLine1 = "Bye";  // a goodbye without pauses
   clock.At(30, [&] { s.CallerHangsUp(); });
   EXPECT_TRUE(EndsSession([] { GetInput("? ", 0, 0, 7); }));
   EXPECT_LT(clock.Elapsed(), 31);

@@ -180,8 +180,8 @@ void DosShell(double& deadline) {
   bool restored = saved && RestoreScreen();
   if (!restored) {
     std::copy(kept.begin(), kept.end(), VideoSegmentMemory(doorConfig.videoSegment));
-    ShowSysopNotice(saved ? "The screen file QV40.BSV could not be read back; the screen was kept in memory."
-                          : "The screen file QV40.BSV could not be written; the screen was kept in memory.");
+    ShowSysopNotice(saved ? "QV40.BSV could not be read back; the screen is kept in memory."
+                          : "QV40.BSV could not be written; the screen is kept in memory.");
   }
   if (!started) ShowSysopNotice("The shell could not be started.");
 
