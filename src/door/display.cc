@@ -74,23 +74,25 @@ std::string PromptForKey(const char* prompt) {
   return UpperCase(key);
 }
 
+bool StartsWord(char c) { return c == '.' || c == '\'' || c == ' '; }
+
+// Capitals at the start of the name and after a point, an apostrophe or a
+// blank, small letters elsewhere. A separator right after another one (the
+// blank in "J. R.") passes the capital on to the letter after it.
 void FormatName() {
   std::string name = Trim(kitCall.kitArgument);
-  if (name.empty()) {
-    kitCall.kitResult.clear();
-    return;
-  }
   auto upper = [](char& c) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   };
-  upper(name[0]);
-  for (size_t i = 1; i < name.size(); ++i) {
-    const char c = name[i];
-    if (c == '.' || c == '\'' || c == ' ') {
-      if (i + 1 < name.size()) upper(name[i + 1]);
-      ++i;
+  bool capital = true;
+  for (char& c : name) {
+    if (capital) {
+      upper(c);
+      capital = StartsWord(c);
+    } else if (StartsWord(c)) {
+      capital = true;
     } else if (c >= 'A' && c <= 'Z') {
-      name[i] = static_cast<char>(c - 'A' + 'a');
+      c = static_cast<char>(c - 'A' + 'a');
     }
   }
   kitCall.kitResult = name;
