@@ -5,8 +5,8 @@
 #include <unistd.h>
 #include <utime.h>
 
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
