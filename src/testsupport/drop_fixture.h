@@ -1,0 +1,122 @@
+// A door directory for the drop-file tests: a fresh local session, a scratch
+// directory that is the working directory meanwhile, and two caller lines
+// (socketpairs named by ZEDEZU_COM1 and ZEDEZU_COM2) for readers that open a
+// port.
+#pragma once
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "devlib/serial.h"
+#include "door/caller_info.h"
+#include "door/door_config.h"
+#include "testsupport/session.h"
+
+class DropFixture {
+ public:
+  DropFixture() : session_(/*remote=*/false) {
+    callerInfo = CallerInfo{};  // as at start-up: nothing known yet
+    char tmpl[] = "/tmp/zedezu-drop-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) abort();
+    dir_ = tmpl;
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+    for (int port = 0; port < 2; ++port) {
+      int sv[2];
+      if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) abort();
+      peers_[port] = sv[0];
+      lines_[port] = sv[1];
+      setenv(("ZEDEZU_COM" + std::to_string(port + 1)).c_str(),
+             ("fd:" + std::to_string(sv[1])).c_str(), 1);
+    }
+  }
+  ~DropFixture() {
+    ComResetForTests();
+    for (int port = 0; port < 2; ++port) {
+      close(peers_[port]);
+      // The driver closes a line it opened; the others are still ours.
+      if (fcntl(lines_[port], F_GETFD) != -1) close(lines_[port]);
+      unsetenv(("ZEDEZU_COM" + std::to_string(port + 1)).c_str());
+    }
+    std::error_code ec;
+    std::filesystem::current_path(old_, ec);
+    std::filesystem::remove_all(dir_, ec);
+  }
+  DropFixture(const DropFixture&) = delete;
+  DropFixture& operator=(const DropFixture&) = delete;
+
+  TestSession& session() { return session_; }
+  const std::string& dir() const { return dir_; }
+
+  // Writes the drop file and names it on "line 1" of the configuration.
+  void UseDropFile(const std::string& name, const std::string& contents) {
+    Write(name, contents);
+    doorConfig.dropFilePath = dir_ + "/" + name;
+  }
+  void UseDropLines(const std::string& name, const std::vector<std::string>& lines) {
+    UseDropFile(name, Joined(lines));
+  }
+
+  static std::string Joined(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line + "\r\n";
+    return out;
+  }
+  static void Write(const std::string& name, const std::string& contents) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << contents;
+  }
+  static std::string Read(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+  // The lines of a file written with CR LF ends (each end checked).
+  static std::vector<std::string> ReadLines(const std::string& name) {
+    std::string all = Read(name);
+    std::vector<std::string> lines;
+    size_t at = 0;
+    while (at < all.size()) {
+      size_t end = all.find("\r\n", at);
+      if (end == std::string::npos) {
+        lines.push_back(all.substr(at) + "<no CR LF>");
+        break;
+      }
+      lines.push_back(all.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
+
+  // The local screen's first rows run together (a long notice wraps), where
+  // the sysop's notices appear.
+  std::string LocalText(int rows = 8) {
+    std::string out;
+    for (int r = 1; r <= rows; ++r) out += session_.ScreenRow(r);
+    return out;
+  }
+
+  // True when the driver has the port open.
+  static bool PortOpen(int port) {
+    int sent = 0, pending = 0, result = 0;
+    ComTxStatus(port, sent, pending, result);
+    return result == kComOk;
+  }
+
+ private:
+  TestSession session_;
+  std::string dir_;
+  std::filesystem::path old_;
+  int peers_[2] = {-1, -1};
+  int lines_[2] = {-1, -1};
+};
