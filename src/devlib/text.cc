@@ -202,6 +202,9 @@ bool TextReader::ReadItem(std::string* item) {
   } else {
     while (!AtEnd() && Peek() != ',' && !LineEndAt(data_, pos_)) out += static_cast<char>(Get());
     SkipItemEnd();
+    // Blanks before the comma or line end are no part of an unquoted text
+    // (a name or path followed by padding); quotes keep them.
+    while (!out.empty() && IsBlank(out.back())) out.pop_back();
   }
   if (item) *item = out;
   return true;

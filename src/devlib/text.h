@@ -43,6 +43,7 @@ class TextReader {
   bool ReadLine(std::string* line);
   // A text item: leading blanks skipped; ends at a comma or the line end, or,
   // when it starts with a double quote, at the next double quote (dropped).
+  // An unquoted text loses the blanks before its end.
   bool ReadItem(std::string* item);
   // A number item: leading blanks skipped; ends at a blank, a comma or the
   // line end; converted with TextValue.

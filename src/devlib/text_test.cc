@@ -112,7 +112,8 @@ TEST(TextReader, ReadsItemsAsASequentialReader) {
   } cases[] = {
       // Text items end at a comma or the line end; the comma is consumed.
       {"ONE,TWO\r\nTHREE\r\n", "TTTT", {"ONE", "TWO", "THREE", "<end>"}},
-      {"  JOHN SMITH,  X\n", "TT", {"JOHN SMITH", "X"}},
+      {"  JOHN SMITH  ,  X  \n", "TT", {"JOHN SMITH", "X"}},
+      {"\"  PADDED  \"\n", "T", {"  PADDED  "}},
       {",,\n", "TTTT", {"", "", "", "<end>"}},
       {"\nNEXT", "TT", {"", "NEXT"}},
       // A quoted text keeps its commas; what follows the quote is skipped.
