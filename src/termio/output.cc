@@ -24,7 +24,7 @@ const std::string kAnsiBlink = std::string(1, kEsc) + "[5m";
 const std::string kAnsiInverse = std::string(1, kEsc) + "[7m";
 // While the transmit ring is full the wait wakes at least this often to look
 // again (the line's own wake-ups usually come first).
-constexpr double kRoomRecheckSeconds = 0.005;
+constexpr double kRoomRecheckSeconds = 0.01;
 // Caller bytes collected by WriteCoded are handed on in pieces of this size.
 constexpr size_t kRemoteFlushSize = 4096;
 

@@ -193,6 +193,8 @@ class SlowCaller {
   // hangs up.
   void Read(size_t hangUpAfter) {
     reader_ = std::thread([this, hangUpAfter] {
+      // A slow caller: late to start, then a little at a time.
+      usleep(20000);
       char buf[512];
       while (got_.size() < hangUpAfter) {
         struct pollfd p = {fds_[0], POLLIN, 0};
@@ -200,6 +202,7 @@ class SlowCaller {
         ssize_t n = read(fds_[0], buf, sizeof buf);
         if (n <= 0) break;
         got_.append(buf, static_cast<size_t>(n));
+        usleep(100);
       }
       close(fds_[0]);
       fds_[0] = -1;
@@ -242,7 +245,9 @@ TEST(SendRemote, AFullTransmitRingWaitsAndLosesNothing) {
   caller.Read(want.size());
   WriteCoded(text);
   SendRemote(std::string(20000, 'z'));
-  EXPECT_EQ(caller.Finish(), want);
+  const std::string got = caller.Finish();
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want) << "the caller received other bytes than were sent";
 }
 
 TEST(SendRemote, CarrierLostWhileWaitingForRoomEndsTheSession) {
