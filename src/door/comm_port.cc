@@ -1,0 +1,88 @@
+#include "door/comm_port.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "devlib/process_exit.h"
+#include "devlib/serial.h"
+#include "devlib/text.h"
+#include "door/caller_info.h"
+#include "door/door_config.h"
+#include "door/notice.h"
+
+namespace {
+
+std::string From(const std::string& text, size_t pos) {
+  return pos < text.size() ? text.substr(pos) : std::string();
+}
+
+// A number as the options write it: decimal, or hexadecimal after "&H".
+double OptionValue(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  if (i + 1 < text.size() && text[i] == '&' && (text[i + 1] == 'H' || text[i + 1] == 'h')) {
+    double v = 0;
+    for (i += 2; i < text.size(); ++i) {
+      char c = text[i];
+      int d;
+      if (c >= '0' && c <= '9')
+        d = c - '0';
+      else if (c >= 'A' && c <= 'F')
+        d = c - 'A' + 10;
+      else if (c >= 'a' && c <= 'f')
+        d = c - 'a' + 10;
+      else
+        break;
+      v = v * 16 + d;
+    }
+    return v;
+  }
+  return TextValue(text);
+}
+
+// Rounded to a whole number that fits the driver's arguments.
+int WholeNumber(double v) {
+  if (!(v > -1e9)) return -1000000000;
+  if (v > 1e9) return 1000000000;
+  return static_cast<int>(std::nearbyint(v));
+}
+
+// The rate as the driver takes it: a signed 16-bit word, the three high
+// rates as the rate in hundreds, negated.
+int RateWord(int32_t rate) {
+  switch (rate) {
+    case 38400: return -384;
+    case 57600: return -576;
+    case 115200: return -1152;
+    default: return static_cast<int16_t>(static_cast<uint16_t>(rate & 0xFFFF));
+  }
+}
+
+[[noreturn]] void GiveUp(const std::string& text) {
+  ShowSysopNotice(text, 12);
+  ProcessExit(0);
+}
+
+}  // namespace
+
+void OpenCommPort(const std::string& irqOption, const std::string& addressOption) {
+  int port = WholeNumber(callerInfo.commPort);
+  // "IRQ=" and "ADDR=" are skipped; what follows is the number.
+  int irq = irqOption.empty() ? 0 : WholeNumber(OptionValue(From(irqOption, 4)));
+  int address = addressOption.empty() ? 0 : WholeNumber(OptionValue(From(addressOption, 5)));
+  int result = 0;
+  if (irq != 0 && address != 0) {
+    ComSetAddress(port, address, irq, result);
+    if (result != kComOk) GiveUp("Not able to set new IRQ and Address");
+  }
+  if (doorConfig.lockedRate != 0) callerInfo.rate = doorConfig.lockedRate;
+  int parity = 0, stopBits = 1, dataBits = 8;
+  if (callerInfo.dataBits == 7) {
+    parity = 2;
+    dataBits = 7;
+  }
+  ComOpen(port, RateWord(callerInfo.rate), parity, stopBits, dataBits, result);
+  int ignored = 0;
+  ComSetCtsFlow(port, true, ignored);
+  if (result != kComOk) GiveUp("Error " + NumberText(result) + " opening comm port");
+}
