@@ -1,0 +1,230 @@
+#include "door/start_door.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "devlib/console.h"
+#include "devlib/dos.h"
+#include "devlib/serial.h"
+#include "door/caller_info.h"
+#include "door/door_config.h"
+#include "termio/kit_state.h"
+#include "testsupport/drop_fixture.h"
+
+namespace {
+
+// Local calls in each format, so that no port is needed.
+const std::string kDoorSys =
+    DropFixture::Joined({"COM0:", "2400", "8", "2", "N", "Y", "N", "Y", "N", "DOOR SYS",
+                         "CITY", "1", "2", "PW", "10", "1", "01-01-2026", "3600", "60", "GR",
+                         "23", "Y", "1", "0", "12-31-2027", "4", "Z", "0", "0", "0", "0"});
+const std::string kCallinfo = DropFixture::Joined(
+    {"CALL INFO", "0", "CITY", "10", "60", "COLOR", "PW", "4", "0", "12:00", "", "1", "0", "0",
+     "0", "0", "1", "01-01-2026", "EXPERT", "Z", "", "1", "23", "0", "0", "0", "8", "LOCAL",
+     "COM1"});
+const std::string kDorinfo = DropFixture::Joined(
+    {"BOARD", "SYS", "OP", "COM0", "0 BAUD,N,8,1", "0", "DOR", "INFO", "CITY", "1", "10", "60"});
+
+std::string Pcboard14Local() {
+  std::string r(128, ' ');
+  r.replace(84, 10, "PCB FOURTN");
+  r[125] = '0';
+  return r;
+}
+
+std::string Pcboard12Local() {
+  std::string r(128, ' ');
+  r.replace(10, 4, "L   ");
+  r.replace(14, 10, "PCB TWELVE");
+  return r;
+}
+
+// Runs StartDoor on a command line; answers what it printed on the plain
+// console output (standard output is not a terminal meanwhile, so the local
+// console stays headless). *ended tells whether it ended the program.
+std::string Start(const std::string& commandLine, bool* ended = nullptr) {
+  SetCommandLine(commandLine);
+  testing::internal::CaptureStdout();
+  bool stopped = EndsSession([] { StartDoor(); });
+  std::string out = testing::internal::GetCapturedStdout();
+  if (ended) *ended = stopped;
+  return out;
+}
+
+void WriteConfig(const std::string& name, const std::string& line1) {
+  DropFixture::Write(name, DropFixture::Joined({line1, "THE BOARD", "SYS", "OP", "GAME LINE 5"}));
+}
+
+TEST(StartDoor, DropTypeFromLineOneAndTheCommandLine) {
+  struct Case {
+    const char* commandLine;
+    const char* line1;
+    const char* file;  // where the drop file is written
+    std::string contents;
+    const char* type;
+    const char* name;
+  } cases[] = {
+      {"x.cfg", "DROP/DOOR.SYS", "drop/DOOR.SYS", kDoorSys, "DOORSYS", "DOOR SYS"},
+      {"X.CFG", "C:DROP\\DOOR.SYS", "drop/door.sys", kDoorSys, "DOORSYS", "DOOR SYS"},
+      {"X.CFG WILDCAT", "DROP/DOOR.SYS", "drop/DOOR.SYS", kCallinfo, "WILDCAT", "CALL INFO"},
+      {"X.CFG", "DROP/CALLINFO.BBS", "drop/CALLINFO.BBS", kCallinfo, "WILDCAT", "CALL INFO"},
+      {"X.CFG", "DROP/DORINFO1.DEF", "drop/DORINFO1.DEF", kDorinfo, "RBBS", "DOR INFO"},
+      {"X.CFG", "DROP/PCBOARD.SYS", "drop/PCBOARD.SYS", Pcboard14Local(), "PCB14", "PCB FOURTN"},
+      {"X.CFG", "drop/pcboard.sys", "drop/pcboard.sys", Pcboard14Local(), "PCB14", "PCB FOURTN"},
+      {"X.CFG", "drop/door.sys", "drop/door.sys", Pcboard14Local(), "PCB14", "PCB FOURTN"},
+      {"X.CFG", "DROP/NODE1.DAT", "drop/NODE1.DAT", Pcboard14Local(), "PCB14", "PCB FOURTN"},
+      {"X.CFG PCB122", "DROP/PCBOARD.SYS", "drop/PCBOARD.SYS", Pcboard12Local(), "PCB122",
+       "PCB TWELVE"},
+      {"x.cfg doorsys", "DROP/PCBOARD.SYS", "drop/PCBOARD.SYS", kDoorSys, "DOORSYS", "DOOR SYS"},
+      {"X.CFG RBBS", "DROP/PCBOARD.SYS", "drop/PCBOARD.SYS", kDorinfo, "RBBS", "DOR INFO"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.commandLine) + " / " + k.line1);
+    DropFixture f;
+    std::filesystem::create_directory("drop");
+    DropFixture::Write(k.file, k.contents);
+    WriteConfig("x.cfg", k.line1);
+    bool ended = true;
+    std::string out = Start(k.commandLine, &ended);
+    EXPECT_FALSE(ended) << f.LocalText();
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(doorConfig.dropType, k.type);
+    EXPECT_EQ(doorConfig.dropFilePath, k.line1);
+    EXPECT_EQ(callerInfo.userName, k.name);
+    EXPECT_EQ(callerInfo.rate, 1);
+  }
+}
+
+TEST(StartDoor, OptionsAreCutInOrder) {
+  struct Case {
+    const char* commandLine;
+    const char* irq;
+    const char* address;
+    int32_t locked;
+  } cases[] = {
+      {"X.CFG", "", "", 0},
+      {"  x.cfg irq=5 addr=&h2e8", "IRQ=5", "ADDR=&H2E8", 0},
+      {"X.CFG IRQ=5", "IRQ=5", "", 0},
+      {"X.CFG NETWORK LOCKED:38400", "", "", 38400},
+      {"X.CFG LOCKED:19200 ADDR=&H3E8 IRQ=4 JUNK", "IRQ=4", "ADDR=&H3E8", 19200},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.commandLine);
+    DropFixture f;
+    DropFixture::Write("DOOR.SYS", kDoorSys);
+    WriteConfig("X.CFG", "DOOR.SYS");
+    bool ended = true;
+    Start(k.commandLine, &ended);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(doorConfig.irqOption, k.irq);
+    EXPECT_EQ(doorConfig.addressOption, k.address);
+    EXPECT_EQ(doorConfig.lockedRate, k.locked);
+    // Sharing is always there on Linux.
+    EXPECT_EQ(doorConfig.networkMode, 1);
+    EXPECT_EQ(NetworkRetryCount(), 5);
+    EXPECT_EQ(NetworkRetryDelay(), 2);
+  }
+}
+
+TEST(StartDoor, Ps2OptionMovesThePortTable) {
+  DropFixture f;
+  DropFixture::Write("DOOR.SYS", kDoorSys);
+  WriteConfig("X.CFG", "DOOR.SYS");
+  Start("X.CFG PS2");
+  int address = 0, irq = 0, result = 0;
+  ComGetAddress(3, address, irq, result);
+  EXPECT_EQ(address, 0x3220);
+  EXPECT_EQ(irq, 3);
+}
+
+TEST(StartDoor, SessionDefaultsAndTheConfigurationLeftOpen) {
+  DropFixture f;
+  DropFixture::Write("DOOR.SYS", kDoorSys);
+  WriteConfig("X.CFG", "DOOR.SYS");
+  inputState.keyboardTimeout = 5;
+  inputState.allKeys = inputState.allowedKeys = "";
+  inputState.echoMask = "*";
+  kitTexts.missingFileText = "";
+  Start("X.CFG");
+  EXPECT_EQ(doorConfig.boardName, "THE BOARD");
+  EXPECT_EQ(doorConfig.sysopName, "SYS OP");
+  EXPECT_EQ(doorConfig.videoSegment, 0xB800);
+  EXPECT_EQ(doorConfig.currentWindow, 1);
+  EXPECT_EQ(inputState.inputColour, 11);
+  EXPECT_EQ(inputState.keyboardTimeout, 300);
+  EXPECT_EQ(inputState.echoMask, "");
+  ASSERT_EQ(inputState.allKeys.size(), 255u);
+  EXPECT_EQ(inputState.allKeys.front(), '\x01');
+  EXPECT_EQ(inputState.allKeys.back(), '\xFF');
+  EXPECT_EQ(inputState.allowedKeys, inputState.allKeys);
+  EXPECT_EQ(kitTexts.missingFileText, "File not found - Please report to sysop!");
+  std::string line;
+  ASSERT_TRUE(ConfigFile().ReadLine(&line));
+  EXPECT_EQ(line, "GAME LINE 5");
+}
+
+TEST(StartDoor, LocalNeedsNoDropFile) {
+  DropFixture f;
+  WriteConfig("X.CFG", "NO/SUCH/DOOR.SYS");
+  for (const char* key : {"j", "o", "\r", "n", "\r"}) LocalKeyboardPush(key);
+  bool ended = true;
+  Start("X.CFG LOCAL", &ended);
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(doorConfig.dropType, "LOCAL");
+  EXPECT_EQ(callerInfo.userName, "JO");
+  EXPECT_EQ(callerInfo.rate, 1);
+  EXPECT_FALSE(DropFixture::PortOpen(1));
+}
+
+TEST(StartDoor, FailuresBeforeTheConsoleIsTaken) {
+  const std::string red = "\x1b[1;31;40m", yellow = "\x1b[1;33;40m", reset = "\x1b[0m\n";
+  const std::string examples =
+      yellow + "Example: DOOR DOORCONF.CFG        (for local or remote use)" + reset + yellow +
+      "         DOOR DOORCONF.CFG LOCAL  (for local mode use)" + reset;
+  struct Case {
+    const char* commandLine;
+    std::string out;
+  } cases[] = {
+      {"", red + "No configuration file given!" + reset + examples},
+      {"   ", red + "No configuration file given!" + reset + examples},
+      {"local", red + "Must still include a configuration file for local mode use!" + reset +
+                    examples},
+      {"nope.cfg LOCAL", red + "Configuration file ( NOPE.CFG ) not found!" + reset},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.commandLine);
+    DropFixture f;
+    bool ended = false;
+    EXPECT_EQ(Start(k.commandLine, &ended), k.out);
+    EXPECT_TRUE(ended);
+  }
+}
+
+TEST(StartDoor, ShortConfigurationFileSaysWhatIsMissing) {
+  DropFixture f;
+  DropFixture::Write("X.CFG", "DOOR.SYS\r\nTHE BOARD\r\n");
+  int code = -1;
+  SetCommandLine("X.CFG");
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(EndsSession([] { StartDoor(); }, &code));
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(code, 0);
+  EXPECT_NE(f.LocalText().find("Configuration file ( X.CFG ) ends after line 2; line 3 must give "
+                               "the sysop's first name!"),
+            std::string::npos)
+      << f.LocalText();
+}
+
+TEST(StartDoor, MissingDropFile) {
+  DropFixture f;
+  WriteConfig("X.CFG", "C:\\BBS\\DOOR.SYS");
+  bool ended = false;
+  Start("X.CFG", &ended);
+  EXPECT_TRUE(ended);
+  EXPECT_NE(f.LocalText().find("Could not find ( C:\\BBS\\DOOR.SYS )!"), std::string::npos)
+      << f.LocalText();
+  EXPECT_EQ(f.session().Attribute(1, 1), 12);
+}
+
+}  // namespace
