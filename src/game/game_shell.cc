@@ -15,6 +15,7 @@
 #include "door/notice.h"
 #include "door/start_door.h"
 #include "door/status_line.h"
+#include "door/sysop_keys.h"
 #include "game/game_config.h"
 #include "game/game_state.h"
 #include "game/games_limit.h"
@@ -115,6 +116,12 @@ std::string WaitMenuKey() {
   for (;;) {
     double now = TheClock().MonotonicSeconds();
     std::string key = WaitKey(std::min(idleDeadline, now + kTimeCheckSeconds));
+    // The sysop's function keys work at the menus as they do at the kit's
+    // prompts; they are not menu choices.
+    if (key.size() == 2 && key[0] == '\0') {
+      SysopKey(key, idleDeadline);
+      continue;
+    }
     if (!key.empty()) return key;
     callerInfo.minutesLeft = MinutesLeft();
     if (callerInfo.minutesLeft < 7) TimeWarnings(callerInfo.minutesLeft);

@@ -19,7 +19,8 @@ ShellPoint DispatchKey(ShellPrompt prompt, const std::string& key);
 [[noreturn]] void RunShellFrom(ShellPoint point);
 
 // Waits for a menu key. Meanwhile it keeps the caller's time (warnings, and
-// the ending when it is used up) and the keyboard inactivity limit.
+// the ending when it is used up) and the keyboard inactivity limit, and hands
+// the sysop's extended keys to the sysop key handler.
 std::string WaitMenuKey();
 
 void GameShellResetForTests();

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "devlib/console.h"
 #include "door/caller_info.h"
 #include "door/door_config.h"
 #include "door/start_door.h"
@@ -155,6 +156,13 @@ TEST_F(ShellRun, ACallerWhoseTimeRunsOutAtAMenuIsSentBack) {
   EXPECT_TRUE(InOrder(got, {"SELECT:", "You have 3 minutes remaining.",
                             "You have 1 minute remaining.", "Sorry, but your time is up!"}));
   EXPECT_LT(session_.clock().MonotonicSeconds() - start, 5 * 60);
+}
+
+TEST_F(ShellRun, TheSysopsKeysWorkAtTheMenus) {
+  session_.SysopTypes(ExtendedKey(kScanF8));
+  std::string got = Run("");
+  EXPECT_TRUE(InOrder(got, {"Menu Options:", "Sysop requested you return to TEST BOARD..."}));
+  EXPECT_EQ(got.find("How to play"), std::string::npos);  // not taken as a menu key
 }
 
 class NoAnsiShellRun : public ShellRun {
