@@ -106,6 +106,21 @@ class DropFixture {
     return out;
   }
 
+  // What the caller on port 1 or 2 has received so far.
+  std::string Received(int port) {
+    std::string got;
+    for (int round = 0; round < 100; ++round) {
+      ComServicePump();
+      char buf[4096];
+      ssize_t n = recv(peers_[port - 1], buf, sizeof buf, MSG_DONTWAIT);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    return got;
+  }
+  // The caller on port 1 or 2 goes away.
+  void HangUp(int port) { shutdown(peers_[port - 1], SHUT_RDWR); }
+
   // True when the driver has the port open.
   static bool PortOpen(int port) {
     int sent = 0, pending = 0, result = 0;

@@ -1,0 +1,94 @@
+#include "door/local_login.h"
+
+#include <gtest/gtest.h>
+
+#include "devlib/console.h"
+#include "door/caller_info.h"
+#include "door/door_config.h"
+#include "testsupport/session.h"
+
+namespace {
+
+void Type(const std::string& keys) {
+  for (char c : keys) LocalKeyboardPush(std::string(1, c));
+}
+
+TEST(LocalLogin, AsksAtTheConsoleAndFillsTheRest) {
+  TestSession s(/*remote=*/true);  // nothing of the log-in may reach a line
+  callerInfo = CallerInfo{};
+  Type("john smith\r");
+  LocalKeyboardPush(ExtendedKey(kScanF1));  // ignored
+  Type("y\r");
+  LocalLogin();
+  const CallerInfo& c = callerInfo;
+  EXPECT_EQ(c.userName, "JOHN SMITH");
+  EXPECT_EQ(c.userFirstName, "JOHN");
+  EXPECT_EQ(c.userLastName, "SMITH");
+  EXPECT_EQ(c.ansi, 1);
+  EXPECT_EQ(c.rate, 1);
+  EXPECT_EQ(c.commPort, 0);
+  EXPECT_EQ(c.dataBits, 8);
+  EXPECT_EQ(c.minutesAtStart, 500);
+  EXPECT_EQ(c.endMinute, 12 * 60 + 500);
+  EXPECT_EQ(c.minutesLeft, 500);
+  EXPECT_EQ(c.doorStartTime, "12:00");
+  EXPECT_EQ(c.downloadKLimit, 999);
+  EXPECT_EQ(c.pageBell, -1);
+  EXPECT_EQ(c.callerAlarm, -1);
+  EXPECT_EQ(c.screenOn, 0);
+  EXPECT_EQ(c.printerOn, 0);
+  EXPECT_EQ(c.nodeNumber, 1);
+  EXPECT_EQ(doorConfig.sysopName, "SYS OP");
+
+  EXPECT_EQ(s.ScreenRow(1).substr(0, 48), "Please enter your full complete name? john smith");
+  EXPECT_EQ(s.Attribute(1, 1), 14);
+  EXPECT_EQ(s.ScreenRow(2).substr(0, 34), "Do you want ANSI graphics (Y/N)? y");
+  EXPECT_EQ(s.Attribute(2, 1), 10);
+  EXPECT_EQ(s.CallerReceived(), "");
+}
+
+TEST(LocalLogin, Answers) {
+  struct Case {
+    const char* name;
+    const char* graphics;
+    const char* userName;
+    const char* first;
+    const char* last;
+    double ansi;
+  } cases[] = {
+      {"sysop\r", "n\r", "SYSOP", "SYSOP", "", 0},
+      {"jx\b\bjohn  doe\r", "Yes\r", "JOHN  DOE", "JOHN", " DOE", 1},
+      {"  kim, lee\r", "\r", "KIM", "KIM", "", 0},
+      {"\b\bann lee\r", " y\r", "ANN LEE", "ANN", "LEE", 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    TestSession s;
+    callerInfo = CallerInfo{};
+    Type(k.name);
+    Type(k.graphics);
+    LocalLogin();
+    EXPECT_EQ(callerInfo.userName, k.userName);
+    EXPECT_EQ(callerInfo.userFirstName, k.first);
+    EXPECT_EQ(callerInfo.userLastName, k.last);
+    EXPECT_EQ(callerInfo.ansi, k.ansi);
+  }
+}
+
+TEST(LocalLogin, BackspaceErasesOnTheScreen) {
+  TestSession s;
+  Type("abc\b\bx\r\r");
+  LocalLogin();
+  EXPECT_EQ(s.ScreenRow(1).substr(0, 42), "Please enter your full complete name? ax  ");
+}
+
+TEST(LocalLogin, WithoutAConsoleItEndsInsteadOfWaitingForever) {
+  TestSession s;
+  int code = -1;
+  EXPECT_TRUE(EndsSession([] { LocalLogin(); }, &code));
+  EXPECT_EQ(code, 0);
+  std::string screen = s.ScreenRow(1) + s.ScreenRow(2) + s.ScreenRow(3);
+  EXPECT_NE(screen.find("Local mode needs the local console"), std::string::npos) << screen;
+}
+
+}  // namespace
