@@ -16,12 +16,14 @@ void ConsoleClose();
 // Leaves console mode for a shell and takes it again afterwards.
 void ConsoleSuspend();
 void ConsoleResume();
+// True while a live console is open (also while it is suspended).
 bool ConsoleActive();
 // Draws what changed on page 0 since the last refresh; places the cursor.
 void ConsoleRefresh();
 // Rings the terminal bell (nothing when headless).
 void ConsoleBell();
-// The descriptor the idle wait polls for local keys, or -1.
+// The descriptor the idle wait polls for local keys, or -1 (also while
+// suspended, and once the terminal has gone away).
 int ConsoleKeyFd();
 
 // One local key without waiting: "" when none; a normal key is one CP437
