@@ -44,13 +44,13 @@ CRLF = "\r\n"
 def source_dir():
     """The source tree ($ZEDEZU_SOURCE, else the tree this file is in)."""
     env = os.environ.get("ZEDEZU_SOURCE")
-    return Path(env) if env else Path(__file__).resolve().parents[2]
+    return Path(env).resolve() if env else Path(__file__).resolve().parents[2]
 
 
 def door_binary():
     """The built door ($ZEDEZU_BIN, else build/zedezu in the source tree)."""
     env = os.environ.get("ZEDEZU_BIN")
-    return Path(env) if env else source_dir() / "build" / "zedezu"
+    return Path(env).resolve() if env else source_dir() / "build" / "zedezu"
 
 
 def probe_binary():
