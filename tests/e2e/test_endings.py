@@ -1,0 +1,79 @@
+"""Every way a session ends: each exits 0 with the drop file written back."""
+
+import signal
+import time
+
+import pytest
+
+from caller import DoorDir, door_sys, probe
+
+
+@pytest.fixture
+def door(tmp_path):
+    d = DoorDir(tmp_path)
+    d.write_lines("DOOR.SYS", door_sys())
+    d.config("DOOR.CFG", "DOOR.SYS")
+    return d
+
+
+def printer_toggled(caller):
+    caller.wait_for("Command?")
+    caller.send("P")
+    caller.wait_for("OK P")
+
+
+def assert_written_back(door):
+    lines = door.read_lines("DOOR.SYS")
+    assert len(lines) == 31
+    assert lines[6] == "Y"  # the printer toggle of this session
+
+
+def test_quit_with_the_kits_own_goodbye(door):
+    with probe(door, ["DOOR.CFG"]) as caller:
+        printer_toggled(caller)
+        started = time.monotonic()
+        caller.send("Q")
+        assert caller.wait_exit() == 0
+        assert time.monotonic() - started >= 3.0  # three one-second waits
+        screen = caller.screen_text()
+        assert "Closing Door . . . Click!" in screen
+        assert "Returning you to THE TEST BOARD . . . Please wait . . ." in screen
+    assert_written_back(door)
+
+
+@pytest.mark.parametrize("how", ["hangup", signal.SIGHUP, signal.SIGTERM])
+def test_line_lost_in_the_middle_of_a_wait(door, how):
+    with probe(door, ["DOOR.CFG"]) as caller:
+        printer_toggled(caller)
+        caller.send("W")
+        caller.wait_for("Waiting")
+        if how == "hangup":
+            caller.hangup()
+        else:
+            caller.signal(how)
+        assert caller.wait_exit(timeout=5) == 0
+        if how != "hangup":
+            assert "Closing Door" not in caller.screen_text()
+    assert_written_back(door)
+
+
+def test_hangup_while_the_goodbye_is_printed(door):
+    with probe(door, ["DOOR.CFG"]) as caller:
+        printer_toggled(caller)
+        caller.send("Q")
+        caller.wait_for("Closing Door")
+        caller.hangup()
+        assert caller.wait_exit(timeout=5) == 0
+    assert_written_back(door)
+
+
+def test_keyboard_inactivity(door):
+    with probe(door, ["DOOR.CFG"]) as caller:
+        printer_toggled(caller)
+        caller.send("T")
+        caller.wait_for("OK T")
+        caller.send("C")
+        caller.wait_for("Sorry, but your keyboard time has expired!", timeout=6)
+        assert caller.wait_exit() == 0
+        assert "Thank you for probing the kit." in caller.screen_text()
+    assert_written_back(door)
