@@ -1,6 +1,8 @@
 #include "door/status_line.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "devlib/clock.h"
@@ -49,7 +51,62 @@ void Pad(int column) {
   if (column > col) Put(std::string(static_cast<size_t>(column - col), ' '));
 }
 
+// Everything the two rows show. A redraw that would put the same cells on
+// the screen again is left out: every print asks for one.
+struct StatusFields {
+  int32_t rate = 0;
+  double nodeNumber = 0, networkMode = 0, printerOn = 0, pageBell = 0, callerAlarm = 0;
+  double ansi = 0, minutesLeft = 0, exitToDos = 0, sysopNext = 0;
+  int clockMinute = -1;
+  std::string userName, doorName, doorVersion, doorStartTime;
+};
+
+constexpr int kStatusBytes = 2 * kScreenCols * 2;
+constexpr int kStatusOffset = (kTopRow - 1) * kScreenCols * 2;
+
+struct StatusCache {
+  bool valid = false;
+  StatusFields fields;
+  uint8_t cells[kStatusBytes] = {};
+};
+
+StatusCache cache;
+
+// Compared in place: this runs before every print.
+bool Unchanged(const StatusFields& f, int clockMinute) {
+  return f.clockMinute == clockMinute && f.rate == callerInfo.rate && f.nodeNumber == callerInfo.nodeNumber &&
+         f.networkMode == doorConfig.networkMode && f.printerOn == callerInfo.printerOn &&
+         f.pageBell == callerInfo.pageBell && f.callerAlarm == callerInfo.callerAlarm && f.ansi == callerInfo.ansi &&
+         f.minutesLeft == callerInfo.minutesLeft && f.exitToDos == callerInfo.exitToDos &&
+         f.sysopNext == callerInfo.sysopNext && f.userName == callerInfo.userName &&
+         f.doorName == kitTexts.doorName && f.doorVersion == kitTexts.doorVersion &&
+         f.doorStartTime == callerInfo.doorStartTime;
+}
+
+void Remember(StatusFields& f, int clockMinute) {
+  f.clockMinute = clockMinute;
+  f.rate = callerInfo.rate;
+  f.nodeNumber = callerInfo.nodeNumber;
+  f.networkMode = doorConfig.networkMode;
+  f.printerOn = callerInfo.printerOn;
+  f.pageBell = callerInfo.pageBell;
+  f.callerAlarm = callerInfo.callerAlarm;
+  f.ansi = callerInfo.ansi;
+  f.minutesLeft = callerInfo.minutesLeft;
+  f.exitToDos = callerInfo.exitToDos;
+  f.sysopNext = callerInfo.sysopNext;
+  f.userName = callerInfo.userName;
+  f.doorName = kitTexts.doorName;
+  f.doorVersion = kitTexts.doorVersion;
+  f.doorStartTime = callerInfo.doorStartTime;
+}
+
+// The status rows as the sysop's screen holds them now.
+const uint8_t* StatusCells() { return VideoSegmentMemory(DisplayedSegment()) + kStatusOffset; }
+
 }  // namespace
+
+void StatusLineResetForTests() { cache = StatusCache{}; }
 
 double MinutesLeft() {
   // endMinute runs on past midnight (a call from 23:50 with an hour ends at
@@ -98,6 +155,13 @@ void PadToColumn(int column) {
 }
 
 void DrawStatusLine() {
+  const int clockMinute = ClockMinute();
+  if (cache.valid && Unchanged(cache.fields, clockMinute) &&
+      std::memcmp(cache.cells, StatusCells(), kStatusBytes) == 0) {
+    SetHardwareCursorVisible(true);
+    doorConfig.currentWindow = kCallerWindow;
+    return;
+  }
   int row = 1, col = 1, result = 0;
   WinGetCursor(kCallerWindow, row, col, result);
   SetHardwareCursorVisible(false);
@@ -156,4 +220,8 @@ void DrawStatusLine() {
   SetHardwareCursorVisible(true);
   doorConfig.currentWindow = kCallerWindow;
   LocalLocate(row, col);
+
+  cache.valid = true;
+  Remember(cache.fields, clockMinute);
+  std::memcpy(cache.cells, StatusCells(), kStatusBytes);
 }

@@ -11,3 +11,5 @@ void LocalLocate(int row, int column);
 void LocalColour(int foreground, int background);
 void LocalPrint(const std::string& text, int lineEnd);
 void PadToColumn(int column);
+// Tests: forget what the status rows last showed.
+void StatusLineResetForTests();

@@ -103,6 +103,22 @@ TEST(DrawStatusLine, LeavesTheCallerWindowAsItFoundIt) {
   EXPECT_TRUE(HardwareCursorVisible());
 }
 
+TEST(DrawStatusLine, FollowsChangesOfItsFieldsAndOfTheScreen) {
+  TestSession s(true);
+  DrawStatusLine();
+  callerInfo.minutesLeft = 7;
+  DrawStatusLine();
+  EXPECT_EQ(s.ScreenRow(24).substr(61, 14), "Timeleft :  7 ");
+  s.clock().Advance(60);
+  DrawStatusLine();
+  EXPECT_EQ(s.ScreenRow(25).substr(73, 5), "12:01");
+  int r = 0;
+  WinClear(2, r);
+  DrawStatusLine();
+  EXPECT_EQ(s.ScreenRow(25).substr(0, 17), " Quennavaril 4.0B");
+  EXPECT_EQ(s.ScreenRow(24).substr(61, 14), "Timeleft :  7 ");
+}
+
 // Clock minute and the caller's end minute: endMinute is not wrapped at
 // midnight.
 TEST(MinutesLeft, CountsAcrossMidnightAndPastTheEnd) {

@@ -19,6 +19,7 @@
 #include "door/close_door.h"
 #include "door/door_config.h"
 #include "door/start_door.h"
+#include "door/status_line.h"
 #include "game/game_shell.h"
 #include "termio/file_util.h"
 #include "termio/kit_state.h"
@@ -30,6 +31,7 @@ void ResetDoorForTests() {
   StartDoorResetForTests();
   CloseDoorResetForTests();
   GameShellResetForTests();
+  StatusLineResetForTests();
   LocalKeyboardClear();
   ClearHangupSignal();
   WinResetAll();
