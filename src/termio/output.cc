@@ -1,5 +1,6 @@
 #include "termio/output.h"
 
+#include <charconv>
 #include <string>
 
 #include "devlib/clock.h"
@@ -33,6 +34,12 @@ constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 int AnsiOf(int colour) { return kAnsiColour[((colour % 8) + 8) % 8]; }
 
+void AppendNumber(std::string& s, int value) {
+  char digits[12];
+  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  s.append(digits, end);
+}
+
 bool CallerHasAnsi() { return callerInfo.ansi != 0; }
 
 // The carrier test of every send: loss ends the session, presence clears the
@@ -65,6 +72,22 @@ void QueueWhenRoom(int port, const std::string& piece, int ringSize) {
   }
   int result = 0;
   ComSend(port, piece, result);
+}
+
+// Hands a text to the driver after the carrier test. The ring refuses a text
+// it cannot hold whole; only then is the text cut to the ring's size and each
+// piece waits for room.
+void Queue(const std::string& text) {
+  if (text.empty()) return;
+  const int port = static_cast<int>(callerInfo.commPort);
+  int result = 0;
+  ComSend(port, text, result);
+  if (result != kComTxFull) return;
+  const int ringSize = TransmitRingSize(port);
+  const size_t piece = static_cast<size_t>(ringSize);
+  for (size_t at = 0; at < text.size(); at += piece) {
+    QueueWhenRoom(port, text.substr(at, piece), ringSize);
+  }
 }
 
 int HexDigit(const std::string& text, size_t at) {
@@ -106,11 +129,34 @@ class CodedWriter {
     out.swap(remote_);
     SendRemote(out);
   }
+  // The end of a print: the carrier test after the scan, then the rest of
+  // the text with its line ends in one piece.
+  void Finish(int lineEnds) {
+    if (lineEnds > 0) {
+      for (int k = 0; k < lineEnds; ++k) local_ += kLineEnd;
+    }
+    FlushLocal();
+    if (LocalMode()) return;
+    CheckCarrier();
+    if (lineEnds > 0) {
+      for (int k = 0; k < lineEnds; ++k) remote_ += kLineEnd;
+    }
+    Queue(remote_);
+    remote_.clear();
+  }
 
  private:
   std::string local_;
   std::string remote_;
 };
+
+// The line counter as NewLines keeps it.
+void CountLineEnds(int count) {
+  if (outputState.lineCount > 23) outputState.lineCount = 0;
+  if (count > 0) outputState.lineCount += count;
+}
+
+void WriteCodedThenLineEnds(const std::string& text, int lineEnds);
 
 }  // namespace
 
@@ -118,13 +164,14 @@ std::string AnsiColourSequence(int foreground, int background) {
   const bool bright = foreground > 7;
   const int f = 30 + AnsiOf(bright ? foreground - 8 : foreground);
   const int k = (background >= 0 && background <= 7) ? 40 + AnsiOf(background) : background + 10;
-  std::string s(1, kEsc);
+  std::string s;
+  s += kEsc;
   s += '[';
   s += bright ? '1' : '0';
   s += ';';
-  s += std::to_string(f);
+  AppendNumber(s, f);
   s += ';';
-  s += std::to_string(k);
+  AppendNumber(s, k);
   s += 'm';
   return s;
 }
@@ -141,16 +188,16 @@ void SetColour(std::string& sequence, int foreground, int background) {
 void SendRemote(const std::string& text) {
   if (LocalMode()) return;
   CheckCarrier();
-  if (text.empty()) return;
-  const int port = static_cast<int>(callerInfo.commPort);
-  const int ringSize = TransmitRingSize(port);
-  const size_t piece = static_cast<size_t>(ringSize);
-  for (size_t at = 0; at < text.size(); at += piece) {
-    QueueWhenRoom(port, text.substr(at, piece), ringSize);
-  }
+  Queue(text);
 }
 
-void WriteCoded(const std::string& text) {
+void WriteCoded(const std::string& text) { WriteCodedThenLineEnds(text, 0); }
+
+namespace {
+
+// WriteCoded, with the line ends of the print that follows it sent along in
+// the same piece (the same bytes as WriteCoded followed by NewLines).
+void WriteCodedThenLineEnds(const std::string& text, int lineEnds) {
   DrawStatusLine();
   CodedWriter out;
   const size_t n = text.size();
@@ -209,9 +256,11 @@ void WriteCoded(const std::string& text) {
     }
     i = close + 1;
   }
-  out.Flush();
-  if (!LocalMode()) CheckCarrier();
+  out.Finish(lineEnds);
+  if (lineEnds > 0) CountLineEnds(lineEnds);
 }
+
+}  // namespace
 
 int IndentWidth() {
   int row = 0, col = 0, result = 0;
@@ -233,19 +282,18 @@ std::string Indented(const std::string& text) {
 }  // namespace
 
 void NewLines(int count) {
-  if (outputState.lineCount > 23) outputState.lineCount = 0;
-  if (count <= 0) return;
-  std::string ends;
-  ends.reserve(static_cast<size_t>(count) * 2);
-  for (int k = 0; k < count; ++k) ends += kLineEnd;
-  LocalPrint(ends, 0);
-  SendRemote(ends);
-  outputState.lineCount += count;
+  if (count > 0) {
+    std::string ends;
+    ends.reserve(static_cast<size_t>(count) * 2);
+    for (int k = 0; k < count; ++k) ends += kLineEnd;
+    LocalPrint(ends, 0);
+    SendRemote(ends);
+  }
+  CountLineEnds(count);
 }
 
 void PrintText(const std::string& text, int lineEnds) {
-  WriteCoded(Indented(text));
-  if (lineEnds > 0) NewLines(lineEnds);
+  WriteCodedThenLineEnds(Indented(text), lineEnds);
 }
 
 void PrintMessage(const std::string& text, int bell, int lineEnds, int colour) {
@@ -265,11 +313,15 @@ void PrintMessage(const std::string& text, int bell, int lineEnds, int colour) {
       if (!again.empty()) SendRemote(again);
     }
   } else {
-    outputState.warningGuard = "Y";
+    outputState.warningGuard.assign(1, 'Y');
   }
-  WriteCoded(Indented(text));
-  if (bell == 1) Bell();
-  if (lineEnds > 0) NewLines(lineEnds);
+  if (bell == 1) {
+    WriteCoded(Indented(text));
+    Bell();
+    if (lineEnds > 0) NewLines(lineEnds);
+  } else {
+    WriteCodedThenLineEnds(Indented(text), lineEnds);
+  }
 }
 
 void Bell() {
