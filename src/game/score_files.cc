@@ -112,10 +112,12 @@ std::string SkipBlanks(const std::string& s) {
   return i == std::string::npos ? std::string() : s.substr(i);
 }
 
-// A field as it is stored: one line, so a line end inside it becomes a blank.
+// A field as it is stored: one line, and nothing a terminal would act on, so
+// a line end or an escape sequence inside a name becomes blanks. Names end up
+// on other callers' screens and in the bulletins.
 std::string OneLine(std::string s) {
   for (char& c : s)
-    if (c == '\r' || c == '\n') c = ' ';
+    if (static_cast<unsigned char>(c) < 32 || c == '\x7F') c = ' ';
   return s;
 }
 

@@ -243,10 +243,10 @@ TEST_F(ScoreFilesTest, AllTimeHighTakesOnlyAStrictlyHigherScoreDatedToday) {
   EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"DAN", "2025", "03-04-2027"}));
 }
 
-TEST_F(ScoreFilesTest, ALineEndInANameCannotBreakTheFiles) {
+TEST_F(ScoreFilesTest, ControlCharactersInANameAreStoredAsBlanks) {
   CreateScoreFiles();
-  RecordGameResult(Result("EVE\r\nMALLORY", 900, " 900"));
-  EXPECT_EQ(Slurp("ZEDEZU.SCR"), Lines({"EVE  MALLORY", " 900"}) + Placeholders(2));
+  RecordGameResult(Result("EVE\r\nMALLORY\x1B[2J", 900, " 900"));
+  EXPECT_EQ(Slurp("ZEDEZU.SCR"), Lines({"EVE  MALLORY [2J", " 900"}) + Placeholders(2));
 }
 
 TEST_F(ScoreFilesTest, DamagedFilesAreRepairedFromTheirPartnerAndKept) {

@@ -54,9 +54,12 @@ std::string BoxTop() { return kDoubleTopLeft + Run(kDoubleHorizontal, 31) + kDou
 std::string BoxBottom() { return kDoubleBottomLeft + Run(kDoubleHorizontal, 31) + kDoubleBottomRight; }
 
 // Names and dates come from callers and files, not from the door: they are
-// shown exactly as stored, never read as colour codes or macros (a caller
-// called "@CLS@" must not clear the next caller's screen).
-void PrintLiteral(const std::string& text) {
+// shown as stored, never read as colour codes or macros (a caller called
+// "@CLS@" must not clear the next caller's screen), and control characters a
+// hand-edited file may hold are shown as blanks rather than sent.
+void PrintLiteral(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == '\x7F') c = ' ';
   SendRemote(text);
   LocalPrint(text, 0);
 }

@@ -112,11 +112,11 @@ std::string BoxRow(const std::string& name, const std::string& text) {
 TEST_F(ScoreboardTest, ScreenPlacesEveryCellAndShowsStoredNamesLiterally) {
   TestSession s(/*remote=*/true);
   const std::string longName = "BARTHOLOMEW QUINCY WORTHINGTON";  // 30: runs past column 73 - 4
-  PutScores({{"ALICE", "5000"}, {longName, "4000"}, {"EVE@X0C@CLS@", " 975"}},
+  PutScores({{"ALICE", "5000"}, {longName, "4000"}, {"EVE@X0C@CLS@\x1B[2J", " 975"}},
             {"CAROL", "5000", "01-02-2025"}, {"DAVE", " 975", " 20 "});
   ShowScoreboard();
   std::string received = s.CallerReceived();
-  EXPECT_NE(received.find("EVE@X0C@CLS@"), std::string::npos);
+  EXPECT_NE(received.find("EVE@X0C@CLS@ [2J"), std::string::npos);
 
   const std::string P = BoxRow("ZAN Challenger", "0");
   const std::vector<std::string> want = {
@@ -133,7 +133,7 @@ TEST_F(ScoreboardTest, ScreenPlacesEveryCellAndShowsStoredNamesLiterally) {
       ScreenLine(GameLogoRow(7), V + " " + R(kSH, 10) + B(14) + R(kSH, 5) + " " + V),
       ScreenLine("", BoxRow("ALICE", "5000")),
       ScreenLine("   " + kRule, V + " " + longName + "4000 " + V),
-      ScreenLine("    ZAN DOOR - ALL-TIME HIGH SCORE:", BoxRow("EVE@X0C@CLS@", "975")),
+      ScreenLine("    ZAN DOOR - ALL-TIME HIGH SCORE:", BoxRow("EVE@X0C@CLS@ [2J", "975")),
       ScreenLine("      CHALLENGER: CAROL", P),
       ScreenLine("           SCORE: 5000", P),
       ScreenLine("            DATE: 01-02-2025", P),
