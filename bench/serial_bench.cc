@@ -1,0 +1,121 @@
+// The caller's line over a socketpair: sustained ComSend throughput with 4 KB
+// texts (the caller reads as fast as it can), and the time from a byte
+// written by the caller to ComRxCount seeing it after one idle-wait wake-up.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "devlib/idle.h"
+#include "devlib/serial.h"
+
+namespace {
+
+int64_t NowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+// Port 1 on a socketpair; returns the caller's end.
+int OpenLine() {
+  ComResetForTests();
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) std::abort();
+  setenv("ZEDEZU_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
+  int result = 0;
+  ComOpen(1, -1152, 0, 1, 8, result);
+  if (result != 0) std::abort();
+  return sv[0];
+}
+
+void BM_ComSendThroughput(benchmark::State& state) {
+  int peer = OpenLine();
+  std::atomic<long> received{0};
+  std::thread caller([&] {
+    std::vector<char> buf(1 << 16);
+    for (;;) {
+      ssize_t n = read(peer, buf.data(), buf.size());
+      if (n <= 0) break;
+      received += n;
+    }
+  });
+  const std::string text(4096, 'Q');
+  int result = 0;
+  for (auto _ : state) {
+    ComSend(1, text, result);
+    while (result == kComTxFull) {
+      IdleWait(kNoDeadline);
+      ComSend(1, text, result);
+    }
+  }
+  // Everything handed over reaches the caller before the figure counts.
+  int sent = 0, pending = 1;
+  while (pending > 0) {
+    ComTxStatus(1, sent, pending, result);
+    if (pending > 0) IdleWait(kNoDeadline);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 4096);
+  ComResetForTests();  // closes the driver's end: the caller sees EOF
+  caller.join();
+  close(peer);
+  if (received != static_cast<long>(state.iterations()) * 4096) state.SkipWithError("bytes lost");
+}
+BENCHMARK(BM_ComSendThroughput)->MinTime(1.0);
+
+void BM_ByteSeenAfterOneWake(benchmark::State& state) {
+  int peer = OpenLine();
+  int go[2];
+  if (pipe(go) != 0) std::abort();
+  std::atomic<int64_t> writtenAt{0};
+  std::thread caller([&] {
+    char c;
+    while (read(go[0], &c, 1) == 1 && c == 'g') {
+      // Long enough for the door to be asleep in poll().
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      writtenAt = NowNs();
+      if (write(peer, "k", 1) != 1) break;
+    }
+  });
+  std::vector<double> samples;
+  long wakesBefore = IdleWakeCount();
+  int count = 0, result = 0;
+  for (auto _ : state) {
+    if (write(go[1], "g", 1) != 1) std::abort();
+    do {
+      IdleWait(kNoDeadline);
+      ComRxCount(1, count, result);
+    } while (count == 0);
+    int64_t seen = NowNs();
+    double seconds = (seen - writtenAt.load()) / 1e9;
+    state.SetIterationTime(seconds);
+    samples.push_back(seconds * 1e6);
+    ComReadString(1, 1, result);
+  }
+  long wakes = IdleWakeCount() - wakesBefore;
+  if (write(go[1], "q", 1) != 1) std::abort();
+  caller.join();
+  close(go[0]);
+  close(go[1]);
+  ComResetForTests();
+  close(peer);
+  std::sort(samples.begin(), samples.end());
+  if (!samples.empty()) {
+    state.counters["median_us"] = samples[samples.size() / 2];
+    state.counters["p99_us"] = samples[samples.size() * 99 / 100];
+    state.counters["wakes_per_byte"] = static_cast<double>(wakes) / static_cast<double>(samples.size());
+  }
+}
+BENCHMARK(BM_ByteSeenAfterOneWake)->UseManualTime()->Iterations(2000);
+
+}  // namespace
+
+BENCHMARK_MAIN();
