@@ -105,6 +105,26 @@ TEST_F(IdleTest, PendingOutputLeavesAsTheLineTakesIt) {
   EXPECT_EQ(clock.MonotonicSeconds(), start);
 }
 
+// A sender waiting for room: the wait's own first pump empties the ring (the
+// caller's XON releases it), so the wait returns instead of sleeping on a
+// line with nothing left to send.
+TEST_F(IdleTest, RoomMadeByTheFirstPumpEndsTheWait) {
+  FakeClock clock(2026, 1, 1, 0);
+  SetClock(&clock);
+  OpenLine();
+  int result = 0;
+  ComXonXoff(1, true, result);
+  ASSERT_EQ(write(peer_, "\x13", 1), 1);
+  ComServicePump();
+  ComSend(1, "held", result);
+  ASSERT_EQ(Pending(), 4);
+  ASSERT_EQ(write(peer_, "\x11", 1), 1);
+  double start = clock.MonotonicSeconds();
+  IdleWait(start + 30);
+  EXPECT_EQ(Pending(), 0);
+  EXPECT_EQ(clock.MonotonicSeconds(), start);
+}
+
 TEST_F(IdleTest, PacingDeadlineWakesTheWait) {
   FakeClock clock(2026, 1, 1, 0);
   SetClock(&clock);

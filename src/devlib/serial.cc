@@ -260,6 +260,8 @@ void Transmit(Channel& c) {
     }
     c.tx.Drop(static_cast<int>(n));
     c.bytesSent += n;
+    // Room made in the ring is news for a sender waiting for it.
+    if (n > 0) ++lineEvents;
     if (c.pacingTicks > 0) c.pacingUntil = now + c.pacingTicks / kTicksPerSecond;
     if (n < run) return;
   }

@@ -81,8 +81,10 @@ void ComServicePump();
 int ComPollSet(struct pollfd* fds, int max);
 // The idle wait hands back what poll() reported (hang-ups are noticed here).
 void ComPollResult(const struct pollfd* fds, int count);
-// Counts what the pump has taken in (received bytes, hang-ups): the idle wait
-// does not sleep when its own first pump saw something new.
+// Counts what the pump has done on the lines (bytes received, bytes sent on,
+// hang-ups): the idle wait does not sleep when its own first pump did
+// something, so a waiter for input or for room in the transmit ring always
+// looks again before it sleeps.
 long ComLineEvents();
 // The monotonic time the pump next has work that no descriptor announces
 // (pacing, an XOFF timing out), or kNoDeadline.
