@@ -16,6 +16,7 @@
 
 #include "game/game_state.h"
 #include "game/score_files.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
@@ -55,10 +56,7 @@ struct RunOutcome {
 
 RunOutcome RunNodes(unsigned seed) {
   RunOutcome out;
-  const fs::path home = fs::current_path();
-  char tmpl[] = "/tmp/zedezu-score-bench-XXXXXX";
-  const fs::path dir = mkdtemp(tmpl);
-  fs::current_path(dir);
+  const TempDirCwd dir;
   gameShellState.dayOfMonth = 15;
   CreateScoreFiles();
   const std::vector<double> scores = DrawScores(seed);
@@ -123,8 +121,6 @@ RunOutcome RunNodes(unsigned seed) {
   for (size_t i = 0; i < 10; ++i) out.topTenMissing += top[i] != want[i];
   out.allTimeRight = std::atof(scoreRecords.allTimeHigh.scoreText.c_str()) == sorted[0];
 
-  fs::current_path(home);
-  fs::remove_all(dir);
   return out;
 }
 
@@ -162,16 +158,11 @@ BENCHMARK(BM_SixteenNodesRecordAtOnce)->Iterations(5)->UseManualTime()->Unit(ben
 
 // The same call with no other node about: the cost of the files themselves.
 void BM_RecordAlone(benchmark::State& state) {
-  const fs::path home = fs::current_path();
-  char tmpl[] = "/tmp/zedezu-score-bench-XXXXXX";
-  const fs::path dir = mkdtemp(tmpl);
-  fs::current_path(dir);
+  const TempDirCwd dir;
   gameShellState.dayOfMonth = 15;
   CreateScoreFiles();
   int game = 0;
   for (auto _ : state) RecordGameResult(MakeResult(0, game, 500 + 25 * (game % 181))), ++game;
-  fs::current_path(home);
-  fs::remove_all(dir);
 }
 BENCHMARK(BM_RecordAlone)->Unit(benchmark::kMillisecond);
 

@@ -133,6 +133,15 @@ void RunReader() {
 
 void SetCommandLine(const std::string& line) { commandLine = line; }
 
+void SetCommandLineFromArgs(int argc, char** argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    line += argv[i];
+  }
+  SetCommandLine(line);
+}
+
 TextReader& ConfigFile() { return configFile; }
 
 void StartDoorResetForTests() {

@@ -8,6 +8,9 @@
 
 // The command line as DOS would give it (the words after the program name).
 void SetCommandLine(const std::string& commandLine);
+// The same from a program's arguments: the words after argv[0], one blank
+// between each.
+void SetCommandLineFromArgs(int argc, char** argv);
 void StartDoor();
 // The configuration file, left open after its fourth line for the game.
 TextReader& ConfigFile();

@@ -5,11 +5,6 @@
 #include "game/game_shell.h"
 
 int main(int argc, char** argv) {
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
-  SetCommandLine(commandLine);
+  SetCommandLineFromArgs(argc, argv);
   GameShell();
 }

@@ -17,6 +17,7 @@
 
 #include "game/game_state.h"
 #include "testsupport/session.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
@@ -106,19 +107,9 @@ std::string Notices(const std::function<void()>& fn) {
 
 class ScoreFilesTest : public testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    char tmpl[] = "/tmp/zedezu-scores-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    fs::current_path(dir_);
-    gameShellState.dayOfMonth = 22;
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
+  void SetUp() override { gameShellState.dayOfMonth = 22; }
   TestSession session_{/*remote=*/false};
-  fs::path home_, dir_;
+  TempDirCwd dir_;
 };
 
 TEST_F(ScoreFilesTest, CreateWritesTheStartValuesAndTheRollDayOfToday) {

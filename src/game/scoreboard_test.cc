@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/logo.h"
 #include "testsupport/session.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
@@ -79,18 +80,8 @@ std::string Logo(int row) {
 
 class ScoreboardTest : public testing::Test {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    char tmpl[] = "/tmp/zedezu-board-XXXXXX";
-    dir_ = mkdtemp(tmpl);
-    fs::current_path(dir_);
-    gameShellState.dayOfMonth = 22;
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(dir_);
-  }
-  fs::path home_, dir_;
+  void SetUp() override { gameShellState.dayOfMonth = 22; }
+  TempDirCwd dir_;
 };
 
 // One screen row as the test expects it: the left part from column 1, the

@@ -16,19 +16,6 @@ namespace {
 const std::string kEsc(1, kChatEndKey);
 const std::string kGreeting = "Hello, JOHN SMITH. This is SYS OP. ";
 
-std::string Visible(const std::string& bytes) {
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      i += 2;
-      while (i < bytes.size() && !(bytes[i] >= '@' && bytes[i] <= '~')) ++i;
-      continue;
-    }
-    out.push_back(bytes[i]);
-  }
-  return out;
-}
-
 int RowWith(TestSession& s, const std::string& text) {
   for (int r = 1; r <= 23; ++r) {
     if (s.ScreenRow(r).find(text) != std::string::npos) return r;
@@ -68,7 +55,7 @@ TEST(Chat, InterruptsAPromptCreditsTheTimeAndResumesIt) {
   EXPECT_EQ(inputState.allowedKeys, inputState.allKeys);
 
   std::string got = s.CallerReceived();
-  std::string seen = Visible(got);
+  std::string seen = VisibleText(got);
   EXPECT_NE(seen.find("Go? ab\r\n\r\n\r\nSysop started chat at 12:01\r\n\r\n" + kGreeting +
                       "yohi\r\n"),
             std::string::npos)
@@ -101,7 +88,7 @@ TEST(Chat, CalledDirectlyReturnsAtTheEndAndOnlyTheSysopEndsIt) {
   EXPECT_EQ(inputState.inputBuffer, "kept");
   EXPECT_EQ(inputState.allowedKeys, "xyz");
   EXPECT_EQ(callerInfo.timeAdjust, 0);
-  std::string seen = Visible(s.CallerReceived());
+  std::string seen = VisibleText(s.CallerReceived());
   EXPECT_EQ(seen, "\r\n\r\n\r\nSysop started chat at 12:00\r\n\r\n" + kGreeting + kEsc +
                       "!\r\n\r\n\r\nSysop ended chat at 12:00\r\n\r\n\r\n");
 }
@@ -119,7 +106,7 @@ TEST(Chat, WrapsAtTheLastWordBoundary) {
   std::string first = kGreeting + "the quick brown fox jumps over the lazy";
   EXPECT_EQ(s.ScreenRow(row), first + std::string(80 - first.size(), ' '));
   EXPECT_EQ(s.ScreenRow(row + 1).substr(0, 10), "dog again ");
-  EXPECT_NE(Visible(s.CallerReceived()).find("lazy dog\b \b\b \b\b \b\b \b\r\ndog again"),
+  EXPECT_NE(VisibleText(s.CallerReceived()).find("lazy dog\b \b\b \b\b \b\b \b\r\ndog again"),
             std::string::npos);
 }
 

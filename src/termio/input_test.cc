@@ -15,20 +15,6 @@
 
 namespace {
 
-// What the caller's terminal shows as text: ANSI sequences removed.
-std::string Visible(const std::string& bytes) {
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
-      i += 2;
-      while (i < bytes.size() && !(bytes[i] >= '@' && bytes[i] <= '~')) ++i;
-      continue;
-    }
-    out.push_back(bytes[i]);
-  }
-  return out;
-}
-
 bool ScreenShows(TestSession& s, const std::string& text) {
   for (int r = 1; r <= 25; ++r) {
     if (s.ScreenRow(r).find(text) != std::string::npos) return true;
@@ -56,7 +42,7 @@ TEST_P(GetInputLine, AnswerAndEcho) {
   s.CallerSends(c.typed);
   GetInput("Go? ", 0, c.maxLength, 14);
   EXPECT_EQ(inputState.inputBuffer, c.answer);
-  EXPECT_EQ(Visible(s.CallerReceived()), "Go? " + c.echoed);
+  EXPECT_EQ(VisibleText(s.CallerReceived()), "Go? " + c.echoed);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -78,18 +64,18 @@ TEST(GetInput, NoLineEndOnceHoldsForOneCall) {
   inputState.noLineEndOnce = 1;
   s.CallerSends("a\r");
   GetInput("", 0, 0, 7);
-  EXPECT_EQ(Visible(s.CallerReceived()), "a");
+  EXPECT_EQ(VisibleText(s.CallerReceived()), "a");
   EXPECT_EQ(inputState.noLineEndOnce, 0);
   s.CallerSends("b\r");
   GetInput("", 0, 0, 7);
-  EXPECT_EQ(Visible(s.CallerReceived()), "b\r\n");
+  EXPECT_EQ(VisibleText(s.CallerReceived()), "b\r\n");
 }
 
 TEST(GetInput, LineEndsGoBetweenPromptAndField) {
   TestSession s(/*remote=*/true);
   s.CallerSends("\r");
   GetInput("Name", 2, 0, 7);
-  EXPECT_EQ(Visible(s.CallerReceived()), "Name\r\n\r\n\r\n");
+  EXPECT_EQ(VisibleText(s.CallerReceived()), "Name\r\n\r\n\r\n");
 }
 
 TEST(GetInput, SysopTypesIntoTheSamePrompt) {
@@ -130,7 +116,7 @@ TEST_P(Inactivity, EndsTheSession) {
   if (!c.lateKey.empty()) clock.At(200, [&] { s.CallerSends(c.lateKey); });
   EXPECT_TRUE(EndsSession([] { GetInput("? ", 0, 0, 7); }));
   EXPECT_DOUBLE_EQ(clock.Elapsed(), c.endsAfter);
-  EXPECT_NE(Visible(s.CallerReceived()).find("Sorry, but your keyboard time has expired!"),
+  EXPECT_NE(VisibleText(s.CallerReceived()).find("Sorry, but your keyboard time has expired!"),
             std::string::npos);
 }
 
@@ -148,7 +134,7 @@ TEST(Inactivity, RunsAcrossMidnight) {
   callerInfo.endMinute = 23 * 60 + 58 + 60;  // an hour left, past midnight
   EXPECT_TRUE(EndsSession([] { GetInput("? ", 0, 0, 7); }));
   EXPECT_DOUBLE_EQ(clock.Elapsed(), 300);
-  EXPECT_NE(Visible(s.CallerReceived()).find("keyboard time has expired"), std::string::npos);
+  EXPECT_NE(VisibleText(s.CallerReceived()).find("keyboard time has expired"), std::string::npos);
 }
 
 TEST(GetKey, LocalKeyWinsAndTheCallersByteWaits) {
@@ -216,7 +202,7 @@ TEST(EchoKey, MaskHidesTheKeyOnBothSides) {
   s.CallerSends("pw\r");
   GetInput("", 0, 0, 7);
   EXPECT_EQ(inputState.inputBuffer, "pw");
-  EXPECT_EQ(Visible(s.CallerReceived()), "**\r\n");
+  EXPECT_EQ(VisibleText(s.CallerReceived()), "**\r\n");
   EXPECT_FALSE(ScreenShows(s, "pw"));
 }
 

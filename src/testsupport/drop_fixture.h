@@ -19,16 +19,12 @@
 #include "door/caller_info.h"
 #include "door/door_config.h"
 #include "testsupport/session.h"
+#include "testsupport/temp_dir.h"
 
 class DropFixture {
  public:
   DropFixture() : session_(/*remote=*/false) {
     callerInfo = CallerInfo{};  // as at start-up: nothing known yet
-    char tmpl[] = "/tmp/zedezu-drop-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) abort();
-    dir_ = tmpl;
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
     for (int port = 0; port < 2; ++port) {
       int sv[2];
       if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) abort();
@@ -46,20 +42,17 @@ class DropFixture {
       if (fcntl(lines_[port], F_GETFD) != -1) close(lines_[port]);
       unsetenv(("ZEDEZU_COM" + std::to_string(port + 1)).c_str());
     }
-    std::error_code ec;
-    std::filesystem::current_path(old_, ec);
-    std::filesystem::remove_all(dir_, ec);
   }
   DropFixture(const DropFixture&) = delete;
   DropFixture& operator=(const DropFixture&) = delete;
 
   TestSession& session() { return session_; }
-  const std::string& dir() const { return dir_; }
+  const std::string& dir() const { return dir_.path(); }
 
   // Writes the drop file and names it on "line 1" of the configuration.
   void UseDropFile(const std::string& name, const std::string& contents) {
     Write(name, contents);
-    doorConfig.dropFilePath = dir_ + "/" + name;
+    doorConfig.dropFilePath = dir() + "/" + name;
   }
   void UseDropLines(const std::string& name, const std::vector<std::string>& lines) {
     UseDropFile(name, Joined(lines));
@@ -70,17 +63,9 @@ class DropFixture {
     for (const std::string& line : lines) out += line + "\r\n";
     return out;
   }
-  static void Write(const std::string& name, const std::string& contents) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << contents;
-  }
-  static std::string Read(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+  static void Write(const std::string& name, const std::string& contents) { TempDirCwd::Write(name, contents); }
+  static std::string Read(const std::string& name) { return TempDirCwd::Read(name); }
+  static bool Exists(const std::string& name) { return TempDirCwd::Exists(name); }
   // The lines of a file written with CR LF ends (each end checked).
   static std::vector<std::string> ReadLines(const std::string& name) {
     std::string all = Read(name);
@@ -129,9 +114,8 @@ class DropFixture {
   }
 
  private:
+  TempDirCwd dir_;  // made first, removed last
   TestSession session_;
-  std::string dir_;
-  std::filesystem::path old_;
   int peers_[2] = {-1, -1};
   int lines_[2] = {-1, -1};
 };

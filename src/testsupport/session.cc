@@ -98,6 +98,19 @@ TestSession::~TestSession() {
   SetClock(nullptr);
 }
 
+std::string VisibleText(const std::string& bytes) {
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\x1b' && i + 1 < bytes.size() && bytes[i + 1] == '[') {
+      i += 2;
+      while (i < bytes.size() && !(bytes[i] >= '@' && bytes[i] <= '~')) ++i;
+      continue;
+    }
+    out.push_back(bytes[i]);
+  }
+  return out;
+}
+
 std::string TestSession::CallerReceived() {
   std::string got;
   if (peerFd_ < 0) return got;

@@ -43,5 +43,9 @@ class TestSession {
 // friends), with the exit code in *code when given.
 bool EndsSession(const std::function<void()>& fn, int* code = nullptr);
 
+// What a caller's terminal shows of bytes it received: the text with every
+// ANSI sequence taken out.
+std::string VisibleText(const std::string& bytes);
+
 // Resets every shared record and module of the door to its start state.
 void ResetDoorForTests();

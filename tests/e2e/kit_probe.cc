@@ -85,12 +85,7 @@ void Toggle(double& flag) { flag = flag == -1 ? 0 : -1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string commandLine;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) commandLine += ' ';
-    commandLine += argv[i];
-  }
-  SetCommandLine(commandLine);
+  SetCommandLineFromArgs(argc, argv);
   StartDoor();
   kitTexts.doorName = "KIT PROBE";
   kitTexts.doorVersion = "1.0";
