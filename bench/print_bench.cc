@@ -1,40 +1,32 @@
 // PrintText of a full screen of colour-coded text (a game board of ten rows
 // of pegs inside a frame) to a remote caller on a socketpair.
 #include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
 
+#include "devlib/cp437.h"
 #include "termio/output.h"
 #include "testsupport/session.h"
 
 namespace {
 
-constexpr char kDoubleHorizontal = '\xCD';
-constexpr char kDoubleVertical = '\xBA';
-constexpr char kTopLeft = '\xC9';
-constexpr char kTopRight = '\xBB';
-constexpr char kBottomLeft = '\xC8';
-constexpr char kBottomRight = '\xBC';
-constexpr char kFullBlock = '\xDB';
-
 std::vector<std::string> Board() {
   std::vector<std::string> lines;
-  lines.push_back("@X0B" + std::string(1, kTopLeft) + std::string(76, kDoubleHorizontal) + kTopRight);
-  lines.push_back("@X0B" + std::string(1, kDoubleVertical) + "@X0F  TRY   GUESS                 " +
-                  "STARS            SCORE                     @X0B" + kDoubleVertical);
+  lines.push_back("@X0B" + std::string(1, cp437::kDoubleTopLeft) + std::string(76, cp437::kDoubleHorizontal) + cp437::kDoubleTopRight);
+  lines.push_back("@X0B" + std::string(1, cp437::kDoubleVertical) + "@X0F  TRY   GUESS                 " +
+                  "STARS            SCORE                     @X0B" + cp437::kDoubleVertical);
   const char* pegColours[] = {"@X0C", "@X0A", "@X0E", "@X09", "@X0D", "@X0B", "@X06", "@X0F"};
   for (int row = 0; row < 20; ++row) {
-    std::string line = "@X0B" + std::string(1, kDoubleVertical) + "@X0F  " + (row < 9 ? " " : "") +
+    std::string line = "@X0B" + std::string(1, cp437::kDoubleVertical) + "@X0F  " + (row < 9 ? " " : "") +
                        std::to_string(row + 1) + "    ";
     for (int peg = 0; peg < 4; ++peg) {
       line += pegColours[(row + peg) % 8];
-      line += std::string(3, kFullBlock) + "  ";
+      line += std::string(3, cp437::kFullBlock) + "  ";
     }
-    line += "@X0C* * @X0A* *    @X0E  1250" + std::string(22, ' ') + "@X0B" + kDoubleVertical;
+    line += "@X0C* * @X0A* *    @X0E  1250" + std::string(22, ' ') + "@X0B" + cp437::kDoubleVertical;
     lines.push_back(line);
   }
-  lines.push_back("@X0B" + std::string(1, kBottomLeft) + std::string(76, kDoubleHorizontal) + kBottomRight);
+  lines.push_back("@X0B" + std::string(1, cp437::kDoubleBottomLeft) + std::string(76, cp437::kDoubleHorizontal) + cp437::kDoubleBottomRight);
   return lines;
 }
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-namespace {
+#include "devlib/cp437.h"
 
-constexpr char kFullBlock = '\xDB';
+namespace {
 
 constexpr std::array<GameColour, kGameColourCount> kColours = {{
     {"Blue", 'B', 1, "@X01"},
@@ -41,9 +41,9 @@ const std::string& ColourBar() {
     std::string text;
     for (size_t i = 0; i < kColours.size(); ++i) {
       text += kColours[i].colourCode;
-      text += kFullBlock;
+      text += cp437::kFullBlock;
       text += kColours[i].name;
-      text.append(static_cast<size_t>(kTrailingBlocks[i]), kFullBlock);
+      text.append(static_cast<size_t>(kTrailingBlocks[i]), cp437::kFullBlock);
     }
     return text;
   }();

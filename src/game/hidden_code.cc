@@ -4,13 +4,12 @@
 #include <utility>
 
 #include "devlib/clock.h"
+#include "devlib/cp437.h"
 #include "game/colours.h"
 #include "termio/file_util.h"
 #include "termio/input.h"
 
 namespace {
-
-constexpr char kLowerHalfBlock = '\xDC';
 
 std::function<int()> colourSource;
 
@@ -47,7 +46,7 @@ int FreeColour(const HiddenCode& code, int position, unsigned seed) {
 }  // namespace
 
 const std::string& PegCell() {
-  static const std::string cell = "   " + std::string(3, kLowerHalfBlock) + "   ";
+  static const std::string cell = "   " + std::string(3, cp437::kLowerHalfBlock) + "   ";
   return cell;
 }
 

@@ -3,13 +3,9 @@
 #include <array>
 #include <string>
 
-namespace {
+#include "devlib/cp437.h"
 
-// CP437 glyphs of the logo.
-constexpr char kFull = '\xDB';
-constexpr char kUpper = '\xDF';
-constexpr char kLower = '\xDC';
-constexpr char kShade = '\xB1';
+namespace {
 
 // The logo is drawn with stand-in letters and translated to CP437 once:
 // '#' full block, '^' upper half, '_' lower half, '%' shading.
@@ -18,10 +14,10 @@ std::string Glyphs(const std::string& art) {
   out.reserve(art.size());
   for (char c : art) {
     switch (c) {
-      case '#': out.push_back(kFull); break;
-      case '^': out.push_back(kUpper); break;
-      case '_': out.push_back(kLower); break;
-      case '%': out.push_back(kShade); break;
+      case '#': out.push_back(cp437::kFullBlock); break;
+      case '^': out.push_back(cp437::kUpperHalfBlock); break;
+      case '_': out.push_back(cp437::kLowerHalfBlock); break;
+      case '%': out.push_back(cp437::kMediumShade); break;
       default: out.push_back(c); break;
     }
   }

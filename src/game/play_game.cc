@@ -3,6 +3,7 @@
 #include <string>
 
 #include "devlib/clock.h"
+#include "devlib/cp437.h"
 #include "devlib/text.h"
 #include "door/caller_info.h"
 #include "door/display.h"
@@ -17,31 +18,25 @@
 
 namespace {
 
-constexpr char kFullBlock = '\xDB';
-constexpr char kUpperHalfBlock = '\xDF';
-constexpr char kLowerHalfBlock = '\xDC';
-constexpr char kLightShade = '\xB0';
-constexpr char kDoubleHorizontal = '\xCD';
-
 void DrawBoardTop() {
   ClearScreen();
   PrintText(ColourBar(), 1);
-  PrintText("@X07" + std::string(1, kFullBlock) + std::string(77, kUpperHalfBlock) + kFullBlock, 1);
-  PrintText(kFullBlock + std::string(31, ' ') + "@X09ZAN GAME BOARD@X07" + std::string(32, ' ') +
-                kFullBlock,
+  PrintText("@X07" + std::string(1, cp437::kFullBlock) + std::string(77, cp437::kUpperHalfBlock) + cp437::kFullBlock, 1);
+  PrintText(cp437::kFullBlock + std::string(31, ' ') + "@X09ZAN GAME BOARD@X07" + std::string(32, ' ') +
+                cp437::kFullBlock,
             1);
-  PrintText(std::string(1, kFullBlock) + std::string(77, kLowerHalfBlock) + kFullBlock, 1);
+  PrintText(std::string(1, cp437::kFullBlock) + std::string(77, cp437::kLowerHalfBlock) + cp437::kFullBlock, 1);
 }
 
 void DrawCoveredCode() {
   NewLines(1);
-  PrintText("@X0D  SysOp's choice:  " + std::string(33, kLightShade) + "          @X71 Game " +
+  PrintText("@X0D  SysOp's choice:  " + std::string(33, cp437::kLightShade) + "          @X71 Game " +
                 NumberText(gameShellState.gamesThisRun) + " of" +
                 NumberText(gameConfig.gamesPerRun) + " @X03",
             1);
   NewLines(1);
   PrintText("@X0B  CHALLENGER        -=1=-    -=2=-    -=3=-    -=4=-     MATCHES" +
-                std::string(3, kDoubleHorizontal) + "    SCORE",
+                std::string(3, cp437::kDoubleHorizontal) + "    SCORE",
             1);
 }
 
@@ -58,7 +53,7 @@ void ShowRunningScore(double gameScore) {
 }
 
 void Reveal(const HiddenCode& code, double gameScore, bool solved) {
-  PrintText(std::string(79, kDoubleHorizontal), 1);
+  PrintText(std::string(79, cp437::kDoubleHorizontal), 1);
   PrintText("@X0D  SysOp's Choice: ", 0);
   for (int colour : code.peg) DrawPeg(colour);
   if (!solved) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "devlib/cp437.h"
 #include "devlib/files.h"
 #include "door/display.h"
 #include "door/notice.h"
@@ -13,18 +14,6 @@
 #include "termio/output.h"
 
 namespace {
-
-// CP437 box and block characters.
-constexpr char kFullBlock = '\xDB';
-constexpr char kUpperHalf = '\xDF';
-constexpr char kLowerHalf = '\xDC';
-constexpr char kDoubleHorizontal = '\xCD';
-constexpr char kDoubleVertical = '\xBA';
-constexpr char kDoubleTopLeft = '\xC9';
-constexpr char kDoubleTopRight = '\xBB';
-constexpr char kDoubleBottomLeft = '\xC8';
-constexpr char kDoubleBottomRight = '\xBC';
-constexpr char kSingleHorizontal = '\xC4';
 
 constexpr char kCrLf[] = "\r\n";
 constexpr char kMaximumLine[] = "MAXIMUM POSSIBLE ZAN SCORE = 5000";
@@ -40,18 +29,18 @@ std::string Run(char c, int n) { return n > 0 ? std::string(static_cast<size_t>(
 std::string Blanks(int n) { return Run(' ', n); }
 int Length(const std::string& s) { return static_cast<int>(s.size()); }
 
-const std::string kV(1, kDoubleVertical);
+const std::string kV(1, cp437::kDoubleVertical);
 
-std::string TopBorder() { return kFullBlock + Run(kUpperHalf, 77) + kFullBlock; }
-std::string BottomBorder() { return kFullBlock + Run(kLowerHalf, 77) + kFullBlock; }
+std::string TopBorder() { return cp437::kFullBlock + Run(cp437::kUpperHalfBlock, 77) + cp437::kFullBlock; }
+std::string BottomBorder() { return cp437::kFullBlock + Run(cp437::kLowerHalfBlock, 77) + cp437::kFullBlock; }
 std::string ColourTitleRow() {
-  return kFullBlock + Blanks(30) + "@X09 ZAN SCOREBOARD @X07" + Blanks(31) + kFullBlock;
+  return cp437::kFullBlock + Blanks(30) + "@X09 ZAN SCOREBOARD @X07" + Blanks(31) + cp437::kFullBlock;
 }
-std::string PlainTitleRow() { return kFullBlock + Blanks(31) + "ZAN SCOREBOARD" + Blanks(32) + kFullBlock; }
-std::string Rule() { return Run(kDoubleHorizontal, 33); }
+std::string PlainTitleRow() { return cp437::kFullBlock + Blanks(31) + "ZAN SCOREBOARD" + Blanks(32) + cp437::kFullBlock; }
+std::string Rule() { return Run(cp437::kDoubleHorizontal, 33); }
 std::string ColourRule() { return "@X0D" + Rule(); }
-std::string BoxTop() { return kDoubleTopLeft + Run(kDoubleHorizontal, 31) + kDoubleTopRight; }
-std::string BoxBottom() { return kDoubleBottomLeft + Run(kDoubleHorizontal, 31) + kDoubleBottomRight; }
+std::string BoxTop() { return cp437::kDoubleTopLeft + Run(cp437::kDoubleHorizontal, 31) + cp437::kDoubleTopRight; }
+std::string BoxBottom() { return cp437::kDoubleBottomLeft + Run(cp437::kDoubleHorizontal, 31) + cp437::kDoubleBottomRight; }
 
 // Names and dates come from callers and files, not from the door: they are
 // shown as stored, never read as colour codes or macros (a caller called
@@ -107,8 +96,8 @@ std::string BulletinText(bool colour) {
     lines[8] = "@X0B" + LogoCell(4) + BoxTop();
     lines[9] = "@X0B" + LogoCell(5) + kV + " @X0F" + kBoxCaption + " @X0B" + kV;
     lines[10] = "@X0B" + LogoCell(6) + kV + " @X0ACHALLENGER" + Blanks(14) + "SCORE @X0B" + kV;
-    lines[11] = "@X0B" + LogoCell(7) + kV + " @X0A" + Run(kSingleHorizontal, 10) + Blanks(14) +
-                Run(kSingleHorizontal, 5) + " @X0B" + kV;
+    lines[11] = "@X0B" + LogoCell(7) + kV + " @X0A" + Run(cp437::kSingleHorizontal, 10) + Blanks(14) +
+                Run(cp437::kSingleHorizontal, 5) + " @X0B" + kV;
     lines[13] = "   " + rule + "@X0B" + Blanks(7) + entry(2);
     lines[14] = std::string("@X0F ") + kAllTimeCaption + "@X0B" + Blanks(8) + entry(3);
     lines[15] = "@X0C      CHALLENGER: @X0E" + a.name + Blanks(25 - Length(a.name)) + c0B + entry(4);
@@ -128,7 +117,7 @@ std::string BulletinText(bool colour) {
     lines[8] = LogoCell(4) + BoxTop();
     lines[9] = LogoCell(5) + kV + " " + kBoxCaption + " " + kV;
     lines[10] = LogoCell(6) + kV + " CHALLENGER" + Blanks(14) + "SCORE " + kV;
-    lines[11] = LogoCell(7) + kV + " " + Run(kSingleHorizontal, 10) + Blanks(14) + Run(kSingleHorizontal, 5) + " " + kV;
+    lines[11] = LogoCell(7) + kV + " " + Run(cp437::kSingleHorizontal, 10) + Blanks(14) + Run(cp437::kSingleHorizontal, 5) + " " + kV;
     lines[13] = "   " + rule + Blanks(7) + entry(2);
     lines[14] = std::string(" ") + kAllTimeCaption + Blanks(8) + entry(3);
     lines[15] = "      CHALLENGER: " + a.name + Blanks(25 - Length(a.name)) + entry(4);
@@ -194,9 +183,9 @@ void ShowScoreboard() {
   PrintAt(10, "@X0B" + kV + "@X0A CHALLENGER", 0);
   outputState.indentColumn = 69;
   PrintText("SCORE @X0B" + kV, 1);
-  PrintAt(11, "@X0B" + kV + " @X0A" + Run(kSingleHorizontal, 10), 0);
+  PrintAt(11, "@X0B" + kV + " @X0A" + Run(cp437::kSingleHorizontal, 10), 0);
   outputState.indentColumn = 69;
-  PrintText(Run(kSingleHorizontal, 5) + " @X0B" + kV, 1);
+  PrintText(Run(cp437::kSingleHorizontal, 5) + " @X0B" + kV, 1);
   for (int k = 1; k <= 10; ++k) {
     PrintAt(11 + k, "@X0B" + kV + " @X0E", 0);
     PrintLiteral(t[k].name);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "devlib/cp437.h"
 #include "door/caller_info.h"
 #include "door/display.h"
 #include "door/door_config.h"
@@ -11,8 +12,6 @@
 #include "termio/output.h"
 
 namespace {
-
-constexpr char kDoubleHorizontal = '\xCD';
 
 // The title screen draws the logo this many columns right of its scoreboard
 // place, with texts beside it from column 52.
@@ -42,7 +41,7 @@ void ShowTitleScreen() {
     std::string beside;
     if (row == 2) beside = "@X0FA Challenging Game of";
     if (row == 3) beside = "@X0F10 Colors and 10 Chances";
-    if (row == 4) beside = "@X0D" + std::string(24, kDoubleHorizontal);
+    if (row == 4) beside = "@X0D" + std::string(24, cp437::kDoubleHorizontal);
     if (!beside.empty()) line = PadTo(line, kTitleTextColumn) + beside;
     PrintText("@X0B" + line, 1);
   }
