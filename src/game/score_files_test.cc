@@ -28,16 +28,8 @@ struct Entry {
   double value;
 };
 
-std::string Slurp(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Put(const std::string& name, const std::string& contents) {
-  std::ofstream(name, std::ios::binary) << contents;
-}
+std::string Slurp(const std::string& name) { return TempDirCwd::Read(name); }
+void Put(const std::string& name, const std::string& contents) { TempDirCwd::Write(name, contents); }
 
 std::string Lines(const std::vector<std::string>& lines) {
   std::string out;

@@ -32,16 +32,8 @@ const std::string kRule = R(kDH, 33);
 const std::string kBoxTop = kTL + R(kDH, 31) + kTR;
 const std::string kBoxBottom = kBL + R(kDH, 31) + kBR;
 
-std::string Slurp(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Put(const std::string& name, const std::string& contents) {
-  std::ofstream(name, std::ios::binary) << contents;
-}
+std::string Slurp(const std::string& name) { return TempDirCwd::Read(name); }
+void Put(const std::string& name, const std::string& contents) { TempDirCwd::Write(name, contents); }
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> out;
