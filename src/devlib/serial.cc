@@ -799,7 +799,7 @@ bool ComAnyLineIsConsole() {
   for (int port = 1; port <= kComPorts; ++port) {
     std::string name = "ZEDEZU_COM" + std::to_string(port);
     const char* value = std::getenv(name.c_str());
-    if (value && *value && LineSpecIsConsole(value)) return true;
+    if (value && *value && LineSettingIsConsole(value)) return true;
   }
   return false;
 }

@@ -31,16 +31,16 @@ bool ParseFd(const std::string& text, int* fd) {
 }
 
 // "fd:N", "fd:R,W" or "stdio" into two descriptors; false for a path.
-bool ParseDescriptors(const std::string& spec, int* readFd, int* writeFd, bool* valid) {
+bool ParseDescriptors(const std::string& setting, int* readFd, int* writeFd, bool* valid) {
   *valid = false;
-  if (spec == "stdio") {
+  if (setting == "stdio") {
     *readFd = 0;
     *writeFd = 1;
     *valid = true;
     return true;
   }
-  if (spec.rfind("fd:", 0) != 0) return false;
-  std::string rest = spec.substr(3);
+  if (setting.rfind("fd:", 0) != 0) return false;
+  std::string rest = setting.substr(3);
   size_t comma = rest.find(',');
   if (comma == std::string::npos) {
     *valid = ParseFd(rest, readFd);
@@ -117,12 +117,12 @@ std::string LineSpecFor(int port, int baseAddress) {
   }
 }
 
-bool LineOpen(const std::string& spec, SerialLine* line) {
+bool LineOpen(const std::string& setting, SerialLine* line) {
   *line = SerialLine{};
-  if (spec.empty()) return false;
+  if (setting.empty()) return false;
   int r = -1, w = -1;
   bool valid = false;
-  if (ParseDescriptors(spec, &r, &w, &valid)) {
+  if (ParseDescriptors(setting, &r, &w, &valid)) {
     if (!valid) return false;
     int rf = 0, wf = 0;
     if (!Usable(r, true, r == w, &rf) || !Usable(w, r == w, true, &wf)) return false;
@@ -133,7 +133,7 @@ bool LineOpen(const std::string& spec, SerialLine* line) {
     fcntl(r, F_SETFL, rf | O_NONBLOCK);
     if (w != r) fcntl(w, F_SETFL, wf | O_NONBLOCK);
   } else {
-    int fd = open(spec.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(setting.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     line->readFd = line->writeFd = fd;
     line->ownsFds = true;
@@ -261,16 +261,16 @@ ssize_t LineWrite(const SerialLine& line, const void* buf, size_t n) {
   return write(line.writeFd, buf, n);
 }
 
-bool LineSpecIsConsole(const std::string& spec) {
-  if (spec.empty()) return false;
+bool LineSettingIsConsole(const std::string& setting) {
+  if (setting.empty()) return false;
   int r = -1, w = -1;
   bool valid = false;
   struct stat st;
-  if (ParseDescriptors(spec, &r, &w, &valid)) {
+  if (ParseDescriptors(setting, &r, &w, &valid)) {
     if (!valid) return false;
     if (r <= 1 || w <= 1) return true;
     return (fstat(r, &st) == 0 && IsConsoleObject(st)) ||
            (fstat(w, &st) == 0 && IsConsoleObject(st));
   }
-  return stat(spec.c_str(), &st) == 0 && IsConsoleObject(st);
+  return stat(setting.c_str(), &st) == 0 && IsConsoleObject(st);
 }

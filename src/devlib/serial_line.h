@@ -32,7 +32,7 @@ std::string LineSpecFor(int port, int baseAddress);
 // Opens (path) or adopts (fd:N, fd:R,W, stdio) the line, saving its
 // descriptor flags, termios settings and modem lines and making it
 // non-blocking. False when nothing can be opened there.
-bool LineOpen(const std::string& spec, SerialLine* line);
+bool LineOpen(const std::string& setting, SerialLine* line);
 // Programs framing and rate (exactly) on a terminal device; raw mode, CTS
 // flow by CRTSCTS. Raises DTR and RTS when raiseModem. A no-op elsewhere.
 void LineProgram(SerialLine* line, int bitsPerSecond, int parity, int stopBits, int dataBits,
@@ -59,6 +59,6 @@ int LineOutputQueued(const SerialLine& line);
 ssize_t LineRead(const SerialLine& line, void* buf, size_t n);
 ssize_t LineWrite(const SerialLine& line, const void* buf, size_t n);
 
-// True when the line the spec names is the process's standard input or
+// True when the line the setting names is the process's standard input or
 // output or its controlling terminal.
-bool LineSpecIsConsole(const std::string& spec);
+bool LineSettingIsConsole(const std::string& setting);

@@ -207,10 +207,10 @@ TEST_F(SerialTest, OpenFailuresAndChannels) {
   int result = 0;
   // Nothing to open: a missing device, a closed descriptor, a malformed value,
   // an address with no device behind it.
-  for (const char* spec : {"/nonexistent/ttyS9", "fd:987", "fd:", "fd:3x", "fd:987,1"}) {
-    setenv("ZEDEZU_COM1", spec, 1);
+  for (const char* setting : {"/nonexistent/ttyS9", "fd:987", "fd:", "fd:3x", "fd:987,1"}) {
+    setenv("ZEDEZU_COM1", setting, 1);
     ComOpen(1, 2400, 0, 1, 8, result);
-    EXPECT_EQ(result, kComNoUart) << spec;
+    EXPECT_EQ(result, kComNoUart) << setting;
   }
   unsetenv("ZEDEZU_COM1");
   ComSetAddress(1, 0x1234, 4, result);
@@ -528,7 +528,7 @@ TEST_F(SerialTest, WhichLinesAreTheConsole) {
   int sv[2];
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
   struct Case {
-    std::string spec;
+    std::string setting;
     bool console;
   } cases[] = {{"stdio", true},
                {"fd:0", true},
@@ -538,8 +538,8 @@ TEST_F(SerialTest, WhichLinesAreTheConsole) {
                {pty.slave, false},
                {"/nonexistent", false}};
   for (const Case& c : cases) {
-    setenv("ZEDEZU_COM7", c.spec.c_str(), 1);
-    EXPECT_EQ(ComAnyLineIsConsole(), c.console) << c.spec;
+    setenv("ZEDEZU_COM7", c.setting.c_str(), 1);
+    EXPECT_EQ(ComAnyLineIsConsole(), c.console) << c.setting;
   }
   int dupOfStdout = dup(1);
   setenv("ZEDEZU_COM7", ("fd:" + std::to_string(dupOfStdout)).c_str(), 1);
