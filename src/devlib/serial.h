@@ -45,7 +45,34 @@ void ComSuspend(int port, int& result);
 void ComResume(int port, int& result);
 void ComUsePs2Addresses();
 
-// Further operations.
+// Further operations, and what each means on a Linux line:
+// - ComGetAddress: the port table's base address and IRQ (no hardware read).
+// - ComGetParams, ComGetDivisor: the framing and rate of the last open or
+//   re-initialise, and its divisor latch value (115200 / rate).
+// - ComRelease: gives the channel back; -27 while the port is still open.
+// - ComLineBits: the 8250 line-status bits. Data ready and the two
+//   transmitter-empty bits come from the rings and the kernel's output queue
+//   (TIOCOUTQ); break, framing, parity and overrun from the serial device's
+//   counters (TIOCGICOUNT), so they stay 0 on a pty, a socket or a pipe.
+//   Reading clears the error bits, as reading the register would.
+// - ComDtr, ComRts: TIOCMBIS/TIOCMBIC on a device with modem lines; nothing
+//   elsewhere; -13 for a port without a base address.
+// - ComReinit: empties both rings and programs the framing again (termios on
+//   a terminal device; only the recorded values elsewhere).
+// - ComFlushRx, ComFlushTx: empty one ring; what the kernel holds stays.
+// - ComXonXoff, ComSetXonXoffChars, ComSetXoffTimeout: software flow control
+//   in the pump. An XOFF from the caller holds the transmit ring until XON or
+//   until the timeout (ticks of 1/18.2 s) runs out; neither byte is stored.
+// - ComHoldOutput: keeps the transmit ring from the line until released.
+// - ComSetPacing, ComGetPacing: a pause after each byte sent, in tenths of a
+//   second given and ticks kept; the idle wait wakes for the next byte.
+// - ComErrorCounters: the break, framing, parity and overrun counts since the
+//   last call (device counters, as for ComLineBits), then cleared.
+// - ComSearchRx: 1-based position of a byte in the receive ring, 0 if none.
+// - ComSetBufferSplit, ComGetBufferSplit, ComRingSizes, ComTotalRingSize:
+//   the 16,384-byte ring area split between receive and transmit, each side
+//   at least 128 bytes; what the rings hold is kept across a split (-19 when
+//   it would not fit).
 void ComGetAddress(int port, int& baseAddress, int& irq, int& result);
 void ComGetParams(int port, int& rate, int& parity, int& stopBits, int& dataBits, int& result);
 void ComRelease(int port, int& result);
@@ -68,7 +95,6 @@ void ComSetBufferSplit(int port, int receiveSize, int& result);
 void ComGetBufferSplit(int port, int& receiveSize, int& result);
 void ComRingSizes(int port, int& receiveSize, int& transmitSize, int& result);
 int ComTotalRingSize();
-// The divisor latch value of the rate of the last open (115200 / rate).
 void ComGetDivisor(int port, int& divisor, int& result);
 
 // The caller's line as the rest of the door and the idle wait see it.
