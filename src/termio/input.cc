@@ -93,7 +93,12 @@ void RequireCarrier() {
 
 void RemoteWaiting(int& count) {
   count = 0;
-  if (LocalMode()) return;
+  if (LocalMode()) {
+    // No line to lose, but the board's SIGHUP or SIGTERM still ends the
+    // session, as it does a caller's.
+    if (HangupSignalled()) CarrierLost();
+    return;
+  }
   RequireCarrier();
   int waiting = 0, result = 0;
   ComRxCount(Port(), waiting, result);
@@ -114,7 +119,6 @@ void ReadRemoteChar(std::string& key) {
 
 std::string RemoteKey() {
   std::string key;
-  if (LocalMode()) return key;
   int count = 0;
   RemoteWaiting(count);
   if (count > 0) ReadRemoteChar(key);

@@ -1,6 +1,7 @@
 #include "termio/input.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 
@@ -194,6 +195,19 @@ TEST(Carrier, LossEndsWaitKeyAndLocalModeAlwaysHasCarrier) {
   RemoteWaiting(count);
   EXPECT_EQ(count, 0);
   EXPECT_EQ(RemoteKey(), "");
+}
+
+// The board ends a sysop's local session with SIGHUP or SIGTERM too.
+TEST(Carrier, TheBoardsSignalEndsALocalSession) {
+  for (int sig : {SIGHUP, SIGTERM}) {
+    TestSession s;
+    InstallProcessSignals();
+    ScriptedClock clock;
+    kitTexts.closingLine1 = "Bye";  // a goodbye without pauses
+    clock.At(30, [sig] { raise(sig); });
+    EXPECT_TRUE(EndsSession([] { GetInput("? ", 0, 0, 7); })) << sig;
+    EXPECT_LT(clock.Elapsed(), 31);
+  }
 }
 
 TEST(EchoKey, MaskHidesTheKeyOnBothSides) {
