@@ -135,9 +135,10 @@ void InstallOnce() {
 
 bool ValidPort(int port) { return port >= 1 && port <= kComPorts; }
 
-// The channel of an open port, or nullptr with result set; no pumping.
-Channel* FindOpenChannel(int port, int& result) {
+// The channel of an open port, or nullptr with result set.
+Channel* OpenChannel(int port, int& result) {
   InstallOnce();
+  ComServicePump();
   if (!ValidPort(port)) {
     result = kComBadPort;
     return nullptr;
@@ -149,14 +150,6 @@ Channel* FindOpenChannel(int port, int& result) {
   }
   result = kComOk;
   return &channels[ch];
-}
-
-// Every call into the driver first services the lines, as the interrupts
-// would have done meanwhile.
-Channel* OpenChannel(int port, int& result) {
-  InstallOnce();  // before the pump: it needs the channels set up
-  ComServicePump();
-  return FindOpenChannel(port, result);
 }
 
 int AddSaturated(int counter, long n) {
@@ -423,14 +416,8 @@ void ComClose(int port, int& result) {
 }
 
 void ComSend(int port, const std::string& text, int& result) {
-  // Only the sending side is serviced here: what the caller sent and a
-  // hang-up are taken in by the next carrier test or wait, and a print then
-  // costs the line one write and no read. Under XON/XOFF an XOFF already on
-  // the line must hold this text, so the line is read first.
-  Channel* c = FindOpenChannel(port, result);
+  Channel* c = OpenChannel(port, result);
   if (!c) return;
-  if (c->xonXoff) PumpChannel(*c);
-  else if (!c->suspended && !c->hungUp) Transmit(*c);
   if (c->tx.count + static_cast<long>(text.size()) > c->tx.size) {
     result = kComTxFull;
     return;
