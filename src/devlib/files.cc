@@ -1,10 +1,8 @@
 #include "devlib/files.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -22,49 +20,6 @@ void SetErr(std::string* err, const std::string& text) {
 }
 
 std::string Reason(int error) { return std::strerror(error); }
-
-double MonotonicNow() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
-}
-
-struct timeval Timeval(double seconds) {
-  struct timeval tv;
-  tv.tv_sec = static_cast<time_t>(seconds);
-  tv.tv_usec = static_cast<suseconds_t>((seconds - static_cast<double>(tv.tv_sec)) * 1e6);
-  if (tv.tv_sec == 0 && tv.tv_usec == 0) tv.tv_usec = 1;
-  return tv;
-}
-
-void OnLockTimer(int) {}
-
-// Sleeps in flock until the lock is ours or the time is up. The timer goes
-// off at the deadline and then every few milliseconds, so a tick that comes
-// just before flock starts to sleep is followed by another.
-bool LockWithin(int fd, double seconds) {
-  struct sigaction sa = {}, oldAction;
-  sa.sa_handler = OnLockTimer;
-  sigemptyset(&sa.sa_mask);
-  sa.sa_flags = 0;  // not restarted: the tick must end the sleep
-  if (sigaction(SIGALRM, &sa, &oldAction) != 0) return false;
-  struct itimerval timer = {}, oldTimer = {};
-  timer.it_value = Timeval(seconds);
-  timer.it_interval = Timeval(0.005);
-  setitimer(ITIMER_REAL, &timer, &oldTimer);
-  const double deadline = MonotonicNow() + seconds;
-  bool got = false;
-  for (;;) {
-    if (flock(fd, LOCK_EX) == 0) {
-      got = true;
-      break;
-    }
-    if (errno != EINTR || MonotonicNow() >= deadline) break;
-  }
-  setitimer(ITIMER_REAL, &oldTimer, nullptr);
-  sigaction(SIGALRM, &oldAction, nullptr);
-  return got;
-}
 
 bool WriteAll(int fd, const std::string& data) {
   size_t done = 0;
@@ -182,7 +137,7 @@ bool WriteFileAtomic(const std::string& name, const std::string& contents, std::
 
 FileLock::~FileLock() { Release(); }
 
-bool FileLock::Acquire(const std::string& lockName, double waitSeconds, std::string* err) {
+bool FileLock::Acquire(const std::string& lockName, int tries, int delayMs, std::string* err) {
   Release();
   std::string path = ResolveName(lockName);
   int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -190,21 +145,29 @@ bool FileLock::Acquire(const std::string& lockName, double waitSeconds, std::str
     SetErr(err, "cannot open lock file " + lockName + ": " + Reason(errno));
     return false;
   }
-  bool got = flock(fd, LOCK_EX | LOCK_NB) == 0;
-  if (!got && errno != EWOULDBLOCK && errno != EINTR) {
-    int e = errno;
-    close(fd);
-    SetErr(err, "cannot lock " + lockName + ": " + Reason(e));
-    return false;
+  if (tries < 1) tries = 1;
+  if (delayMs < 0) delayMs = 0;
+  for (int attempt = 0; attempt < tries; ++attempt) {
+    if (attempt > 0 && delayMs > 0) {
+      // A pause between lock tries, not a wait for input.
+      struct timespec ts {delayMs / 1000, static_cast<long>(delayMs % 1000) * 1000000L};
+      while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+      }
+    }
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      fd_ = fd;
+      return true;
+    }
+    if (errno != EWOULDBLOCK && errno != EINTR) {
+      int e = errno;
+      close(fd);
+      SetErr(err, "cannot lock " + lockName + ": " + Reason(e));
+      return false;
+    }
   }
-  if (!got && waitSeconds > 0) got = LockWithin(fd, waitSeconds);
-  if (!got) {
-    close(fd);
-    SetErr(err, lockName + " is held by another node");
-    return false;
-  }
-  fd_ = fd;
-  return true;
+  close(fd);
+  SetErr(err, lockName + " is held by another node");
+  return false;
 }
 
 void FileLock::Release() {

@@ -10,18 +10,16 @@ bool ReadWholeFile(const std::string& name, std::string* contents, std::string* 
 // flushes it and renames it over the name. A crash never leaves half a file.
 bool WriteFileAtomic(const std::string& name, const std::string& contents, std::string* err);
 
-// An exclusive advisory lock on a lock file beside the data (flock). Acquire
-// takes it at once when it is free; otherwise it sleeps in the kernel's queue
-// for the lock, up to waitSeconds, and returns false (with err) when another
-// node still holds it then. The wait is ended by a one-off interval timer
-// (SIGALRM), whose former handler and setting are put back afterwards.
+// An exclusive advisory lock on a lock file beside the data (flock). Tries
+// NetworkRetryCount()+1 times, NetworkRetryDelay() * 100 ms apart, sleeping in
+// between; false (with err) when another node still holds it.
 class FileLock {
  public:
   FileLock() = default;
   ~FileLock();
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-  bool Acquire(const std::string& lockName, double waitSeconds, std::string* err);
+  bool Acquire(const std::string& lockName, int tries, int delayMs, std::string* err);
   void Release();
   bool Held() const { return fd_ >= 0; }
 

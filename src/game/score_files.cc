@@ -32,20 +32,23 @@ constexpr char kNewGameName[] = "NEW GAME";
 constexpr char kZeroText[] = "0";
 
 // Every change of the score files runs under one lock shared by all nodes in
-// the directory. A node that has just let go of it would often take it again
-// before the woken waiters run, so the nodes first queue at a turnstile: only
-// its holder waits for the score lock, and it lets the turnstile go once it
-// has the score lock, so the lock passes from node to node.
+// the directory. Locks are tried, not waited on in the kernel, so a node that
+// has just let go would win again and again while the others sleep between
+// their tries. The nodes therefore first queue at a turnstile: only its
+// holder tries the score lock, and it lets the turnstile go once it has the
+// score lock, so the lock passes from node to node.
 //
 // A node waits at the turnstile in rounds. While the score files keep
 // changing the others are getting on and it waits on (up to kMostRounds);
 // after kStalledRounds without a change some node has hung with the lock and
 // it gives up.
 constexpr char kTurnstileFile[] = "ZEDEZU.LCQ";
-constexpr double kRoundSeconds = 0.25;
-constexpr int kStalledRounds = 8;    // two seconds without progress
-constexpr int kMostRounds = 120;     // thirty seconds in all
-constexpr double kLockWaitSeconds = 2;  // only the turnstile's holder waits here
+constexpr int kRoundTries = 50;
+constexpr int kRoundDelayMs = 5;     // a round is about a quarter of a second
+constexpr int kStalledRounds = 8;    // about two seconds without progress
+constexpr int kMostRounds = 120;     // about thirty seconds in all
+constexpr int kLockTries = 2000;
+constexpr int kLockDelayMs = 1;      // only the turnstile's holder tries this
 
 constexpr int kTableSize = 10;
 
@@ -67,13 +70,13 @@ bool AcquireScoreLock(std::string* err) {
   std::string mark = ProgressMark();
   int stalled = 0;
   for (int round = 0;; ++round) {
-    if (turnstile.Acquire(kTurnstileFile, kRoundSeconds, err)) break;
+    if (turnstile.Acquire(kTurnstileFile, kRoundTries, kRoundDelayMs, err)) break;
     std::string now = ProgressMark();
     stalled = now == mark ? stalled + 1 : 0;
     mark = now;
     if (stalled >= kStalledRounds || round + 1 >= kMostRounds) return false;
   }
-  bool got = scoreLock.Acquire(kLockFile, kLockWaitSeconds, err);
+  bool got = scoreLock.Acquire(kLockFile, kLockTries, kLockDelayMs, err);
   turnstile.Release();
   return got;
 }
