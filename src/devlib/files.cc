@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "devlib/dos.h"
+#include "devlib/idle.h"
 
 namespace {
 
@@ -148,12 +149,9 @@ bool FileLock::Acquire(const std::string& lockName, int tries, int delayMs, std:
   if (tries < 1) tries = 1;
   if (delayMs < 0) delayMs = 0;
   for (int attempt = 0; attempt < tries; ++attempt) {
-    if (attempt > 0 && delayMs > 0) {
-      // A pause between lock tries, not a wait for input.
-      struct timespec ts {delayMs / 1000, static_cast<long>(delayMs % 1000) * 1000000L};
-      while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-      }
-    }
+    // Between tries the door sleeps in its idle wait, so the caller's line
+    // is still served while another node holds the lock.
+    if (attempt > 0) IdleNap(delayMs);
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
       fd_ = fd;
       return true;

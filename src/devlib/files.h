@@ -11,8 +11,9 @@ bool ReadWholeFile(const std::string& name, std::string* contents, std::string* 
 bool WriteFileAtomic(const std::string& name, const std::string& contents, std::string* err);
 
 // An exclusive advisory lock on a lock file beside the data (flock). Tries
-// NetworkRetryCount()+1 times, NetworkRetryDelay() * 100 ms apart, sleeping in
-// between; false (with err) when another node still holds it.
+// `tries` times, `delayMs` of real time apart, sleeping in the idle wait in
+// between (the caller's line is served meanwhile); false (with err) when
+// another node still holds it.
 class FileLock {
  public:
   FileLock() = default;

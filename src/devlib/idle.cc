@@ -103,7 +103,11 @@ void ClearHangupSignal() {
 
 long IdleWakeCount() { return wakeCount; }
 
-void IdleWait(double monotonicDeadline) {
+namespace {
+
+// One pass of the idle wait: pump, refresh, then poll until the deadline on
+// the door's clock, or for at most napMs of real time when napMs >= 0.
+void IdlePass(double monotonicDeadline, int napMs) {
   long eventsBefore = ComLineEvents();
   ComServicePump();
   bool alreadyWoken = ComLineEvents() != eventsBefore;
@@ -124,7 +128,9 @@ void IdleWait(double monotonicDeadline) {
     fds[n++] = {wakePipe[0], POLLIN, 0};
   }
 
-  int budget = TheClock().PollBudgetMs(Earlier(monotonicDeadline, ComPumpDeadline()));
+  const bool nap = napMs >= 0;
+  const int budget =
+      nap ? napMs : TheClock().PollBudgetMs(Earlier(monotonicDeadline, ComPumpDeadline()));
   ++wakeCount;
   int ready = poll(fds, static_cast<nfds_t>(n), alreadyWoken ? 0 : budget);
   bool woke = alreadyWoken || ready > 0 || (ready < 0 && errno == EINTR);
@@ -135,6 +141,12 @@ void IdleWait(double monotonicDeadline) {
     // reading keys does not find the keyboard ready again at once.
     if (keyIndex >= 0 && fds[keyIndex].revents) ConsoleKeyWaiting();
   }
-  TheClock().AfterPoll(budget, woke);
+  if (!nap) TheClock().AfterPoll(budget, woke);
   ComServicePump();
 }
+
+}  // namespace
+
+void IdleWait(double monotonicDeadline) { IdlePass(monotonicDeadline, -1); }
+
+void IdleNap(int milliseconds) { IdlePass(kNoDeadline, milliseconds < 0 ? 0 : milliseconds); }

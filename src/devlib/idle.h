@@ -10,6 +10,10 @@ constexpr double kNoDeadline = -1.0;
 
 // monotonicDeadline is on TheClock().MonotonicSeconds().
 void IdleWait(double monotonicDeadline);
+// The same wait for at most `milliseconds` of real time, whatever clock the
+// door runs on: for pauses that another process ends (a node letting go of a
+// lock), which a substituted clock cannot stand in for.
+void IdleNap(int milliseconds);
 // Installs the signal handling of the process (SIGHUP/SIGTERM become carrier
 // loss, SIGPIPE ignored, fatal signals restore the line and the terminal).
 void InstallProcessSignals();

@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 #include "devlib/clock.h"
@@ -123,6 +124,23 @@ TEST_F(IdleTest, RoomMadeByTheFirstPumpEndsTheWait) {
   IdleWait(start + 30);
   EXPECT_EQ(Pending(), 0);
   EXPECT_EQ(clock.MonotonicSeconds(), start);
+}
+
+// A nap lasts real time even on a substituted clock, which it leaves alone,
+// and a caller's byte still ends it at once.
+TEST_F(IdleTest, ANapSleepsRealTimeAndTheLineIsStillServed) {
+  FakeClock clock(2026, 1, 1, 0);
+  SetClock(&clock);
+  OpenLine();
+  const double fakeStart = clock.MonotonicSeconds();
+  const auto realStart = std::chrono::steady_clock::now();
+  IdleNap(20);
+  EXPECT_GE(std::chrono::steady_clock::now() - realStart, std::chrono::milliseconds(20));
+  EXPECT_EQ(clock.MonotonicSeconds(), fakeStart);
+  ASSERT_EQ(write(peer_, "k", 1), 1);
+  IdleNap(10000);
+  EXPECT_LT(std::chrono::steady_clock::now() - realStart, std::chrono::seconds(5));
+  EXPECT_EQ(RxCount(), 1);
 }
 
 TEST_F(IdleTest, PacingDeadlineWakesTheWait) {
