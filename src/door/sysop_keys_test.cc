@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct ToggleCase {
   std::vector<int> scans;
   double printerOn, pageBell, callerAlarm, exitToDos, sysopNext;
 };
+// Test listings name a case by its name alone.
+void PrintTo(const ToggleCase& c, std::ostream* os) { *os << c.name; }
 
 class Toggles : public ::testing::TestWithParam<ToggleCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <ostream>
 #include <string>
 
 #include "devlib/clock.h"
@@ -32,6 +33,8 @@ struct LineCase {
   std::string answer;     // inputBuffer afterwards
   std::string echoed;     // what the caller sees after the prompt, line end included
 };
+// Test listings name a case by its name alone.
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class GetInputLine : public ::testing::TestWithParam<LineCase> {};
 
@@ -105,6 +108,8 @@ struct IdleCase {
   std::string lateKey;  // typed by the caller 200 s into the wait
   double endsAfter;
 };
+// Test listings name a case by its name alone.
+void PrintTo(const IdleCase& c, std::ostream* os) { *os << c.name; }
 
 class Inactivity : public ::testing::TestWithParam<IdleCase> {};
 
