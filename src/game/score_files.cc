@@ -1,7 +1,5 @@
 #include "game/score_files.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -14,6 +12,7 @@
 #include "devlib/text.h"
 #include "door/notice.h"
 #include "game/game_state.h"
+#include "game/score_lock.h"
 
 ScoreRecords scoreRecords;
 
@@ -23,7 +22,6 @@ constexpr char kScoFile[] = "ZEDEZU.SCO";
 constexpr char kScrFile[] = "ZEDEZU.SCR";
 constexpr char kHscFile[] = "ZEDEZU.HSC";
 constexpr char kHswFile[] = "ZEDEZU.HSW";
-constexpr char kLockFile[] = "ZEDEZU.LCK";
 constexpr char kBadSuffix[] = ".BAD";
 constexpr char kCrLf[] = "\r\n";
 
@@ -31,78 +29,7 @@ constexpr char kPlaceholderName[] = "ZAN Challenger";
 constexpr char kNewGameName[] = "NEW GAME";
 constexpr char kZeroText[] = "0";
 
-// Every change of the score files runs under one lock shared by all nodes in
-// the directory. Locks are tried, not waited on in the kernel, so a node that
-// has just let go would win again and again while the others sleep between
-// their tries. The nodes therefore first queue at a turnstile: only its
-// holder tries the score lock, and it lets the turnstile go once it has the
-// score lock, so the lock passes from node to node.
-//
-// A node waits at the turnstile in rounds. While the score files keep
-// changing the others are getting on and it waits on (up to kMostRounds);
-// after kStalledRounds without a change some node has hung with the lock and
-// it gives up.
-constexpr char kTurnstileFile[] = "ZEDEZU.LCQ";
-constexpr int kRoundTries = 50;
-constexpr int kRoundDelayMs = 5;     // a round is about a quarter of a second
-constexpr int kStalledRounds = 8;    // about two seconds without progress
-constexpr int kMostRounds = 120;     // about thirty seconds in all
-constexpr int kLockTries = 2000;
-constexpr int kLockDelayMs = 1;      // only the turnstile's holder tries this
-
 constexpr int kTableSize = 10;
-
-// The lock is taken once per process; an operation that runs inside another
-// (the roll inside the period check) shares the outer hold.
-FileLock scoreLock;
-FileLock turnstile;
-int scoreLockDepth = 0;
-
-// Changes whenever a node replaces ZEDEZU.SCO, which every change does.
-std::string ProgressMark() {
-  struct stat st;
-  if (stat(ResolveName(kScoFile).c_str(), &st) != 0) return "";
-  return std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
-         std::to_string(st.st_mtim.tv_nsec);
-}
-
-bool AcquireScoreLock(std::string* err) {
-  std::string mark = ProgressMark();
-  int stalled = 0;
-  for (int round = 0;; ++round) {
-    if (turnstile.Acquire(kTurnstileFile, kRoundTries, kRoundDelayMs, err)) break;
-    std::string now = ProgressMark();
-    stalled = now == mark ? stalled + 1 : 0;
-    mark = now;
-    if (stalled >= kStalledRounds || round + 1 >= kMostRounds) return false;
-  }
-  bool got = scoreLock.Acquire(kLockFile, kLockTries, kLockDelayMs, err);
-  turnstile.Release();
-  return got;
-}
-
-class ScoreLockHold {
- public:
-  ScoreLockHold() {
-    if (scoreLockDepth == 0 && !AcquireScoreLock(&error_)) {
-      if (error_.empty()) error_ = "another node holds it";
-      return;
-    }
-    held_ = true;
-    ++scoreLockDepth;
-  }
-  ~ScoreLockHold() {
-    if (held_ && --scoreLockDepth == 0) scoreLock.Release();
-  }
-  ScoreLockHold(const ScoreLockHold&) = delete;
-  ScoreLockHold& operator=(const ScoreLockHold&) = delete;
-  bool held() const { return held_; }
-  const std::string& error() const { return error_; }
-
- private:
-  bool held_ = false;
-  std::string error_;
-};
 
 ScoreEntry PlaceholderEntry() { return ScoreEntry{kPlaceholderName, kZeroText, 0}; }
 
@@ -395,9 +322,9 @@ void LoadScoreFiles() {
 }
 
 void CreateScoreFiles() {
-  ScoreLockHold hold;
+  ScoreLockHold hold(kScoFile);
   if (!hold.held()) {
-    ShowSysopNotice("The score files could not be created: the lock " + std::string(kLockFile) +
+    ShowSysopNotice("The score files could not be created: the lock " + std::string(kScoreLockFile) +
                     " is held (" + hold.error() + ")");
     return;
   }
@@ -421,9 +348,9 @@ void CreateScoreFiles() {
 }
 
 void CheckScorePeriod() {
-  ScoreLockHold hold;
+  ScoreLockHold hold(kScoFile);
   if (!hold.held()) {
-    ShowSysopNotice("The score period was not checked: the lock " + std::string(kLockFile) +
+    ShowSysopNotice("The score period was not checked: the lock " + std::string(kScoreLockFile) +
                     " is held (" + hold.error() + ")");
     return;
   }
@@ -448,9 +375,9 @@ void CheckScorePeriod() {
 }
 
 void RollScorePeriod() {
-  ScoreLockHold hold;
+  ScoreLockHold hold(kScoFile);
   if (!hold.held()) {
-    ShowSysopNotice("The score period was not ended: the lock " + std::string(kLockFile) + " is held (" +
+    ShowSysopNotice("The score period was not ended: the lock " + std::string(kScoreLockFile) + " is held (" +
                     hold.error() + ")");
     return;
   }
@@ -459,7 +386,7 @@ void RollScorePeriod() {
 
 void RecordGameResult(const GameResult& result) {
   const std::string what = OneLine(result.userName) + "'s score of" + NumberText(result.finalScore);
-  ScoreLockHold hold;
+  ScoreLockHold hold(kScoFile);
   if (!hold.held()) {
     ShowSysopNotice("The score files are locked by another node (" + hold.error() + "); " + what +
                     " was not recorded");

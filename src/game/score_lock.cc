@@ -1,0 +1,70 @@
+#include "game/score_lock.h"
+
+#include <sys/stat.h>
+
+#include <string>
+
+#include "devlib/dos.h"
+#include "devlib/files.h"
+
+namespace {
+
+// A node that has just let go of the lock would take it again and again
+// while the others sleep between their tries. The nodes therefore first
+// queue at a turnstile: only its holder tries the score lock, and it lets the
+// turnstile go once it has the score lock, so the lock passes from node to
+// node.
+//
+// A node waits at the turnstile in rounds. While the score files keep
+// changing the others are getting on and it waits on (up to kMostRounds);
+// after kStalledRounds without a change some node has hung with the lock and
+// it gives up.
+constexpr char kTurnstileFile[] = "ZEDEZU.LCQ";
+constexpr int kRoundTries = 50;
+constexpr int kRoundDelayMs = 5;   // a round is about a quarter of a second
+constexpr int kStalledRounds = 8;  // about two seconds without progress
+constexpr int kMostRounds = 120;   // about thirty seconds in all
+constexpr int kLockTries = 2000;
+constexpr int kLockDelayMs = 1;    // only the turnstile's holder tries this
+
+FileLock scoreLock;
+FileLock turnstile;
+int scoreLockDepth = 0;
+
+// Changes whenever a node replaces the file.
+std::string ProgressMark(const std::string& file) {
+  struct stat st;
+  if (stat(ResolveName(file).c_str(), &st) != 0) return "";
+  return std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
+         std::to_string(st.st_mtim.tv_nsec);
+}
+
+bool AcquireScoreLock(const std::string& progressFile, std::string* err) {
+  std::string mark = ProgressMark(progressFile);
+  int stalled = 0;
+  for (int round = 0;; ++round) {
+    if (turnstile.Acquire(kTurnstileFile, kRoundTries, kRoundDelayMs, err)) break;
+    std::string now = ProgressMark(progressFile);
+    stalled = now == mark ? stalled + 1 : 0;
+    mark = now;
+    if (stalled >= kStalledRounds || round + 1 >= kMostRounds) return false;
+  }
+  bool got = scoreLock.Acquire(kScoreLockFile, kLockTries, kLockDelayMs, err);
+  turnstile.Release();
+  return got;
+}
+
+}  // namespace
+
+ScoreLockHold::ScoreLockHold(const std::string& progressFile) {
+  if (scoreLockDepth == 0 && !AcquireScoreLock(progressFile, &error_)) {
+    if (error_.empty()) error_ = "another node holds it";
+    return;
+  }
+  held_ = true;
+  ++scoreLockDepth;
+}
+
+ScoreLockHold::~ScoreLockHold() {
+  if (held_ && --scoreLockDepth == 0) scoreLock.Release();
+}

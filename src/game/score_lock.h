@@ -1,0 +1,26 @@
+// The lock that every change of the score files runs under, shared by all
+// nodes in the door directory.
+#pragma once
+
+#include <string>
+
+constexpr char kScoreLockFile[] = "ZEDEZU.LCK";
+
+// Holds the score lock for its lifetime. The lock is taken once per process:
+// a hold made inside another (the period roll inside the period check) shares
+// the outer one. progressFile is a file every change replaces; while it keeps
+// changing, other nodes are getting on and a waiter goes on waiting.
+class ScoreLockHold {
+ public:
+  explicit ScoreLockHold(const std::string& progressFile);
+  ~ScoreLockHold();
+  ScoreLockHold(const ScoreLockHold&) = delete;
+  ScoreLockHold& operator=(const ScoreLockHold&) = delete;
+  bool held() const { return held_; }
+  // Why the lock could not be had.
+  const std::string& error() const { return error_; }
+
+ private:
+  bool held_ = false;
+  std::string error_;
+};
