@@ -185,9 +185,9 @@ void WaitSeconds(double seconds) {
 void KitFunction() {
   const std::string word = UpperCase(kitCall.kitFunction).substr(0, 4);
   if (word == "MORE") {
-    const std::string key = PromptForKey(kMorePrompt);
-    const bool known = key == "Y" || key == "N" || key == "C";
-    kitCall.kitResult = known ? key : std::string(1, 'Y');
+    std::string key = PromptForKey(kMorePrompt);
+    if (key != "Y" && key != "N" && key != "C") key = "Y";
+    kitCall.kitResult = key;
   } else if (word == "PRES") {
     kitCall.kitResult = PromptForKey(kPressPrompt);
   } else if (word == "NAME") {

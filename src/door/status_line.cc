@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "devlib/clock.h"
 #include "devlib/dos.h"
@@ -59,7 +60,16 @@ struct StatusFields {
   double ansi = 0, minutesLeft = 0, exitToDos = 0, sysopNext = 0;
   int clockMinute = -1;
   std::string userName, doorName, doorVersion, doorStartTime;
+  bool operator==(const StatusFields&) const = default;
 };
+
+StatusFields CurrentFields(int clockMinute) {
+  return StatusFields{callerInfo.rate,        callerInfo.nodeNumber,  doorConfig.networkMode,
+                      callerInfo.printerOn,   callerInfo.pageBell,    callerInfo.callerAlarm,
+                      callerInfo.ansi,        callerInfo.minutesLeft, callerInfo.exitToDos,
+                      callerInfo.sysopNext,   clockMinute,            callerInfo.userName,
+                      kitTexts.doorName,      kitTexts.doorVersion,   callerInfo.doorStartTime};
+}
 
 constexpr int kStatusBytes = 2 * kScreenCols * 2;
 constexpr int kStatusOffset = (kTopRow - 1) * kScreenCols * 2;
@@ -71,35 +81,6 @@ struct StatusCache {
 };
 
 StatusCache cache;
-
-// Compared in place: this runs before every print.
-bool Unchanged(const StatusFields& f, int clockMinute) {
-  return f.clockMinute == clockMinute && f.rate == callerInfo.rate && f.nodeNumber == callerInfo.nodeNumber &&
-         f.networkMode == doorConfig.networkMode && f.printerOn == callerInfo.printerOn &&
-         f.pageBell == callerInfo.pageBell && f.callerAlarm == callerInfo.callerAlarm && f.ansi == callerInfo.ansi &&
-         f.minutesLeft == callerInfo.minutesLeft && f.exitToDos == callerInfo.exitToDos &&
-         f.sysopNext == callerInfo.sysopNext && f.userName == callerInfo.userName &&
-         f.doorName == kitTexts.doorName && f.doorVersion == kitTexts.doorVersion &&
-         f.doorStartTime == callerInfo.doorStartTime;
-}
-
-void Remember(StatusFields& f, int clockMinute) {
-  f.clockMinute = clockMinute;
-  f.rate = callerInfo.rate;
-  f.nodeNumber = callerInfo.nodeNumber;
-  f.networkMode = doorConfig.networkMode;
-  f.printerOn = callerInfo.printerOn;
-  f.pageBell = callerInfo.pageBell;
-  f.callerAlarm = callerInfo.callerAlarm;
-  f.ansi = callerInfo.ansi;
-  f.minutesLeft = callerInfo.minutesLeft;
-  f.exitToDos = callerInfo.exitToDos;
-  f.sysopNext = callerInfo.sysopNext;
-  f.userName = callerInfo.userName;
-  f.doorName = kitTexts.doorName;
-  f.doorVersion = kitTexts.doorVersion;
-  f.doorStartTime = callerInfo.doorStartTime;
-}
 
 // The status rows as the sysop's screen holds them now.
 const uint8_t* StatusCells() { return VideoSegmentMemory(DisplayedSegment()) + kStatusOffset; }
@@ -155,8 +136,8 @@ void PadToColumn(int column) {
 }
 
 void DrawStatusLine() {
-  const int clockMinute = ClockMinute();
-  if (cache.valid && Unchanged(cache.fields, clockMinute) &&
+  StatusFields fields = CurrentFields(ClockMinute());
+  if (cache.valid && cache.fields == fields &&
       std::memcmp(cache.cells, StatusCells(), kStatusBytes) == 0) {
     SetHardwareCursorVisible(true);
     doorConfig.currentWindow = kCallerWindow;
@@ -222,6 +203,6 @@ void DrawStatusLine() {
   LocalLocate(row, col);
 
   cache.valid = true;
-  Remember(cache.fields, clockMinute);
+  cache.fields = std::move(fields);
   std::memcpy(cache.cells, StatusCells(), kStatusBytes);
 }

@@ -79,17 +79,12 @@ void CarrierLost() {
   CloseDoor();
 }
 
-namespace {
-
-// Carrier test shared by the receive operations: ends the door on loss.
-void RequireCarrier() {
+void CheckCarrier() {
   int present = 0;
   CarrierPresent(present);
   if (!present) CarrierLost();
   inputState.hangUpFlag = 0;
 }
-
-}  // namespace
 
 void RemoteWaiting(int& count) {
   count = 0;
@@ -99,7 +94,7 @@ void RemoteWaiting(int& count) {
     if (HangupSignalled()) CarrierLost();
     return;
   }
-  RequireCarrier();
+  CheckCarrier();
   int waiting = 0, result = 0;
   ComRxCount(Port(), waiting, result);
   inputState.hangUpFlag = result;
@@ -108,7 +103,7 @@ void RemoteWaiting(int& count) {
 
 void ReadRemoteChar(std::string& key) {
   if (LocalMode()) return;
-  RequireCarrier();
+  CheckCarrier();
   int waiting = 0, result = 0;
   ComRxCount(Port(), waiting, result);
   inputState.hangUpFlag = result;

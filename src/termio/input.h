@@ -11,6 +11,9 @@ std::string WaitKey(double monotonicDeadline);
 void GetInput(const std::string& prompt, int lineEnds, int maxLength, int colour);
 void CarrierPresent(int& present);
 [[noreturn]] void CarrierLost();
+// The carrier test of every send and receive: loss ends the session through
+// CarrierLost, presence clears hangUpFlag.
+void CheckCarrier();
 void RemoteWaiting(int& count);
 void ReadRemoteChar(std::string& key);
 std::string RemoteKey();

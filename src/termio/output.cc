@@ -3,7 +3,6 @@
 #include <charconv>
 #include <string>
 
-#include "devlib/clock.h"
 #include "devlib/idle.h"
 #include "devlib/serial.h"
 #include "devlib/window.h"
@@ -23,9 +22,6 @@ constexpr const char* kLineEnd = "\r\n";
 // The caller's attribute sequences for the blink and inverse codes.
 const std::string kAnsiBlink = std::string(1, kEsc) + "[5m";
 const std::string kAnsiInverse = std::string(1, kEsc) + "[7m";
-// While the transmit ring is full the wait wakes at least this often to look
-// again (the line's own wake-ups usually come first).
-constexpr double kRoomRecheckSeconds = 0.01;
 // Caller bytes collected by WriteCoded are handed on in pieces of this size.
 constexpr size_t kRemoteFlushSize = 4096;
 
@@ -42,15 +38,6 @@ void AppendNumber(std::string& s, int value) {
 
 bool CallerHasAnsi() { return callerInfo.ansi != 0; }
 
-// The carrier test of every send: loss ends the session, presence clears the
-// hang-up flag.
-void CheckCarrier() {
-  int present = 1;
-  CarrierPresent(present);
-  if (!present) CarrierLost();
-  inputState.hangUpFlag = 0;
-}
-
 int TransmitRingSize(int port) {
   int rx = 0, tx = 0, result = 0;
   ComRingSizes(port, rx, tx, result);
@@ -59,16 +46,18 @@ int TransmitRingSize(int port) {
 }
 
 // Queues one piece that fits the ring, sleeping until there is room for all
-// of it. Nothing is ever dropped for want of room.
+// of it. Nothing is ever dropped for want of room. The idle wait wakes when
+// the line takes bytes or hangs up; the carrier is tested before each sleep,
+// so a line that is already gone is never slept on.
 void QueueWhenRoom(int port, const std::string& piece, int ringSize) {
   const int need = static_cast<int>(piece.size());
   for (;;) {
+    CheckCarrier();
     int sent = 0, pending = 0, result = 0;
     ComTxStatus(port, sent, pending, result);
     if (result != kComOk) break;  // the port is gone: ComSend reports it
     if (pending + need <= ringSize) break;
-    IdleWait(TheClock().MonotonicSeconds() + kRoomRecheckSeconds);
-    CheckCarrier();
+    IdleWait(kNoDeadline);
   }
   int result = 0;
   ComSend(port, piece, result);
@@ -313,7 +302,7 @@ void PrintMessage(const std::string& text, int bell, int lineEnds, int colour) {
       if (!again.empty()) SendRemote(again);
     }
   } else {
-    outputState.warningGuard.assign(1, 'Y');
+    outputState.warningGuard = "Y";
   }
   if (bell == 1) {
     WriteCoded(Indented(text));

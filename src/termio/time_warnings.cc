@@ -11,7 +11,7 @@ constexpr int kWarningColour = 12;
 // One warning per value: a check in the same minute finds it given already.
 void WarnAt(double minutes, int at, const char* text) {
   if (outputState.lastWarning == at || minutes != at) return;
-  outputState.warningGuard.assign(1, 'N');
+  outputState.warningGuard = "N";
   NewLines(1);
   PrintMessage(text, 1, 1, kWarningColour);
   outputState.lastWarning = at;
@@ -25,7 +25,7 @@ void TimeWarnings(double minutes) {
   WarnAt(minutes, 1, "You have 1 minute remaining.");
   if (outputState.lastWarning != 99 && minutes <= 0) {
     NewLines(2);
-    outputState.warningGuard.assign(1, 'N');
+    outputState.warningGuard = "N";
     outputState.lastWarning = 99;
     PrintMessage("Sorry, but your time is up!", 1, 1, kWarningColour);
     CloseDoor();
