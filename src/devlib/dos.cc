@@ -20,6 +20,7 @@
 // Matching ignores ASCII case. Linux names longer than 8.3 match by the same
 // rules.
 #include "devlib/dos.h"
+#include "devlib/text.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -50,12 +51,10 @@ constexpr size_t kDtaSize = 26;
 constexpr size_t kDtaName = 30;
 constexpr size_t kDtaLength = 43;
 
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (Upper(a[i]) != Upper(b[i])) return false;
+    if (UpperChar(a[i]) != UpperChar(b[i])) return false;
   }
   return true;
 }
@@ -107,7 +106,7 @@ bool MatchPart(const std::string& pattern, const std::string& name) {
       }
       return true;
     }
-    if (p != '?' && Upper(p) != Upper(name[i])) return false;
+    if (p != '?' && UpperChar(p) != UpperChar(name[i])) return false;
   }
   return i == name.size();
 }

@@ -17,6 +17,7 @@ std::string TrimRight(const std::string& text);
 // The text without its characters a..b (1-based, inclusive).
 std::string RemoveRange(const std::string& text, int a, int b);
 // Upper-cases a-z only.
+char UpperChar(char c);
 std::string UpperCase(const std::string& text);
 // A text field of exactly n characters: blank-padded or cut on the right.
 std::string FixedField(const std::string& text, size_t n);

@@ -81,13 +81,10 @@ bool StartsWord(char c) { return c == '.' || c == '\'' || c == ' '; }
 // blank in "J. R.") passes the capital on to the letter after it.
 void FormatName() {
   std::string name = Trim(kitCall.kitArgument);
-  auto upper = [](char& c) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  };
   bool capital = true;
   for (char& c : name) {
     if (capital) {
-      upper(c);
+      c = UpperChar(c);
       capital = StartsWord(c);
     } else if (StartsWord(c)) {
       capital = true;

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "devlib/cp437.h"
+#include "devlib/text.h"
 
 namespace {
 
@@ -52,8 +53,7 @@ const std::string& ColourBar() {
 
 int KeyToColour(const std::string& key) {
   if (key.size() != 1) return 0;
-  char c = key[0];
-  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  const char c = UpperChar(key[0]);
   for (const GameColour& colour : kColours) {
     if (colour.keyLetter == c) return colour.colourNumber;
   }

@@ -8,6 +8,7 @@
 #include "devlib/console.h"
 #include "devlib/idle.h"
 #include "devlib/serial.h"
+#include "devlib/text.h"
 #include "devlib/window.h"
 #include "door/caller_info.h"
 #include "door/close_door.h"
@@ -264,11 +265,7 @@ void GetInput(const std::string& prompt, int lineEnds, int maxLength, int colour
     EchoKey(key);
   }
 
-  if (inputState.upperCaseInput == 1) {
-    for (char& ch : inputState.inputBuffer) {
-      if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-    }
-  }
+  if (inputState.upperCaseInput == 1) inputState.inputBuffer = UpperCase(inputState.inputBuffer);
   if (inputState.noLineEndOnce == 0) {
     NewLines(1);
   } else {
