@@ -78,7 +78,7 @@ int SystemClock::PollBudgetMs(double monotonicDeadline) {
   return ms > 86400000.0 ? 86400000 : static_cast<int>(ms);
 }
 
-void SystemClock::AfterPoll(int, bool) {}
+void SystemClock::AfterPoll(bool) {}
 
 // ---- FakeClock ----
 
@@ -118,7 +118,7 @@ int FakeClock::PollBudgetMs(double monotonicDeadline) {
   return 0;
 }
 
-void FakeClock::AfterPoll(int, bool wokeByEvent) {
+void FakeClock::AfterPoll(bool wokeByEvent) {
   if (!wokeByEvent) {
     // Nothing arrived: time passes up to the deadline, or one second when the
     // wait has none (so a test that forgot input cannot hang for ever).

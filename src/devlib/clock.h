@@ -20,7 +20,7 @@ class Clock {
   // to reach the monotonic deadline; a negative deadline means none.
   virtual int PollBudgetMs(double monotonicDeadline) = 0;
   // Told after poll() returned: wokeByEvent is false when it timed out.
-  virtual void AfterPoll(int budgetMs, bool wokeByEvent) = 0;
+  virtual void AfterPoll(bool wokeByEvent) = 0;
 };
 
 // The clock every part of the door reads.
@@ -36,7 +36,7 @@ class SystemClock : public Clock {
   std::string TimeText() override;
   double MonotonicSeconds() override;
   int PollBudgetMs(double monotonicDeadline) override;
-  void AfterPoll(int budgetMs, bool wokeByEvent) override;
+  void AfterPoll(bool wokeByEvent) override;
 };
 
 // A clock that only moves when told to, or when the idle wait would sleep:
@@ -55,7 +55,7 @@ class FakeClock : public Clock {
   std::string TimeText() override;
   double MonotonicSeconds() override;
   int PollBudgetMs(double monotonicDeadline) override;
-  void AfterPoll(int budgetMs, bool wokeByEvent) override;
+  void AfterPoll(bool wokeByEvent) override;
 
  private:
   int year_, month_, day_;

@@ -42,14 +42,14 @@ TEST(Clock, FakeClockJumpsToTheDeadlineOnlyWhenNothingWokeThePoll) {
   FakeClock clock(2026, 12, 22, 12 * 3600.0);
   double now = clock.MonotonicSeconds();
   EXPECT_EQ(clock.PollBudgetMs(now + 300), 0);
-  clock.AfterPoll(0, true);
+  clock.AfterPoll(true);
   EXPECT_DOUBLE_EQ(clock.MonotonicSeconds(), now);
   clock.PollBudgetMs(now + 300);
-  clock.AfterPoll(0, false);
+  clock.AfterPoll(false);
   EXPECT_DOUBLE_EQ(clock.MonotonicSeconds(), now + 300);
   EXPECT_DOUBLE_EQ(clock.SecondsSinceMidnight(), 12 * 3600.0 + 300);
   clock.PollBudgetMs(-1);  // no deadline: one second passes
-  clock.AfterPoll(0, false);
+  clock.AfterPoll(false);
   EXPECT_DOUBLE_EQ(clock.MonotonicSeconds(), now + 301);
 }
 

@@ -105,7 +105,7 @@ bool WriteFileAtomic(const std::string& name, const std::string& contents, std::
     return false;
   }
   auto fail = [&](int error) {
-    close(fd);
+    if (fd >= 0) close(fd);
     unlink(temp.c_str());
     SetErr(err, "cannot write " + name + ": " + Reason(error));
     return false;
@@ -113,18 +113,10 @@ bool WriteFileAtomic(const std::string& name, const std::string& contents, std::
   if (!WriteAll(fd, contents)) return fail(errno);
   if (fchmod(fd, mode) != 0) return fail(errno);
   if (fsync(fd) != 0) return fail(errno);
-  if (close(fd) != 0) {
-    int e = errno;
-    unlink(temp.c_str());
-    SetErr(err, "cannot write " + name + ": " + Reason(e));
-    return false;
-  }
-  if (rename(temp.c_str(), path.c_str()) != 0) {
-    int e = errno;
-    unlink(temp.c_str());
-    SetErr(err, "cannot write " + name + ": " + Reason(e));
-    return false;
-  }
+  const int closed = close(fd);
+  fd = -1;
+  if (closed != 0) return fail(errno);
+  if (rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
   // Make the rename itself durable.
   int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

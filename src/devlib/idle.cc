@@ -78,13 +78,13 @@ double Earlier(double a, double b) {
 
 void InstallFatalSignalRestore() {
   for (int sig : kFatalSignals) InstallIfDefault(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  // A peer that goes away must be carrier loss, never a killed process.
+  InstallIfDefault(SIGPIPE, SIG_IGN, 0);
 }
 
 void InstallProcessSignals() {
   OpenWakePipe();
   InstallFatalSignalRestore();
-  struct sigaction old;
-  if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
   for (int sig : {SIGHUP, SIGTERM}) {
     struct sigaction sa = {};
     sa.sa_handler = OnHangupSignal;
@@ -141,7 +141,7 @@ void IdlePass(double monotonicDeadline, int napMs) {
     // reading keys does not find the keyboard ready again at once.
     if (keyIndex >= 0 && fds[keyIndex].revents) ConsoleKeyWaiting();
   }
-  if (!nap) TheClock().AfterPoll(budget, woke);
+  if (!nap) TheClock().AfterPoll(woke);
   ComServicePump();
 }
 

@@ -18,7 +18,8 @@ void IdleNap(int milliseconds);
 // loss, SIGPIPE ignored, fatal signals restore the line and the terminal).
 void InstallProcessSignals();
 // Only the fatal-signal part of it (the driver installs it at its first call):
-// the line and the terminal are put back, then the signal takes its course.
+// the line and the terminal are put back, then the signal takes its course;
+// SIGPIPE is ignored, so a peer that goes away is carrier loss.
 void InstallFatalSignalRestore();
 // True once SIGHUP or SIGTERM arrived.
 bool HangupSignalled();

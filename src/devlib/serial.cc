@@ -19,7 +19,7 @@ constexpr double kTicksPerSecond = 18.2;
 constexpr int kNoChannel = -1;
 constexpr int kChannels = 2;
 
-// Line-status bits kept in lastLineStatus.
+// Line-status bits.
 constexpr int kLsrDataReady = 0x01;
 constexpr int kLsrOverrun = 0x02;
 constexpr int kLsrParity = 0x04;
@@ -62,16 +62,14 @@ struct PortRow {
 struct Channel {
   bool inUse = false;  // assigned to a port (until ComRelease)
   bool isOpen = false;
-  int port = 0;
   SerialLine line;
-  int baseAddress = 0, irq = 0;
   int rate = 0, parity = 0, stopBits = 1, dataBits = 8;
   int divisor = 0;
   uint8_t area[kComRingArea];
   int receiveSize = kComDefaultRing;
   SerialRing rx, tx;
   long bytesSent = 0;
-  int lastLineStatus = 0, lastModemStatus = 0;
+  int lastModemStatus = 0;
   int modemDeltas = 0;  // delta bits gathered since the last ComModemBits
   int lineErrors = 0;   // error bits gathered since the last ComLineBits
   int errors[4] = {};   // breaks, framing, parity, overruns (0..255)
@@ -105,11 +103,8 @@ void DefaultPortTable() {
     ports[i].irq = i < 4 ? kIrq[i] : 4;
     ports[i].channel = kNoChannel;
   }
-  // The classic COM1-COM4 words stand in for the BIOS data area; nothing
-  // here is ever a Micro Channel machine.
-  static const int kBiosWords[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-  for (int i = 0; i < 4; ++i)
-    if (kBiosWords[i] != 0) ports[i].baseAddress = kBiosWords[i];
+  // The classic COM1-COM4 addresses stand in for the BIOS data area's words;
+  // nothing here is ever a Micro Channel machine.
 }
 
 void RestoreAtExit() { ComRestoreAll(); }
@@ -127,9 +122,6 @@ void InstallOnce() {
     exitRegistered = true;
     std::atexit(RestoreAtExit);
   }
-  // A peer that goes away must be carrier loss, never a killed process.
-  struct sigaction old;
-  if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
   InstallFatalSignalRestore();
 }
 
@@ -382,22 +374,18 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
     return;
   }
   c.inUse = true;
-  c.port = port;
   row.channel = ch;
   if (!ValidFraming(rate, parity, stopBits, dataBits, result)) {
     LineClose(&line, false);
     return;
   }
   c.line = line;
-  c.baseAddress = row.baseAddress;
-  c.irq = row.irq;
   ResetChannelState(c);
   long counts[4];
   if (LineErrorCounts(c.line, counts))
     for (int i = 0; i < 4; ++i) c.deviceErrorBase[i] = counts[i];
   Program(c, rate, parity, stopBits, dataBits, true);
   c.lastModemStatus = ModemStatusNow(c);
-  c.lastLineStatus = kLsrTxEmpty | kLsrShiftEmpty;
   c.isOpen = true;
   result = kComOk;
 }
@@ -459,7 +447,8 @@ void ComModemBits(int port, int& dcd, int& ri, int& dsr, int& cts, int& deltaDcd
   Channel* c = OpenChannel(port, result);
   int v = 0;
   if (c) {
-    UpdateModemStatus(*c);
+    // The pump has just read the modem lines, except on a suspended port.
+    if (c->suspended) UpdateModemStatus(*c);
     v = c->lastModemStatus | c->modemDeltas;
     c->modemDeltas = 0;
   }
@@ -558,7 +547,6 @@ void ComLineBits(int port, int& b7, int& b6, int& b5, int& b4, int& b3, int& b2,
       v |= kLsrTxEmpty;
       if (LineOutputQueued(c->line) == 0) v |= kLsrShiftEmpty;
     }
-    c->lastLineStatus = v;
   }
   b7 = (v >> 7) & 1;
   b6 = (v >> 6) & 1;
@@ -770,7 +758,6 @@ void ComResetForTests() {
   }
   for (Channel& c : channels) {
     c.inUse = false;
-    c.port = 0;
     c.xonChar = 0x11;
     c.xoffChar = 0x13;
     c.xoffTimeout = 546;

@@ -80,6 +80,9 @@ void SaveTerminal(SerialLine* line, int fd) {
     line->modemLines = true;
     line->savedModem = bits;
   }
+  // A pty is a terminal without counters: asked once here, not at every pump.
+  struct serial_icounter_struct ic;
+  line->errorCounters = ioctl(fd, TIOCGICOUNT, &ic) == 0;
 }
 
 // Identity of what a descriptor or path refers to: the device for terminals,
@@ -139,7 +142,6 @@ bool LineOpen(const std::string& setting, SerialLine* line) {
     line->ownsFds = true;
     line->savedReadFlags = line->savedWriteFlags = fcntl(fd, F_GETFL);
   }
-  line->readIsSocket = IsSocket(line->readFd);
   line->writeIsSocket = IsSocket(line->writeFd);
   SaveTerminal(line, line->readFd);
   if (line->ctlFd < 0 && line->writeFd != line->readFd) SaveTerminal(line, line->writeFd);
@@ -235,7 +237,7 @@ void LineSetModem(SerialLine* line, int lines, bool on) {
 }
 
 bool LineErrorCounts(const SerialLine& line, long counts[4]) {
-  if (line.ctlFd < 0) return false;
+  if (!line.errorCounters) return false;
   struct serial_icounter_struct ic;
   std::memset(&ic, 0, sizeof ic);
   if (ioctl(line.ctlFd, TIOCGICOUNT, &ic) != 0) return false;

@@ -18,7 +18,8 @@ struct SerialLine {
   bool ownsFds = false;     // opened from a path here (closed again at close)
   int ctlFd = -1;           // the terminal device programmed, or -1
   bool modemLines = false;  // the device reports modem-status lines
-  bool readIsSocket = false, writeIsSocket = false;
+  bool errorCounters = false;  // the device keeps break/framing/parity/overrun counts
+  bool writeIsSocket = false;
   int savedReadFlags = -1, savedWriteFlags = -1;
   int savedModem = 0;
   bool termiosSaved = false;

@@ -12,10 +12,6 @@
 
 namespace {
 
-std::string From(const std::string& text, size_t pos) {
-  return pos < text.size() ? text.substr(pos) : std::string();
-}
-
 // A number as the options write it: decimal, or hexadecimal after "&H".
 double OptionValue(const std::string& text) {
   size_t i = 0;
@@ -68,8 +64,8 @@ int RateWord(int32_t rate) {
 void OpenCommPort(const std::string& irqOption, const std::string& addressOption) {
   int port = WholeNumber(callerInfo.commPort);
   // "IRQ=" and "ADDR=" are skipped; what follows is the number.
-  int irq = irqOption.empty() ? 0 : WholeNumber(OptionValue(From(irqOption, 4)));
-  int address = addressOption.empty() ? 0 : WholeNumber(OptionValue(From(addressOption, 5)));
+  int irq = irqOption.empty() ? 0 : WholeNumber(OptionValue(RemoveRange(irqOption, 1, 4)));
+  int address = addressOption.empty() ? 0 : WholeNumber(OptionValue(RemoveRange(addressOption, 1, 5)));
   int result = 0;
   if (irq != 0 && address != 0) {
     ComSetAddress(port, address, irq, result);

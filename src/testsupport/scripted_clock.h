@@ -38,8 +38,8 @@ class ScriptedClock : public FakeClock {
     return FakeClock::PollBudgetMs(monotonicDeadline);
   }
 
-  void AfterPoll(int budgetMs, bool wokeByEvent) override {
-    FakeClock::AfterPoll(budgetMs, wokeByEvent);
+  void AfterPoll(bool wokeByEvent) override {
+    FakeClock::AfterPoll(wokeByEvent);
     // A step may move the clock; steps run in the order they were given.
     while (next_ < steps_.size() && MonotonicSeconds() >= steps_[next_].first) {
       steps_[next_++].second();
