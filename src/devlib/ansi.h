@@ -50,6 +50,9 @@ inline AnsiAction AnsiFinalAction(uint8_t c) { return kAnsiFinal[c]; }
 // ANSI colour 0..7 (black red green yellow blue magenta cyan white) as the
 // PC colour number (black blue green cyan red magenta brown grey).
 inline constexpr uint8_t kAnsiToPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+// The map is its own inverse: a PC colour 0..7 as the ANSI (and curses)
+// colour number.
+inline constexpr int PcToAnsiColour(int pcColour) { return kAnsiToPcColour[pcColour & 7]; }
 
 // Parameters kept per sequence; further ones overwrite the last.
 constexpr int kAnsiMaxParams = 10;

@@ -26,7 +26,6 @@ namespace {
 constexpr int kSequenceWaitMs = 10;
 
 SCREEN* screen = nullptr;
-FILE* termOut = nullptr;
 int keyFd = -1;
 bool active = false;
 bool suspended = false;
@@ -151,7 +150,6 @@ void Draw(bool everything) {
 
 bool OpenTerminal(FILE* out, FILE* in, const char* term) {
   ChooseLocale();
-  termOut = out;
   termFd = fileno(out);
   haveShellModes = tcgetattr(termFd, &shellModes) == 0;
 
@@ -247,9 +245,7 @@ void CollectTypedKeys() {
 bool ConsoleOpen(bool allowed) {
   if (active) return true;
   if (!allowed || !isatty(0) || !isatty(1)) return false;
-  if (!OpenTerminal(stdout, stdin, nullptr)) return false;
-  Draw(true);
-  return true;
+  return ConsoleOpenOn(stdout, stdin, nullptr);
 }
 
 bool ConsoleOpenOn(FILE* out, FILE* in, const char* term) {

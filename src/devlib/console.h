@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "devlib/keys.h"
+
 // Takes the terminal when stdin and stdout are a terminal and `allowed` is
 // true (the caller's line is not stdin/stdout/the controlling terminal).
 // Returns true when a live console was opened, false when headless.
@@ -35,14 +37,3 @@ bool ConsoleKeyWaiting();
 void LocalKeyboardPush(const std::string& key);
 void LocalKeyboardClear();
 
-// Scan codes of the extended keys the door knows.
-constexpr int kScanF1 = 59;
-constexpr int kScanF3 = 61;
-constexpr int kScanF4 = 62;
-constexpr int kScanF5 = 63;
-constexpr int kScanF7 = 65;
-constexpr int kScanF8 = 66;
-constexpr int kScanF10 = 68;
-constexpr int kScanAltX = 45;
-constexpr int kScanAltN = 49;
-inline std::string ExtendedKey(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }

@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "devlib/ansi.h"
 #include "devlib/video.h"
 
 namespace {
@@ -117,8 +118,7 @@ int ColourPairCount(ColourDepth depth) {
 }
 
 int CursesColour(int pcColour) {
-  static constexpr int kMap[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kMap[pcColour & 7] + (pcColour & 8);
+  return PcToAnsiColour(pcColour) + (pcColour & 8);
 }
 
 CellStyle StyleForAttribute(uint8_t attribute, ColourDepth depth) {

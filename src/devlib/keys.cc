@@ -8,8 +8,6 @@ namespace {
 
 constexpr char kEsc = '\x1B';
 
-std::string Extended(int scan) { return std::string(1, '\0') + static_cast<char>(scan); }
-
 // Sequences after ESC with fixed meanings (xterm, vt100/vt220, rxvt and the
 // Linux console). Modifier parameters ("1;5", ";2") are stripped before the
 // lookup and handled for the function keys.
@@ -17,8 +15,7 @@ struct Sequence {
   std::string_view bytes;
   int scan;
 };
-constexpr int kF1 = 59;
-constexpr int kF11 = 133;
+constexpr int kScanF11 = 133;
 constexpr Sequence kSequences[] = {
     {"[A", 72},   {"[B", 80},   {"[C", 77},   {"[D", 75},    // arrows
     {"OA", 72},   {"OB", 80},   {"OC", 77},   {"OD", 75},    // arrows, application mode
@@ -44,14 +41,14 @@ constexpr std::array<int, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23,
 int ModifiedFunctionKey(int scan, int modifier) {
   const int bits = modifier - 1;  // xterm: 1 Shift, 2 Alt, 4 Ctrl
   if (bits <= 0) return scan;
-  if (scan >= kF1 && scan < kF1 + 10) {
-    const int n = scan - kF1;
+  if (scan >= kScanF1 && scan < kScanF1 + 10) {
+    const int n = scan - kScanF1;
     if (bits & 4) return 94 + n;
     if (bits & 2) return 104 + n;
     return 84 + n;
   }
-  if (scan == kF11 || scan == kF11 + 1) {
-    const int n = scan - kF11;
+  if (scan == kScanF11 || scan == kScanF11 + 1) {
+    const int n = scan - kScanF11;
     if (bits & 4) return 137 + n;
     if (bits & 2) return 139 + n;
     return 135 + n;
@@ -72,7 +69,7 @@ int LookUp(std::string_view s) {
 DecodedKey FromScan(size_t used, int scan) {
   if (scan < 0) return Key(used, std::string(1, static_cast<char>(-scan)));
   if (scan == 0) return Ignored(used);
-  return Key(used, Extended(scan));
+  return Key(used, ExtendedKey(scan));
 }
 
 // A control sequence: ESC "[" or ESC "O", parameters, intermediates, final.
@@ -122,10 +119,10 @@ DecodedKey AfterEscape(std::string_view b, bool final) {
     return DecodeSequence(b, length);
   }
   // Meta sends ESC before the key: Alt with a letter or a digit.
-  if (c >= 'a' && c <= 'z') return Key(2, Extended(kLetterScan[c - 'a']));
-  if (c >= 'A' && c <= 'Z') return Key(2, Extended(kLetterScan[c - 'A']));
-  if (c >= '1' && c <= '9') return Key(2, Extended(120 + (c - '1')));
-  if (c == '0') return Key(2, Extended(129));
+  if (c >= 'a' && c <= 'z') return Key(2, ExtendedKey(kLetterScan[c - 'a']));
+  if (c >= 'A' && c <= 'Z') return Key(2, ExtendedKey(kLetterScan[c - 'A']));
+  if (c >= '1' && c <= '9') return Key(2, ExtendedKey(120 + (c - '1')));
+  if (c == '0') return Key(2, ExtendedKey(129));
   return Key(1, std::string(1, kEsc));
 }
 
@@ -160,7 +157,7 @@ DecodedKey DecodeKey(std::string_view bytes, bool final, bool utf8) {
   const unsigned char c = static_cast<unsigned char>(bytes[0]);
   if (c == 0x1B) return AfterEscape(bytes, final);
   if (c == 127 || c == 8) return Key(1, "\b");
-  if (c == 0) return Key(1, Extended(3));  // Ctrl-@, as the PC reports it
+  if (c == 0) return Key(1, ExtendedKey(3));  // Ctrl-@, as the PC reports it
   if (c < 0x80 || !utf8) return Key(1, std::string(1, static_cast<char>(c)));
   return DecodeUtf8(bytes, final);
 }

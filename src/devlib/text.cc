@@ -130,12 +130,12 @@ bool TextReader::Open(const std::string& name) {
   Close();
   std::string contents;
   if (!ReadWholeFile(name, &contents, nullptr)) return false;
-  OpenText(contents);
+  OpenText(std::move(contents));
   return true;
 }
 
-void TextReader::OpenText(const std::string& contents) {
-  data_ = contents;
+void TextReader::OpenText(std::string contents) {
+  data_ = std::move(contents);
   // DOS editors end a text file with Ctrl-Z; it is no part of the text.
   while (!data_.empty() && data_.back() == kDosEndOfFile) data_.pop_back();
   pos_ = 0;

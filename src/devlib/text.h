@@ -35,7 +35,7 @@ class TextReader {
   // Opens the file (through ResolveName); false when it cannot be opened.
   bool Open(const std::string& name);
   // Reads from a text in memory instead (tests).
-  void OpenText(const std::string& contents);
+  void OpenText(std::string contents);
   void Close();
   bool IsOpen() const { return open_; }
   bool AtEnd() const;

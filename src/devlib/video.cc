@@ -40,6 +40,8 @@ uint8_t* VideoSegmentMemory(uint16_t segment) {
 // Bits 4-5 = 10: an 80 x 25 colour adapter; bit 0: a diskette drive.
 uint16_t BiosEquipmentWord() { return 0x0021; }
 
+bool MonochromeAdapter() { return (BiosEquipmentWord() & 0x30) == 0x30; }
+
 int BiosScreenColumns() { return kScreenCols; }
 
 uint16_t DisplayedSegment() { return displayedSegment; }

@@ -18,6 +18,8 @@ constexpr uint16_t kMonoSegment = 0xB000;
 uint8_t* VideoSegmentMemory(uint16_t segment);
 // The BIOS equipment word: the local console is always a colour adapter.
 uint16_t BiosEquipmentWord();
+// True when the equipment word names a monochrome adapter (bits 4 and 5 set).
+bool MonochromeAdapter();
 // Row stride the BIOS reports (characters per row).
 int BiosScreenColumns();
 // The segment of page 0 the console shows (0xB800 unless a window moved it).

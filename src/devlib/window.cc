@@ -38,15 +38,6 @@ struct Window {
 Window windows[2];
 Sound soundMode = Sound::kTwoTone;
 
-bool videoDetected = false;
-bool monochrome = false;
-
-void DetectVideo() {
-  if (videoDetected) return;
-  videoDetected = true;
-  monochrome = (BiosEquipmentWord() & 0x30) == 0x30;
-}
-
 Window* Lookup(int window, int& result) {
   if (window != 1 && window != 2) {
     result = kWinBadWindow;
@@ -251,7 +242,7 @@ void WinDefine(int window, int page, int top, int left, int bottom, int right, i
     result = kWinBadPage;
     return;
   }
-  DetectVideo();
+  const bool monochrome = MonochromeAdapter();
   if (monochrome) page = 0;
   w->rowStride = std::clamp(BiosScreenColumns(), 1, kScreenCols);
   if (!w->segmentOverridden) w->videoSegment = monochrome ? kMonoSegment : kColourSegment;
@@ -382,8 +373,6 @@ int WinGetAttribute(int window) {
 
 void SoundMode(Sound mode) { soundMode = mode; }
 
-Sound CurrentSoundMode() { return soundMode; }
-
 void SoundBell() {
   if (soundMode != Sound::kSilent) ConsoleBell();
 }
@@ -392,5 +381,4 @@ void WinResetAll() {
   windows[0] = Window{};
   windows[1] = Window{};
   soundMode = Sound::kTwoTone;
-  videoDetected = false;
 }

@@ -30,7 +30,6 @@ int WinGetAttribute(int window);
 // or silence. On Linux both sounding modes ring the terminal bell.
 enum class Sound { kBios, kTwoTone, kSilent };
 void SoundMode(Sound mode);
-Sound CurrentSoundMode();
 // Sounds the bell in the current mode.
 void SoundBell();
 

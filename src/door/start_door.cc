@@ -26,7 +26,6 @@ namespace {
 std::string commandLine;
 TextReader configFile;
 
-constexpr uint16_t kMonochromeBits = 0x30;  // equipment word bits 4 and 5
 
 const char* const kExample1 = "Example: DOOR DOORCONF.CFG        (for local or remote use)";
 const char* const kExample2 = "         DOOR DOORCONF.CFG LOCAL  (for local mode use)";
@@ -150,8 +149,7 @@ void StartDoorResetForTests() {
 }
 
 void StartDoor() {
-  doorConfig.videoSegment =
-      (BiosEquipmentWord() & kMonochromeBits) == kMonochromeBits ? kMonoSegment : kColourSegment;
+  doorConfig.videoSegment = MonochromeAdapter() ? kMonoSegment : kColourSegment;
 
   int result = 0;
   WinDefine(1, 0, 1, 1, 23, 80, result);

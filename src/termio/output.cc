@@ -3,6 +3,7 @@
 #include <charconv>
 #include <string>
 
+#include "devlib/ansi.h"
 #include "devlib/idle.h"
 #include "devlib/serial.h"
 #include "devlib/window.h"
@@ -25,10 +26,7 @@ const std::string kAnsiInverse = std::string(1, kEsc) + "[7m";
 // Caller bytes collected by WriteCoded are handed on in pieces of this size.
 constexpr size_t kRemoteFlushSize = 4096;
 
-// PC colour 0-7 to the ANSI colour number.
-constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-int AnsiOf(int colour) { return kAnsiColour[((colour % 8) + 8) % 8]; }
+int AnsiOf(int colour) { return PcToAnsiColour(((colour % 8) + 8) % 8); }
 
 void AppendNumber(std::string& s, int value) {
   char digits[12];
