@@ -27,6 +27,8 @@ std::string FormatDateText(int year, int month, int day) {
   return buf;
 }
 
+std::string ClockHoursMinutes() { return TheClock().TimeText().substr(0, 5); }
+
 std::string FormatTimeText(double secondsSinceMidnight) {
   long s = static_cast<long>(std::floor(secondsSinceMidnight)) % 86400;
   if (s < 0) s += 86400;

@@ -64,6 +64,9 @@ class FakeClock : public Clock {
   double pendingDeadline_ = -1;
 };
 
+// The door's clock as hh:mm.
+std::string ClockHoursMinutes();
+
 // Formats for a given local time; shared by both clocks.
 std::string FormatDateText(int year, int month, int day);
 std::string FormatTimeText(double secondsSinceMidnight);

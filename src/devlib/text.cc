@@ -108,6 +108,8 @@ std::string RemoveRange(const std::string& text, int a, int b) {
   return out;
 }
 
+std::string NumberLine(double value) { return NumberText(value) + " "; }
+
 char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string UpperCase(const std::string& text) {

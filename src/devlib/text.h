@@ -12,6 +12,9 @@ std::string NumberText(double value);
 // with an optional decimal point; 0 when there is none.
 double TextValue(const std::string& text);
 // Leading and trailing blanks removed.
+// A number as the door writes it on a line of its files: its text and a
+// blank after it.
+std::string NumberLine(double value);
 std::string Trim(const std::string& text);
 std::string TrimRight(const std::string& text);
 // The text without its characters a..b (1-based, inclusive).

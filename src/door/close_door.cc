@@ -37,7 +37,7 @@ void WriteBack() {
   const std::string& type = doorConfig.dropType;
   if (type == "PCB14") {
     WriteBackPcboard14();
-  } else if (type.substr(0, 5) == "PCB12") {
+  } else if (type.starts_with("PCB12")) {
     WriteBackPcboard12();
   } else if (type == "DOORSYS") {
     WriteBackDoorSys();

@@ -25,7 +25,7 @@ void ReadDoorSys(const std::string& irqOption, const std::string& addressOption)
 
   std::string port = item(1);
   callerInfo.commPort = port.size() >= 4 ? TextValue(port.substr(3, 1)) : 0;
-  if (port.substr(0, 4) == "COM0") {
+  if (port.starts_with("COM0")) {
     callerInfo.rate = 1;
     callerInfo.commPort = 0;
   } else {

@@ -91,7 +91,7 @@ void FinishDropRead(const std::string& irqOption, const std::string& addressOpti
   Clock& clock = TheClock();
   callerInfo.endMinute = std::floor(clock.SecondsSinceMidnight() / 60) + callerInfo.minutesAtStart;
   callerInfo.minutesLeft = MinutesLeft();
-  callerInfo.doorStartTime = clock.TimeText().substr(0, 5);
+  callerInfo.doorStartTime = ClockHoursMinutes();
   inputState.localEcho = true;
   outputState.currentForeground = 7;
 }
@@ -149,7 +149,6 @@ void SplitNameKeepingBlank() {
 
 std::string ToggleField(double toggle) { return FixedField(Trim(NumberText(toggle)), 2); }
 
-std::string NumberLine(double value) { return NumberText(value) + " "; }
 
 bool ReadDropLinesForWriteBack(size_t needed, const std::string& format,
                                std::vector<std::string>* lines) {

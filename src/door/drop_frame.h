@@ -44,7 +44,6 @@ void SplitNameKeepingBlank();
 // "-1" or "0 ": a board toggle in a 2-byte PCBOARD.SYS field.
 std::string ToggleField(double toggle);
 // A number line of a text drop file: NumberText and one blank.
-std::string NumberLine(double value);
 
 // Write-back helpers. Each shows a clear local line and answers false when
 // the drop file is gone, cannot be read or holds fewer than `needed` lines;

@@ -69,10 +69,7 @@ std::string SysopFlag() {
   return " ";
 }
 
-int16_t ClampInt16(double value) {
-  if (std::isnan(value)) return 0;
-  return static_cast<int16_t>(std::clamp(std::nearbyint(value), -32768.0, 32767.0));
-}
+int16_t ClampInt16(double value) { return static_cast<int16_t>(std::clamp(WholeNumber(value), -32768, 32767)); }
 
 }  // namespace
 

@@ -85,7 +85,7 @@ void LocalLogin() {
   Clock& clock = TheClock();
   callerInfo.endMinute = std::floor(clock.SecondsSinceMidnight() / 60) + 500;
   callerInfo.minutesLeft = MinutesLeft();
-  callerInfo.doorStartTime = clock.TimeText().substr(0, 5);
+  callerInfo.doorStartTime = ClockHoursMinutes();
   callerInfo.pageBell = -1;
   callerInfo.callerAlarm = -1;
   callerInfo.screenOn = 0;

@@ -49,10 +49,6 @@ void ConsoleLine(const std::string& text, int colour) {
   EndStartup();
 }
 
-bool EndsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
-}
-
 // Cuts the word that begins with `option` (up to the next blank) out of the
 // rest of the command line; answers the word, or "" when it is absent.
 std::string CutWord(std::string& rest, const std::string& option) {
@@ -93,9 +89,9 @@ void ReadConfigLines(const std::string& name) {
 }
 
 void DropTypeFromPath(const std::string& path) {
-  if (EndsWith(path, "PCBOARD.SYS")) doorConfig.dropType = "PCB14";
-  if (EndsWith(path, "DOOR.SYS")) doorConfig.dropType = "DOORSYS";
-  if (EndsWith(path, "CALLINFO.BBS")) doorConfig.dropType = "WILDCAT";
+  if (path.ends_with("PCBOARD.SYS")) doorConfig.dropType = "PCB14";
+  if (path.ends_with("DOOR.SYS")) doorConfig.dropType = "DOORSYS";
+  if (path.ends_with("CALLINFO.BBS")) doorConfig.dropType = "WILDCAT";
   if (path.find("DORINFO") != std::string::npos) doorConfig.dropType = "RBBS";
 }
 

@@ -195,7 +195,7 @@ void DrawStatusLine() {
   } else {
     Put(" ");
   }
-  Put(TheClock().TimeText().substr(0, 5));
+  Put(ClockHoursMinutes());
   Pad(80);
 
   SetHardwareCursorVisible(true);

@@ -234,12 +234,12 @@ FileState LoadPeriodHigh() {
   return FileState::kGood;
 }
 
-std::string NumberLine(double value) { return NumberText(value) + " " + kCrLf; }
+std::string NumberFileLine(double value) { return NumberLine(value) + kCrLf; }
 std::string TextLine(const std::string& text) { return OneLine(text) + kCrLf; }
 
 std::string ScoContents() {
   std::string out;
-  for (int i = 1; i <= kTableSize; ++i) out += NumberLine(scoreRecords.table[i].scoreValue);
+  for (int i = 1; i <= kTableSize; ++i) out += NumberFileLine(scoreRecords.table[i].scoreValue);
   return out;
 }
 
@@ -257,7 +257,7 @@ std::string HscContents() {
 
 std::string HswContents() {
   const PeriodHigh& p = scoreRecords.periodHigh;
-  return TextLine(p.name) + TextLine(p.scoreText) + NumberLine(p.nextRollDay);
+  return TextLine(p.name) + TextLine(p.scoreText) + NumberFileLine(p.nextRollDay);
 }
 
 using FileSet = std::vector<std::pair<std::string, std::string>>;

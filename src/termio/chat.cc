@@ -12,8 +12,6 @@
 #include "termio/kit_state.h"
 #include "termio/output.h"
 
-std::string ClockHoursMinutes() { return TheClock().TimeText().substr(0, 5); }
-
 void ChatStart(ChatState& chat, int& maxLength) {
   NewLines(3);
   PrintMessage("Sysop started chat at " + ClockHoursMinutes(), 0, 1, 15);

@@ -26,5 +26,3 @@ void ChatWordWrap();
 // Announces the end, gives the chat's minutes back and restores the
 // interrupted input's buffer, limit and allowed keys.
 void ChatEnd(ChatState& chat, int& maxLength);
-// The clock as hh:mm.
-std::string ClockHoursMinutes();

@@ -55,7 +55,7 @@ const Macro kMacros[] = {
     {"@BOARDNAME@", [] { return doorConfig.boardName; }},
     {"@NODE@", [] { return NumberText(callerInfo.nodeNumber); }},
     {"@SYSDATE@", [] { return TheClock().DateText(); }},
-    {"@SYSTIME@", [] { return TheClock().TimeText().substr(0, 5); }},
+    {"@SYSTIME@", [] { return ClockHoursMinutes(); }},
     {"@BEEP@",
      [] {
        Bell();

@@ -16,6 +16,8 @@
 
 #include "devlib/clock.h"
 #include "devlib/console.h"
+#include "devlib/dos.h"
+#include "devlib/files.h"
 #include "devlib/serial.h"
 #include "devlib/video.h"
 #include "door/caller_info.h"
@@ -37,34 +39,6 @@ void PutWord(std::string& out, unsigned value) {
 
 unsigned GetWord(const std::string& in, size_t at) {
   return static_cast<uint8_t>(in[at]) | (static_cast<unsigned>(static_cast<uint8_t>(in[at + 1])) << 8);
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t off = 0;
-  while (off < data.size()) {
-    ssize_t n = write(fd, data.data() + off, data.size() - off);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    off += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-bool ReadScreenFile(std::string* contents) {
-  int fd = open(kScreenFile, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char buf[4096];
-  bool ok = true;
-  for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) ok = false;
-    if (n <= 0) break;
-    contents->append(buf, static_cast<size_t>(n));
-    if (contents->size() > kHeaderBytes + kSegmentBytes) break;  // not one of ours
-  }
-  close(fd);
-  return ok;
 }
 
 // Runs the sysop's shell on the local terminal and waits for it to end.
@@ -129,17 +103,12 @@ bool SaveScreen() {
   PutWord(image, kScreenBytes);
   image.append(reinterpret_cast<const char*>(page), kScreenBytes);
 
-  int fd = open(kScreenFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, image);
-  if (close(fd) != 0) ok = false;
-  if (!ok) unlink(kScreenFile);
-  return ok;
+  return WriteFileAtomic(kScreenFile, image, nullptr);
 }
 
 bool RestoreScreen() {
   std::string image;
-  bool ok = ReadScreenFile(&image);
+  bool ok = ReadWholeFile(kScreenFile, &image, nullptr);
   if (ok && image.size() >= static_cast<size_t>(kHeaderBytes) &&
       static_cast<uint8_t>(image[0]) == kImageSignature) {
     unsigned segment = GetWord(image, 1);
@@ -156,7 +125,7 @@ bool RestoreScreen() {
   } else {
     ok = false;
   }
-  unlink(kScreenFile);
+  unlink(ResolveName(kScreenFile).c_str());
   return ok;
 }
 
