@@ -110,6 +110,12 @@ std::string RemoveRange(const std::string& text, int a, int b) {
 
 std::string NumberLine(double value) { return NumberText(value) + " "; }
 
+std::string BlankControls(std::string text) {
+  for (char& c : text)
+    if (static_cast<unsigned char>(c) < 32 || c == '\x7F') c = ' ';
+  return text;
+}
+
 char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string UpperCase(const std::string& text) {

@@ -15,6 +15,9 @@ double TextValue(const std::string& text);
 // A number as the door writes it on a line of its files: its text and a
 // blank after it.
 std::string NumberLine(double value);
+// The text with every control character (0-31 and 127) made a blank: one
+// line, with nothing in it that a terminal would act on.
+std::string BlankControls(std::string text);
 std::string Trim(const std::string& text);
 std::string TrimRight(const std::string& text);
 // The text without its characters a..b (1-based, inclusive).

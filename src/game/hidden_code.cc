@@ -83,12 +83,7 @@ HiddenCode DrawHiddenCode() {
 int ReadPeg(double monotonicDeadline) {
   for (;;) {
     std::string key = WaitKey(monotonicDeadline);
-    if (key.empty()) {
-      if (monotonicDeadline >= 0 && TheClock().MonotonicSeconds() >= monotonicDeadline) {
-        return kPegTimedOut;
-      }
-      continue;
-    }
+    if (key.empty()) return kPegTimedOut;  // WaitKey gives up only at the deadline
     if (key.size() == 1 && key[0] == kQuitKey) return kPegQuit;
     int colour = KeyToColour(key);
     if (colour != 0) return colour;

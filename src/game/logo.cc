@@ -47,3 +47,11 @@ const std::string& GameLogoRow(int row) {
   if (row < 1 || row > kGameLogoRows) return empty;
   return Rows()[static_cast<size_t>(row - 1)];
 }
+
+std::string FrameTopRow() {
+  return cp437::kFullBlock + std::string(77, cp437::kUpperHalfBlock) + cp437::kFullBlock;
+}
+
+std::string FrameBottomRow() {
+  return cp437::kFullBlock + std::string(77, cp437::kLowerHalfBlock) + cp437::kFullBlock;
+}

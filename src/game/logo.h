@@ -10,3 +10,8 @@
 constexpr int kGameLogoRows = 7;
 // row: 1..7.
 const std::string& GameLogoRow(int row);
+
+// The full-width frame rows above and below the titles of the board and the
+// scoreboard: a full block at each end, half blocks between.
+std::string FrameTopRow();
+std::string FrameBottomRow();

@@ -11,6 +11,7 @@
 #include "game/game_state.h"
 #include "game/games_limit.h"
 #include "game/hidden_code.h"
+#include "game/logo.h"
 #include "game/score_files.h"
 #include "game/screens.h"
 #include "termio/kit_state.h"
@@ -21,11 +22,11 @@ namespace {
 void DrawBoardTop() {
   ClearScreen();
   PrintText(ColourBar(), 1);
-  PrintText("@X07" + std::string(1, cp437::kFullBlock) + std::string(77, cp437::kUpperHalfBlock) + cp437::kFullBlock, 1);
+  PrintText("@X07" + FrameTopRow(), 1);
   PrintText(cp437::kFullBlock + std::string(31, ' ') + "@X09ZAN GAME BOARD@X07" + std::string(32, ' ') +
                 cp437::kFullBlock,
             1);
-  PrintText(std::string(1, cp437::kFullBlock) + std::string(77, cp437::kLowerHalfBlock) + cp437::kFullBlock, 1);
+  PrintText(FrameBottomRow(), 1);
 }
 
 void DrawCoveredCode() {

@@ -39,14 +39,6 @@ std::string SkipBlanks(const std::string& s) {
   return i == std::string::npos ? std::string() : s.substr(i);
 }
 
-// A field as it is stored: one line, and nothing a terminal would act on, so
-// a line end or an escape sequence inside a name becomes blanks. Names end up
-// on other callers' screens and in the bulletins.
-std::string OneLine(std::string s) {
-  for (char& c : s)
-    if (static_cast<unsigned char>(c) < 32 || c == '\x7F') c = ' ';
-  return s;
-}
 
 // True when the text (blanks around it allowed) is exactly one number: an
 // optional sign, digits with an optional decimal point.
@@ -235,7 +227,10 @@ FileState LoadPeriodHigh() {
 }
 
 std::string NumberFileLine(double value) { return NumberLine(value) + kCrLf; }
-std::string TextLine(const std::string& text) { return OneLine(text) + kCrLf; }
+// A field as it is stored: one line, and nothing a terminal would act on, so
+// a line end or an escape sequence inside a name becomes blanks. Names end up
+// on other callers' screens and in the bulletins.
+std::string TextLine(const std::string& text) { return BlankControls(text) + kCrLf; }
 
 std::string ScoContents() {
   std::string out;
@@ -385,7 +380,7 @@ void RollScorePeriod() {
 }
 
 void RecordGameResult(const GameResult& result) {
-  const std::string what = OneLine(result.userName) + "'s score of" + NumberText(result.finalScore);
+  const std::string what = BlankControls(result.userName) + "'s score of" + NumberText(result.finalScore);
   ScoreLockHold hold(kScoFile);
   if (!hold.held()) {
     ShowSysopNotice("The score files are locked by another node (" + hold.error() + "); " + what +
@@ -394,7 +389,7 @@ void RecordGameResult(const GameResult& result) {
   }
   LoadScoreFiles();
   ScoreEntry* table = scoreRecords.table;
-  table[11] = ScoreEntry{OneLine(result.userName), OneLine(result.scoreText), result.finalScore};
+  table[11] = ScoreEntry{BlankControls(result.userName), BlankControls(result.scoreText), result.finalScore};
   for (int j = 11; j >= 2; --j)
     if (table[j].scoreValue > table[j - 1].scoreValue) std::swap(table[j], table[j - 1]);
   AllTimeHigh& high = scoreRecords.allTimeHigh;

@@ -4,6 +4,7 @@
 
 #include "devlib/cp437.h"
 #include "devlib/files.h"
+#include "devlib/text.h"
 #include "door/display.h"
 #include "door/notice.h"
 #include "door/status_line.h"
@@ -31,8 +32,6 @@ int Length(const std::string& s) { return static_cast<int>(s.size()); }
 
 const std::string kV(1, cp437::kDoubleVertical);
 
-std::string TopBorder() { return cp437::kFullBlock + Run(cp437::kUpperHalfBlock, 77) + cp437::kFullBlock; }
-std::string BottomBorder() { return cp437::kFullBlock + Run(cp437::kLowerHalfBlock, 77) + cp437::kFullBlock; }
 std::string ColourTitleRow() {
   return cp437::kFullBlock + Blanks(30) + "@X09 ZAN SCOREBOARD @X07" + Blanks(31) + cp437::kFullBlock;
 }
@@ -46,9 +45,8 @@ std::string BoxBottom() { return cp437::kDoubleBottomLeft + Run(cp437::kDoubleHo
 // shown as stored, never read as colour codes or macros (a caller called
 // "@CLS@" must not clear the next caller's screen), and control characters a
 // hand-edited file may hold are shown as blanks rather than sent.
-void PrintLiteral(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) < 32 || c == '\x7F') c = ' ';
+void PrintLiteral(const std::string& stored) {
+  const std::string text = BlankControls(stored);
   SendRemote(text);
   LocalPrint(text, 0);
 }
@@ -88,7 +86,7 @@ std::string BulletinText(bool colour) {
   const std::string rule = colour ? ColourRule() : Rule();
   std::string lines[23];
   if (colour) {
-    lines[1] = "@CLS@@X07" + TopBorder();
+    lines[1] = "@CLS@@X07" + FrameTopRow();
     lines[2] = ColourTitleRow();
     lines[5] = "@X0B" + LogoCell(1) + ColourRule();
     lines[6] = "@X0B" + LogoCell(2) + "@X0C" + kMaximumLine;
@@ -109,7 +107,7 @@ std::string BulletinText(bool colour) {
     lines[21] = "@X09           SCORE: @X0E" + p.scoreText + Blanks(25 - Length(p.scoreText)) + c0B + entry(10);
     lines[22] = "   " + rule + Blanks(7) + "@X0B" + BoxBottom();
   } else {
-    lines[1] = "@CLS@" + TopBorder();
+    lines[1] = "@CLS@" + FrameTopRow();
     lines[2] = PlainTitleRow();
     lines[5] = LogoCell(1) + Rule();
     lines[6] = LogoCell(2) + kMaximumLine;
@@ -129,7 +127,7 @@ std::string BulletinText(bool colour) {
     lines[21] = "           SCORE: " + p.scoreText + Blanks(25 - Length(p.scoreText)) + entry(10);
     lines[22] = "   " + rule + Blanks(7) + BoxBottom();
   }
-  lines[3] = BottomBorder();
+  lines[3] = FrameBottomRow();
   lines[4] = " ";
   lines[12] = Blanks(43) + entry(1);
   std::string out;
@@ -157,9 +155,9 @@ void ShowScoreboard() {
   const PeriodHigh& p = scoreRecords.periodHigh;
   ClearScreen();
 
-  PrintText("@X07" + TopBorder(), 1);
+  PrintText("@X07" + FrameTopRow(), 1);
   PrintText(ColourTitleRow(), 1);
-  PrintText(BottomBorder(), 1);
+  PrintText(FrameBottomRow(), 1);
   NewLines(1);
   for (int r = 1; r <= kGameLogoRows; ++r) PrintText("@X0B" + GameLogoRow(r), 1);
   NewLines(1);

@@ -18,7 +18,6 @@ class TestSession {
   TestSession& operator=(const TestSession&) = delete;
 
   FakeClock& clock() { return clock_; }
-  bool remote() const { return peerFd_ >= 0; }
 
   // Everything the caller has received so far (the rings are pumped first).
   std::string CallerReceived();
