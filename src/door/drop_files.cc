@@ -45,6 +45,20 @@ std::string ShortFileText(size_t have, size_t needed, const std::string& format)
          " lines!";
 }
 
+std::string ShortRecordText(size_t have) {
+  return "Drop file " + DropName() + " is only " + Count(have) + " bytes long; PCBOARD.SYS needs 128!";
+}
+
+std::string UnreadableText() { return "Could not read drop file " + DropName(); }
+
+// Before a write-back: a drop file that has gone meanwhile is told of and
+// left gone.
+bool DropFileStillThere() {
+  if (FileExists(doorConfig.dropFilePath) == -1) return true;
+  ShowSysopNotice("Drop file " + DropName() + " is gone; the caller's state was not written back!");
+  return false;
+}
+
 }  // namespace
 
 void StopAtStartup(const std::string& text) {
@@ -59,9 +73,13 @@ void StopAtStartup(const std::string& text) {
   ProcessExit(0);
 }
 
-void BeginDropRead() {
+void BeginCallerRecord() {
   callerInfo.dataBits = 8;
   doorConfig.sysopName = doorConfig.sysopFirstName + " " + doorConfig.sysopLastName;
+}
+
+void BeginDropRead() {
+  BeginCallerRecord();
   if (FileExists(doorConfig.dropFilePath) != -1) {
     StopAtStartup("Could not find " + DropName() + "!");
   }
@@ -69,20 +87,15 @@ void BeginDropRead() {
 
 std::vector<std::string> ReadDropLines(size_t needed, const std::string& format) {
   std::vector<std::string> lines;
-  if (!LoadLines(&lines)) StopAtStartup("Could not read drop file " + DropName() + "!");
+  if (!LoadLines(&lines)) StopAtStartup(UnreadableText() + "!");
   if (lines.size() < needed) StopAtStartup(ShortFileText(lines.size(), needed, format));
   return lines;
 }
 
 std::string ReadDropRecord() {
   std::string contents, err;
-  if (!ReadWholeFile(doorConfig.dropFilePath, &contents, &err)) {
-    StopAtStartup("Could not read drop file " + DropName() + "!");
-  }
-  if (contents.size() < kPcboardRecord) {
-    StopAtStartup("Drop file " + DropName() + " is only " + Count(contents.size()) +
-                  " bytes long; PCBOARD.SYS needs 128!");
-  }
+  if (!ReadWholeFile(doorConfig.dropFilePath, &contents, &err)) StopAtStartup(UnreadableText() + "!");
+  if (contents.size() < kPcboardRecord) StopAtStartup(ShortRecordText(contents.size()));
   return contents.substr(0, kPcboardRecord);
 }
 
@@ -152,12 +165,9 @@ std::string ToggleField(double toggle) { return FixedField(Trim(NumberText(toggl
 
 bool ReadDropLinesForWriteBack(size_t needed, const std::string& format,
                                std::vector<std::string>* lines) {
-  if (FileExists(doorConfig.dropFilePath) != -1) {
-    ShowSysopNotice("Drop file " + DropName() + " is gone; the caller's state was not written back!");
-    return false;
-  }
+  if (!DropFileStillThere()) return false;
   if (!LoadLines(lines)) {
-    ShowSysopNotice("Could not read drop file " + DropName() + "; it was not written back!");
+    ShowSysopNotice(UnreadableText() + "; it was not written back!");
     return false;
   }
   if (lines->size() < needed) {
@@ -169,17 +179,13 @@ bool ReadDropLinesForWriteBack(size_t needed, const std::string& format,
 
 bool ReadDropRecordForWriteBack(std::string* record) {
   std::string err;
-  if (FileExists(doorConfig.dropFilePath) != -1) {
-    ShowSysopNotice("Drop file " + DropName() + " is gone; the caller's state was not written back!");
-    return false;
-  }
+  if (!DropFileStillThere()) return false;
   if (!ReadWholeFile(doorConfig.dropFilePath, record, &err)) {
-    ShowSysopNotice("Could not read drop file " + DropName() + "; it was not written back!");
+    ShowSysopNotice(UnreadableText() + "; it was not written back!");
     return false;
   }
   if (record->size() < kPcboardRecord) {
-    ShowSysopNotice("Drop file " + DropName() + " is only " + Count(record->size()) +
-                    " bytes long; PCBOARD.SYS needs 128! It was not written back.");
+    ShowSysopNotice(ShortRecordText(record->size()) + " It was not written back.");
     return false;
   }
   record->resize(kPcboardRecord);

@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
-// Step 1 and 2 of every reader: data bits 8, the sysop's full name, and the
-// end of the program when the drop file named on line 1 does not exist.
+// The start of every caller record (readers and the local log-in): data bits
+// 8 and the sysop's full name.
+void BeginCallerRecord();
+// Step 1 and 2 of every reader: BeginCallerRecord, and the end of the program
+// when the drop file named on line 1 does not exist.
 void BeginDropRead();
 
 // The lines of the drop file (CR LF or LF ends). Fewer than `needed` lines, or
@@ -21,8 +24,8 @@ std::vector<std::string> ReadDropLines(size_t needed, const std::string& format)
 // the file is shorter or cannot be read.
 std::string ReadDropRecord();
 
-// Steps 5 to 7: opens the port for a remote caller, starts the caller's
-// clock, local echo on, foreground 7.
+// Steps 5 to 7, also the end of the local log-in: opens the port for a remote
+// caller, starts the caller's clock, local echo on, foreground 7.
 void FinishDropRead(const std::string& irqOption, const std::string& addressOption);
 
 // A start-up failure: one line for the sysop, then the end of the program.

@@ -2,9 +2,6 @@
 // the rest of the caller record takes fixed values.
 #include "door/local_login.h"
 
-#include <cmath>
-
-#include "devlib/clock.h"
 #include "devlib/console.h"
 #include "devlib/idle.h"
 #include "devlib/process_exit.h"
@@ -14,7 +11,6 @@
 #include "door/door_config.h"
 #include "door/drop_frame.h"
 #include "door/status_line.h"
-#include "termio/kit_state.h"
 
 namespace {
 
@@ -63,8 +59,7 @@ std::string AskLocally(const std::string& prompt, int colour) {
 }  // namespace
 
 void LocalLogin() {
-  callerInfo.dataBits = 8;
-  doorConfig.sysopName = doorConfig.sysopFirstName + " " + doorConfig.sysopLastName;
+  BeginCallerRecord();
   callerInfo.rate = 1;
   callerInfo.downloadKLimit = 999;
   callerInfo.minutesUsed = 0;
@@ -82,16 +77,13 @@ void LocalLogin() {
 
   callerInfo.minutesAtStart = 500;
   callerInfo.commPort = 0;
-  Clock& clock = TheClock();
-  callerInfo.endMinute = std::floor(clock.SecondsSinceMidnight() / 60) + 500;
-  callerInfo.minutesLeft = MinutesLeft();
-  callerInfo.doorStartTime = ClockHoursMinutes();
   callerInfo.pageBell = -1;
   callerInfo.callerAlarm = -1;
   callerInfo.screenOn = 0;
   callerInfo.printerOn = 0;
   callerInfo.nodeNumber = 1;
   callerInfo.conference = 0;
-  inputState.localEcho = true;
-  outputState.currentForeground = 7;
+  // The clock, the echo and the colour as at the end of every reader; with
+  // rate 1 no port is opened.
+  FinishDropRead("", "");
 }
