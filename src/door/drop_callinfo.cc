@@ -52,8 +52,7 @@ void ReadCallinfo(const std::string& irqOption, const std::string& addressOption
   callerInfo.downloads = WholeNumber(number(26));
   callerInfo.dataBits = item(27) == "7" ? 7 : 8;
   if (item(28) == "LOCAL") {
-    callerInfo.rate = 1;
-    callerInfo.commPort = 0;
+    SetLocalSession();
   } else {
     std::string port = item(29);
     callerInfo.commPort = port.empty() ? 0 : TextValue(port.substr(port.size() - 1));

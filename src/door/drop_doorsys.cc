@@ -24,10 +24,9 @@ void ReadDoorSys(const std::string& irqOption, const std::string& addressOption)
   auto number = [&](size_t n) { return ItemNumber(lines[n - 1]); };
 
   std::string port = item(1);
-  callerInfo.commPort = port.size() >= 4 ? TextValue(port.substr(3, 1)) : 0;
+  callerInfo.commPort = PortNumberOf(port);
   if (port.starts_with("COM0")) {
-    callerInfo.rate = 1;
-    callerInfo.commPort = 0;
+    SetLocalSession();
   } else {
     callerInfo.rate = WholeNumber(number(2));
   }

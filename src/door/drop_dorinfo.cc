@@ -21,7 +21,7 @@ void ReadDorinfo(const std::string& irqOption, const std::string& addressOption)
   auto number = [&](size_t n) { return ItemNumber(lines[n - 1]); };
 
   std::string port = line(4);
-  callerInfo.commPort = port.size() >= 4 ? TextValue(port.substr(3, 1)) : 0;
+  callerInfo.commPort = PortNumberOf(port);
   std::string rateLine = line(5);
   callerInfo.rate = WholeNumber(TextValue(rateLine));
   size_t blank = rateLine.find(' ');
@@ -38,8 +38,7 @@ void ReadDorinfo(const std::string& irqOption, const std::string& addressOption)
 
   callerInfo.userName = callerInfo.userFirstName + " " + callerInfo.userLastName;
   if (callerInfo.rate == 0) {
-    callerInfo.rate = 1;
-    callerInfo.commPort = 0;
+    SetLocalSession();
   }
   callerInfo.pageBell = 0;
   callerInfo.callerAlarm = 0;

@@ -137,6 +137,15 @@ int32_t WholeNumber(double value) {
   return static_cast<int32_t>(rounded);
 }
 
+void SetLocalSession() {
+  callerInfo.rate = 1;
+  callerInfo.commPort = 0;
+}
+
+double PortNumberOf(const std::string& portName) {
+  return portName.size() >= 4 ? TextValue(portName.substr(3, 1)) : 0;
+}
+
 void SplitNameAtBlank() {
   const std::string& name = callerInfo.userName;
   size_t blank = name.find(' ');

@@ -39,6 +39,12 @@ double ItemNumber(const std::string& line);
 // bits and held to the 32-bit range.
 int32_t WholeNumber(double value);
 
+// A local session: nothing goes to a port.
+void SetLocalSession();
+// The port number of a name such as "COM2": the value of its fourth
+// character, 0 for a shorter name.
+double PortNumberOf(const std::string& portName);
+
 // userFirstName/userLastName from userName: the PCBOARD.SYS split (blank
 // dropped) and the DOOR.SYS split (blank kept on both sides).
 void SplitNameAtBlank();

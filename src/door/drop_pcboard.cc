@@ -100,8 +100,7 @@ void ReadPcboard14(const std::string& irqOption, const std::string& addressOptio
   callerInfo.comPortName = "COM" + portChar + ":";
   callerInfo.commPort = TextValue(portChar);
   if (callerInfo.comPortName == "COM0:" || callerInfo.comPortName == "COM :") {
-    callerInfo.rate = 1;
-    callerInfo.commPort = 0;
+    SetLocalSession();
   }
 
   SplitNameAtBlank();
