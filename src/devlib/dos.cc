@@ -169,19 +169,28 @@ std::string ResolveName(const std::string& dosName) {
   std::string path = rooted ? "/" : "";
   std::string part;
   std::vector<std::string> entries;
+  // The entry a name part stands for in `path`: the exact spelling, else the
+  // first entry equal to it but for case. False when there is none.
+  auto find = [&](const std::string& p, std::string* chosen) {
+    struct stat st;
+    *chosen = p;
+    if (p == "." || p == ".." || lstat(Join(path, p).c_str(), &st) == 0) return true;
+    if (!ListDirectory(path, &entries, nullptr)) return false;
+    for (const std::string& e : entries) {
+      if (SameIgnoringCase(e, p)) {
+        *chosen = e;
+        return true;
+      }
+    }
+    return false;
+  };
   auto take = [&](const std::string& p) {
     if (p.empty()) return;
-    std::string chosen = p;
-    struct stat st;
-    std::string exact = Join(path, p);
-    if (p != "." && p != ".." && lstat(exact.c_str(), &st) != 0 &&
-        ListDirectory(path, &entries, nullptr)) {
-      for (const std::string& e : entries) {
-        if (SameIgnoringCase(e, p)) {
-          chosen = e;
-          break;
-        }
-      }
+    std::string chosen;
+    // As in DOS, "NAME." is NAME without an extension.
+    if (!find(p, &chosen) && p.size() > 1 && p.back() == '.' && p != "..") {
+      std::string bare;
+      if (find(p.substr(0, p.size() - 1), &bare)) chosen = bare;
     }
     path = Join(path, chosen);
   };

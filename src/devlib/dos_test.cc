@@ -54,6 +54,8 @@ TEST_F(DosDir, ResolveNameMatchesEachPartExactlyThenIgnoringCase) {
       {"NODIR\\SUB\\X", "NODIR/SUB/X"},    // nothing is matched below a missing part
       {"C:SUB\\README", "Sub/readme"},     // the drive is dropped
       {"sub\\\\inner\\", "Sub/Inner"},
+      {"SUB\\README.", "Sub/readme"},     // "NAME." is NAME without an extension
+      {"SUB\\NEW.", "Sub/NEW."},          // nothing matches: kept as given
       {"./sub/../SCORE", "./Sub/../SCORE"},
       {"", ""},
   };

@@ -109,7 +109,7 @@ void ClearScreen() {
             static_cast<int>(outputState.currentBackground));
   int result = 0;
   WinClear(1, result);
-  if (!LocalMode()) SendRemote(sequence + kFormFeed);
+  SendRemote(sequence + kFormFeed);
   DrawStatusLine();
 }
 
@@ -118,18 +118,14 @@ void MoveCursor(int row, int column) {
   const std::string sequence =
       std::string(1, kEsc) + "[" + std::to_string(row) + ";" + std::to_string(column) + "f";
   LocalLocate(row > 23 ? 23 : row, column > 80 ? 80 : column);
-  if (!LocalMode()) SendRemote(sequence);
+  SendRemote(sequence);
 }
 
 void DisplayFile(const std::string& name, int graphicsVariant, int pause, int pressKey) {
   std::string file = name;
   if (graphicsVariant == 1 && callerInfo.ansi == 1) {
     // The graphics variant has a "G" after the name and no extension.
-    if (IsRegularFile(name + "G.")) {
-      file = name + "G.";
-    } else if (IsRegularFile(name + "G")) {
-      file = name + "G";
-    }
+    if (IsRegularFile(name + "G.")) file = name + "G.";
   }
   TextReader reader;
   if (!IsRegularFile(file) || !reader.Open(file)) {
@@ -138,12 +134,9 @@ void DisplayFile(const std::string& name, int graphicsVariant, int pause, int pr
     int lines = 0;
     bool stop = false;
     std::string line;
-    while (!stop && !reader.AtEnd() && reader.ReadLine(&line)) {
+    while (!stop && reader.ReadLine(&line)) {
       PrintText(line, 1);
-      if (IsStopKey(GetKey())) {
-        stop = true;
-        break;
-      }
+      if (IsStopKey(GetKey())) break;
       lines += 1;
       if (lines != kPageLines) continue;
       if (pause == 0) {
