@@ -27,7 +27,6 @@
 #include "termio/input.h"
 #include "termio/kit_state.h"
 #include "termio/output.h"
-#include "termio/time_warnings.h"
 
 namespace {
 
@@ -123,13 +122,8 @@ std::string WaitMenuKey() {
       continue;
     }
     if (!key.empty()) return key;
-    callerInfo.minutesLeft = MinutesLeft();
-    if (callerInfo.minutesLeft < 7) TimeWarnings(callerInfo.minutesLeft);
+    CheckCallerTime(idleDeadline);
     DrawStatusLine();
-    if (TheClock().MonotonicSeconds() >= idleDeadline) {
-      PrintMessage("Sorry, but your keyboard time has expired!", 1, 1, 12);
-      CloseDoor();
-    }
   }
 }
 

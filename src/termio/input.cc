@@ -160,6 +160,15 @@ void EraseLastChar(std::string& text) {
   SendRemote(erase);
 }
 
+void CheckCallerTime(double inactivityDeadline) {
+  callerInfo.minutesLeft = MinutesLeft();
+  if (callerInfo.minutesLeft < 7) TimeWarnings(callerInfo.minutesLeft);
+  if (TheClock().MonotonicSeconds() >= inactivityDeadline) {
+    PrintMessage("Sorry, but your keyboard time has expired!", 1, 1, 12);
+    CloseDoor();
+  }
+}
+
 void GetInput(const std::string& prompt, int lineEnds, int maxLength, int colour) {
   const bool chatCall = lineEnds == 5;
   ChatState chat;
@@ -179,13 +188,7 @@ void GetInput(const std::string& prompt, int lineEnds, int maxLength, int colour
   bool drawn = false;
 
   for (;;) {
-    callerInfo.minutesLeft = MinutesLeft();
-    if (callerInfo.minutesLeft < 7) TimeWarnings(callerInfo.minutesLeft);
-
-    if (TheClock().MonotonicSeconds() >= deadline) {
-      PrintMessage("Sorry, but your keyboard time has expired!", 1, 1, 12);
-      CloseDoor();
-    }
+    CheckCallerTime(deadline);
 
     if (chat.active) {
       if (CursorColumn() == kChatWrapColumn) {

@@ -9,6 +9,10 @@ std::string GetKey();
 // passes (kNoDeadline: no deadline); returns the key or "" at the deadline.
 std::string WaitKey(double monotonicDeadline);
 void GetInput(const std::string& prompt, int lineEnds, int maxLength, int colour);
+// The time checks of every wait for the caller: the minutes left, the time
+// warnings, and the end of the session once the monotonic inactivity deadline
+// has passed.
+void CheckCallerTime(double inactivityDeadline);
 void CarrierPresent(int& present);
 [[noreturn]] void CarrierLost();
 // The carrier test of every send and receive: loss ends the session through
