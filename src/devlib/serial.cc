@@ -127,15 +127,25 @@ void InstallOnce() {
 
 bool ValidPort(int port) { return port >= 1 && port <= kComPorts; }
 
-// The channel of an open port, or nullptr with result set.
-Channel* OpenChannel(int port, int& result) {
+// The start of every operation: the lines are serviced first, as the
+// interrupts would have done meanwhile; then the port's table row, or nullptr
+// with result -1 for a port number out of range.
+PortRow* CheckedRow(int port, int& result) {
   InstallOnce();
   ComServicePump();
   if (!ValidPort(port)) {
     result = kComBadPort;
     return nullptr;
   }
-  int ch = ports[port - 1].channel;
+  result = kComOk;
+  return &ports[port - 1];
+}
+
+// The channel of an open port, or nullptr with result set.
+Channel* OpenChannel(int port, int& result) {
+  PortRow* row = CheckedRow(port, result);
+  if (!row) return nullptr;
+  int ch = row->channel;
   if (ch == kNoChannel || !channels[ch].isOpen) {
     result = kComNotOpen;
     return nullptr;
@@ -322,29 +332,20 @@ void CloseChannel(Channel& c, bool closeInherited) {
 // ---- Operations the door calls ----
 
 void ComSetAddress(int port, int baseAddress, int irq, int& result) {
-  InstallOnce();
-  ComServicePump();
-  if (!ValidPort(port)) {
-    result = kComBadPort;
-    return;
-  }
+  PortRow* row = CheckedRow(port, result);
+  if (!row) return;
   if (irq < 0 || irq > 15) {
     result = kComBadIrq;
     return;
   }
-  ports[port - 1].baseAddress = baseAddress & 0xFFFF;
-  ports[port - 1].irq = irq;
-  result = kComOk;
+  row->baseAddress = baseAddress & 0xFFFF;
+  row->irq = irq;
 }
 
 void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& result) {
-  InstallOnce();
-  ComServicePump();
-  if (!ValidPort(port)) {
-    result = kComBadPort;
-    return;
-  }
-  PortRow& row = ports[port - 1];
+  PortRow* checked = CheckedRow(port, result);
+  if (!checked) return;
+  PortRow& row = *checked;
   if (row.channel != kNoChannel && channels[row.channel].isOpen) {
     // Opening an open port programs it afresh; what was saved at the first
     // open stays the state to put back.
@@ -391,14 +392,9 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
 }
 
 void ComClose(int port, int& result) {
-  InstallOnce();
-  ComServicePump();
-  if (!ValidPort(port)) {
-    result = kComBadPort;
-    return;
-  }
-  result = kComOk;
-  int ch = ports[port - 1].channel;
+  PortRow* row = CheckedRow(port, result);
+  if (!row) return;
+  int ch = row->channel;
   if (ch == kNoChannel || !channels[ch].isOpen) return;
   CloseChannel(channels[ch], false);
 }
@@ -492,17 +488,9 @@ void ComUsePs2Addresses() {
 // ---- Further operations ----
 
 void ComGetAddress(int port, int& baseAddress, int& irq, int& result) {
-  InstallOnce();
-  ComServicePump();
-  baseAddress = 0;
-  irq = 0;
-  if (!ValidPort(port)) {
-    result = kComBadPort;
-    return;
-  }
-  baseAddress = ports[port - 1].baseAddress;
-  irq = ports[port - 1].irq;
-  result = kComOk;
+  PortRow* row = CheckedRow(port, result);
+  baseAddress = row ? row->baseAddress : 0;
+  irq = row ? row->irq : 0;
 }
 
 void ComGetParams(int port, int& rate, int& parity, int& stopBits, int& dataBits, int& result) {
@@ -519,20 +507,15 @@ void ComGetDivisor(int port, int& divisor, int& result) {
 }
 
 void ComRelease(int port, int& result) {
-  InstallOnce();
-  ComServicePump();
-  if (!ValidPort(port)) {
-    result = kComBadPort;
-    return;
-  }
-  int ch = ports[port - 1].channel;
+  PortRow* row = CheckedRow(port, result);
+  if (!row) return;
+  int ch = row->channel;
   if (ch != kNoChannel && channels[ch].isOpen) {
     result = kComStillOpen;
     return;
   }
   if (ch != kNoChannel) channels[ch].inUse = false;
-  ports[port - 1].channel = kNoChannel;
-  result = kComOk;
+  row->channel = kNoChannel;
 }
 
 void ComLineBits(int port, int& b7, int& b6, int& b5, int& b4, int& b3, int& b2, int& b1, int& b0,
@@ -771,9 +754,7 @@ void ComResetForTests() {
 
 bool ComAnyLineIsConsole() {
   for (int port = 1; port <= kComPorts; ++port) {
-    std::string name = "ZEDEZU_COM" + std::to_string(port);
-    const char* value = std::getenv(name.c_str());
-    if (value && *value && LineSettingIsConsole(value)) return true;
+    if (LineSettingIsConsole(LineSetting(port))) return true;
   }
   return false;
 }

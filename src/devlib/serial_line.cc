@@ -107,10 +107,14 @@ bool IsConsoleObject(const struct stat& st) {
 
 }  // namespace
 
+std::string LineSetting(int port) {
+  const char* value = std::getenv(("ZEDEZU_COM" + std::to_string(port)).c_str());
+  return value ? value : "";
+}
+
 std::string LineSpecFor(int port, int baseAddress) {
-  std::string name = "ZEDEZU_COM" + std::to_string(port);
-  const char* value = std::getenv(name.c_str());
-  if (value && *value) return value;
+  std::string setting = LineSetting(port);
+  if (!setting.empty()) return setting;
   switch (baseAddress) {
     case 0x3F8: return "/dev/ttyS0";
     case 0x2F8: return "/dev/ttyS1";

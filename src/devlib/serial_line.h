@@ -26,8 +26,10 @@ struct SerialLine {
   alignas(8) unsigned char savedTermios[64] = {};
 };
 
-// The line a port opens: the value of ZEDEZU_COM<port> when set and not
-// empty, else the device of the classic base address, else "".
+// The value of ZEDEZU_COM<port>, or "" when it is not set.
+std::string LineSetting(int port);
+// The line a port opens: LineSetting when not empty, else the device of the
+// classic base address, else "".
 std::string LineSpecFor(int port, int baseAddress);
 
 // Opens (path) or adopts (fd:N, fd:R,W, stdio) the line, saving its
