@@ -75,7 +75,23 @@ double NextRollDayFor(double day) {
   return next;
 }
 
+AllTimeHigh StartAllTimeHigh() { return AllTimeHigh{kNewGameName, kZeroText, TheClock().DateText()}; }
+PeriodHigh StartPeriodHigh() {
+  return PeriodHigh{kNewGameName, kZeroText, NextRollDayFor(gameShellState.dayOfMonth)};
+}
+
+void ResetTable() {
+  for (int i = 1; i <= 11; ++i) scoreRecords.table[i] = PlaceholderEntry();
+}
+
 enum class FileState { kGood, kMissing, kMalformed };
+
+// True when any line from index `first` on holds more than blanks.
+bool NonBlankFrom(const std::vector<std::string>& lines, size_t first) {
+  for (size_t i = first; i < lines.size(); ++i)
+    if (!Trim(lines[i]).empty()) return true;
+  return false;
+}
 
 // Reads a file into lines; false when it is missing or cannot be read.
 bool ReadLines(const std::string& name, std::vector<std::string>* lines) {
@@ -111,7 +127,7 @@ void ReportMissing(const std::string& name, const std::string& fallback) {
 // so one damaged file of the pair loses nothing the other still holds.
 void LoadTable() {
   ScoreEntry* table = scoreRecords.table;
-  for (int i = 1; i <= 11; ++i) table[i] = PlaceholderEntry();
+  ResetTable();
   bool valueKnown[kTableSize + 1] = {};
   bool textKnown[kTableSize + 1] = {};
 
@@ -128,11 +144,8 @@ void LoadTable() {
         scoProblem = "line " + std::to_string(i + 1) + " is not a number";
       }
     }
-    if (scoProblem.empty() && lines.size() > kTableSize) {
-      bool extra = false;
-      for (size_t i = kTableSize; i < lines.size(); ++i) extra = extra || !Trim(lines[i]).empty();
-      if (extra) scoProblem = "more than ten scores; the ones after the tenth are ignored";
-    }
+    if (scoProblem.empty() && NonBlankFrom(lines, kTableSize))
+      scoProblem = "more than ten scores; the ones after the tenth are ignored";
   }
 
   bool haveScr = ReadLines(kScrFile, &lines);
@@ -154,11 +167,8 @@ void LoadTable() {
         scrProblem = "line " + std::to_string(2 * k + 2) + " is not a score";
       }
     }
-    if (scrProblem.empty() && lines.size() > 2 * kTableSize) {
-      bool extra = false;
-      for (size_t i = 2 * kTableSize; i < lines.size(); ++i) extra = extra || !Trim(lines[i]).empty();
-      if (extra) scrProblem = "more than ten entries; the ones after the tenth are ignored";
-    }
+    if (scrProblem.empty() && NonBlankFrom(lines, 2 * kTableSize))
+      scrProblem = "more than ten entries; the ones after the tenth are ignored";
   }
 
   for (int i = 1; i <= kTableSize; ++i) {
@@ -176,7 +186,7 @@ void LoadTable() {
 
 void LoadAllTimeHigh() {
   AllTimeHigh& h = scoreRecords.allTimeHigh;
-  h = AllTimeHigh{kNewGameName, kZeroText, TheClock().DateText()};
+  h = StartAllTimeHigh();
   std::vector<std::string> lines;
   if (!ReadLines(kHscFile, &lines)) {
     ReportMissing(kHscFile, "the all-time high starts afresh");
@@ -198,7 +208,7 @@ void LoadAllTimeHigh() {
 // are created; the caller writes the repaired record back.
 FileState LoadPeriodHigh() {
   PeriodHigh& p = scoreRecords.periodHigh;
-  p = PeriodHigh{kNewGameName, kZeroText, NextRollDayFor(gameShellState.dayOfMonth)};
+  p = StartPeriodHigh();
   std::vector<std::string> lines;
   if (!ReadLines(kHswFile, &lines)) {
     ReportMissing(kHswFile, "the previous period's high starts afresh");
@@ -283,9 +293,6 @@ bool ReplaceFiles(const FileSet& files, std::string* err) {
   return true;
 }
 
-void ResetTable() {
-  for (int i = 1; i <= 11; ++i) scoreRecords.table[i] = PlaceholderEntry();
-}
 
 // The period roll itself; the lock is held by the caller. False when the
 // files could not be written (the sysop has been told).
@@ -328,8 +335,8 @@ void CreateScoreFiles() {
   // stay.
   if (FileExists(kScoFile)) return;
   ResetTable();
-  scoreRecords.allTimeHigh = AllTimeHigh{kNewGameName, kZeroText, TheClock().DateText()};
-  scoreRecords.periodHigh = PeriodHigh{kNewGameName, kZeroText, NextRollDayFor(gameShellState.dayOfMonth)};
+  scoreRecords.allTimeHigh = StartAllTimeHigh();
+  scoreRecords.periodHigh = StartPeriodHigh();
   std::string err;
   // ZEDEZU.SCO goes last: its presence is what tells a later start that the
   // set exists.
