@@ -42,8 +42,6 @@ void ShowPrompt(const std::string& prompt, int lineEnds, int colour) {
   if (!inputState.inputBuffer.empty()) EchoKey(inputState.inputBuffer);
 }
 
-double FullAllowance() { return TheClock().MonotonicSeconds() + inputState.keyboardTimeout; }
-
 // Monotonic moment of the next minute boundary of the time of day, when the
 // status line's clock changes.
 double NextMinuteBoundary() {
@@ -159,6 +157,8 @@ void EraseLastChar(std::string& text) {
   LocalPrint(erase, 0);
   SendRemote(erase);
 }
+
+double FullAllowance() { return TheClock().MonotonicSeconds() + inputState.keyboardTimeout; }
 
 void CheckCallerTime(double inactivityDeadline) {
   callerInfo.minutesLeft = MinutesLeft();

@@ -9,6 +9,9 @@ std::string GetKey();
 // passes (kNoDeadline: no deadline); returns the key or "" at the deadline.
 std::string WaitKey(double monotonicDeadline);
 void GetInput(const std::string& prompt, int lineEnds, int maxLength, int colour);
+// The inactivity deadline a wait for the caller starts with, and that every
+// key moves forward: now plus the keyboard limit, on the monotonic clock.
+double FullAllowance();
 // The time checks of every wait for the caller: the minutes left, the time
 // warnings, and the end of the session once the monotonic inactivity deadline
 // has passed.

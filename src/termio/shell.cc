@@ -23,6 +23,7 @@
 #include "door/caller_info.h"
 #include "door/door_config.h"
 #include "door/notice.h"
+#include "termio/input.h"
 #include "termio/kit_state.h"
 #include "termio/output.h"
 
@@ -156,5 +157,5 @@ void DosShell(double& deadline) {
 
   NewLines(2);
   PrintMessage("Thank you for waiting!", 0, 1, 11);
-  deadline = TheClock().MonotonicSeconds() + inputState.keyboardTimeout;
+  deadline = FullAllowance();
 }
