@@ -7,6 +7,7 @@
 
 #include "devlib/video.h"
 #include "devlib/window.h"
+#include "door/start_door.h"
 
 namespace {
 
@@ -28,11 +29,8 @@ std::vector<std::string> DoorLines() {
 void SetUpWindows() {
   ResetVideo();
   WinResetAll();
+  DefineDoorWindows();
   int r = 0;
-  WinDefine(1, 0, 1, 1, 23, 80, r);
-  WinAnsiOn(1, r);
-  WinDefine(2, 0, 24, 1, 25, 80, r);
-  WinAnsiOn(2, r);
   WinSetCursor(1, 23, 1, r);  // every line end scrolls
 }
 

@@ -144,14 +144,18 @@ void StartDoorResetForTests() {
   configFile.Close();
 }
 
-void StartDoor() {
-  doorConfig.videoSegment = MonochromeAdapter() ? kMonoSegment : kColourSegment;
-
+void DefineDoorWindows() {
   int result = 0;
   WinDefine(1, 0, 1, 1, 23, 80, result);
   WinAnsiOn(1, result);
   WinDefine(2, 0, 24, 1, 25, 80, result);
   WinAnsiOn(2, result);
+}
+
+void StartDoor() {
+  doorConfig.videoSegment = MonochromeAdapter() ? kMonoSegment : kColourSegment;
+
+  DefineDoorWindows();
   doorConfig.currentWindow = 1;
 
   doorConfig.dropType = "PCB14";

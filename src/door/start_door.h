@@ -12,6 +12,9 @@ void SetCommandLine(const std::string& commandLine);
 // between each.
 void SetCommandLineFromArgs(int argc, char** argv);
 void StartDoor();
+// The door's two windows: 1 the caller's area (rows 1-23), 2 the status rows
+// (24-25), both reading ANSI.
+void DefineDoorWindows();
 // The configuration file, left open after its fourth line for the game.
 TextReader& ConfigFile();
 // Tests: forgets the command line and closes the configuration file.

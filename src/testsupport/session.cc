@@ -44,11 +44,7 @@ void ResetDoorForTests() {
   kitCall = KitCall{};
   for (int c = 1; c <= 255; ++c) inputState.allKeys.push_back(static_cast<char>(c));
   inputState.allowedKeys = inputState.allKeys;
-  int r = 0;
-  WinDefine(1, 0, 1, 1, 23, 80, r);
-  WinAnsiOn(1, r);
-  WinDefine(2, 0, 24, 1, 25, 80, r);
-  WinAnsiOn(2, r);
+  DefineDoorWindows();
 }
 
 TestSession::TestSession(bool remote, bool ansi) : clock_(2026, 12, 22, 12 * 3600.0) {
