@@ -11,9 +11,9 @@
 
 #include "devlib/clock.h"
 #include "devlib/idle.h"
-#include "door/caller_info.h"
+#include "records/caller_info.h"
+#include "records/kit_state.h"
 #include "termio/input.h"
-#include "termio/kit_state.h"
 #include "testsupport/session.h"
 
 namespace {

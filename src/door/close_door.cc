@@ -6,9 +6,9 @@
 #include "devlib/process_exit.h"
 #include "devlib/serial.h"
 #include "devlib/text.h"
-#include "door/caller_info.h"
-#include "door/display.h"
-#include "door/door_config.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "termio/display.h"
 #include "termio/output.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "devlib/dos.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
 #include "door/drop_files.h"
-#include "termio/kit_state.h"
 #include "testsupport/drop_fixture.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "devlib/serial.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
 #include "testsupport/session.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // CALLINFO.BBS: text lines, one item each (line 3 whole). The write-back
 // keeps every line from 29 on, however many the board wrote.
 #include "devlib/text.h"
-#include "door/caller_info.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "termio/status_line.h"
 #include "door/close_door.h"
-#include "door/door_config.h"
 #include "door/drop_files.h"
 #include "door/drop_frame.h"
-#include "door/status_line.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // DOOR.SYS: 31 text lines, one item each (line 11 whole).
 #include "devlib/text.h"
-#include "door/caller_info.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "termio/status_line.h"
 #include "door/close_door.h"
-#include "door/door_config.h"
 #include "door/drop_files.h"
 #include "door/drop_frame.h"
-#include "door/status_line.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // DORINFOn.DEF: whole lines, with items on lines 6 and 10 to 12.
 #include "devlib/text.h"
-#include "door/caller_info.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "termio/status_line.h"
 #include "door/close_door.h"
-#include "door/door_config.h"
 #include "door/drop_files.h"
 #include "door/drop_frame.h"
-#include "door/status_line.h"
 
 namespace {
 

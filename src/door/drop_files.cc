@@ -14,13 +14,13 @@
 #include "devlib/files.h"
 #include "devlib/process_exit.h"
 #include "devlib/text.h"
-#include "door/caller_info.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
+#include "termio/notice.h"
+#include "termio/status_line.h"
 #include "door/comm_port.h"
-#include "door/door_config.h"
 #include "door/drop_frame.h"
-#include "door/notice.h"
-#include "door/status_line.h"
-#include "termio/kit_state.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "door/caller_info.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
 #include "door/close_door.h"
-#include "door/door_config.h"
 #include "door/drop_files.h"
 #include "door/drop_frame.h"
 #include "testsupport/drop_fixture.h"

@@ -7,10 +7,10 @@
 #include "devlib/process_exit.h"
 #include "devlib/text.h"
 #include "devlib/window.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "termio/status_line.h"
 #include "door/drop_frame.h"
-#include "door/status_line.h"
 
 namespace {
 

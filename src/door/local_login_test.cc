@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "devlib/console.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
 #include "testsupport/session.h"
 
 namespace {

@@ -12,14 +12,16 @@
 #include "devlib/serial.h"
 #include "devlib/video.h"
 #include "devlib/window.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
+#include "records/session_end.h"
+#include "termio/notice.h"
+#include "termio/output.h"
+#include "door/close_door.h"
 #include "door/drop_files.h"
 #include "door/drop_frame.h"
 #include "door/local_login.h"
-#include "door/notice.h"
-#include "termio/kit_state.h"
-#include "termio/output.h"
 
 namespace {
 
@@ -153,6 +155,7 @@ void DefineDoorWindows() {
 }
 
 void StartDoor() {
+  SetSessionEnd(CloseDoor);
   doorConfig.videoSegment = MonochromeAdapter() ? kMonoSegment : kColourSegment;
 
   DefineDoorWindows();

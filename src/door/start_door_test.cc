@@ -7,9 +7,9 @@
 #include "devlib/console.h"
 #include "devlib/dos.h"
 #include "devlib/serial.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
-#include "termio/kit_state.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
 #include "testsupport/drop_fixture.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "devlib/dos.h"
-#include "door/notice.h"
 #include "termio/file_util.h"
+#include "termio/notice.h"
 
 namespace {
 

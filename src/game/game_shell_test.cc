@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "devlib/console.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
 #include "door/start_door.h"
 #include "game/game_state.h"
 #include "game/hidden_code.h"
-#include "termio/kit_state.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
 

@@ -5,9 +5,9 @@
 
 #include "devlib/clock.h"
 #include "devlib/cp437.h"
-#include "game/colours.h"
 #include "termio/file_util.h"
 #include "termio/input.h"
+#include "game/colours.h"
 
 namespace {
 

@@ -5,8 +5,10 @@
 #include "devlib/clock.h"
 #include "devlib/cp437.h"
 #include "devlib/text.h"
-#include "door/caller_info.h"
-#include "door/display.h"
+#include "records/caller_info.h"
+#include "records/kit_state.h"
+#include "termio/display.h"
+#include "termio/output.h"
 #include "game/colours.h"
 #include "game/game_state.h"
 #include "game/games_limit.h"
@@ -14,8 +16,6 @@
 #include "game/logo.h"
 #include "game/score_files.h"
 #include "game/screens.h"
-#include "termio/kit_state.h"
-#include "termio/output.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "records/kit_state.h"
 #include "game/game_shell.h"
 #include "game/game_state.h"
 #include "game/games_limit.h"
 #include "game/hidden_code.h"
 #include "game/score_files.h"
-#include "termio/kit_state.h"
 #include "testsupport/scripted_clock.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"

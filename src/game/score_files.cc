@@ -10,7 +10,7 @@
 #include "devlib/dos.h"
 #include "devlib/files.h"
 #include "devlib/text.h"
-#include "door/notice.h"
+#include "termio/notice.h"
 #include "game/game_state.h"
 #include "game/score_lock.h"
 

@@ -5,14 +5,14 @@
 #include "devlib/cp437.h"
 #include "devlib/files.h"
 #include "devlib/text.h"
-#include "door/display.h"
-#include "door/notice.h"
-#include "door/status_line.h"
+#include "records/kit_state.h"
+#include "termio/display.h"
+#include "termio/notice.h"
+#include "termio/output.h"
+#include "termio/status_line.h"
 #include "game/game_state.h"
 #include "game/logo.h"
 #include "game/score_files.h"
-#include "termio/kit_state.h"
-#include "termio/output.h"
 
 namespace {
 

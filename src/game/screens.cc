@@ -3,13 +3,13 @@
 #include <string>
 
 #include "devlib/cp437.h"
-#include "door/caller_info.h"
-#include "door/display.h"
-#include "door/door_config.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
+#include "termio/display.h"
+#include "termio/output.h"
 #include "game/colours.h"
 #include "game/logo.h"
-#include "termio/kit_state.h"
-#include "termio/output.h"
 
 namespace {
 

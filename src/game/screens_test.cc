@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "door/caller_info.h"
+#include "records/caller_info.h"
 #include "game/logo.h"
 #include "testsupport/session.h"
 

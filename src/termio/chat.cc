@@ -5,12 +5,12 @@
 
 #include "devlib/clock.h"
 #include "devlib/window.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
-#include "door/status_line.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
 #include "termio/input.h"
-#include "termio/kit_state.h"
 #include "termio/output.h"
+#include "termio/status_line.h"
 
 void ChatStart(ChatState& chat, int& maxLength) {
   NewLines(3);

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "devlib/console.h"
-#include "door/caller_info.h"
+#include "records/caller_info.h"
+#include "records/kit_state.h"
 #include "termio/input.h"
-#include "termio/kit_state.h"
 #include "testsupport/scripted_clock.h"
 #include "testsupport/session.h"
 

@@ -18,8 +18,8 @@
 
 #include "devlib/clock.h"
 #include "devlib/dos.h"
-#include "door/door_config.h"
-#include "door/notice.h"
+#include "records/door_config.h"
+#include "termio/notice.h"
 #include "termio/output.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "door/door_config.h"
+#include "records/door_config.h"
 #include "testsupport/session.h"
 
 namespace {

@@ -10,14 +10,14 @@
 #include "devlib/serial.h"
 #include "devlib/text.h"
 #include "devlib/window.h"
-#include "door/caller_info.h"
-#include "door/close_door.h"
-#include "door/door_config.h"
-#include "door/status_line.h"
-#include "door/sysop_keys.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
+#include "records/session_end.h"
 #include "termio/chat.h"
-#include "termio/kit_state.h"
 #include "termio/output.h"
+#include "termio/status_line.h"
+#include "termio/sysop_keys.h"
 #include "termio/time_warnings.h"
 
 namespace {
@@ -75,7 +75,7 @@ void CarrierLost() {
   LocalPrint("Carrier Dropped...", 1);
   inputState.hangUpFlag = 1;
   callerInfo.rate = 1;
-  CloseDoor();
+  EndSession();
 }
 
 void CheckCarrier() {
@@ -165,7 +165,7 @@ void CheckCallerTime(double inactivityDeadline) {
   if (callerInfo.minutesLeft < 7) TimeWarnings(callerInfo.minutesLeft);
   if (TheClock().MonotonicSeconds() >= inactivityDeadline) {
     PrintMessage("Sorry, but your keyboard time has expired!", 1, 1, 12);
-    CloseDoor();
+    EndSession();
   }
 }
 

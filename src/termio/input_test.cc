@@ -9,9 +9,9 @@
 #include "devlib/clock.h"
 #include "devlib/console.h"
 #include "devlib/idle.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
-#include "termio/kit_state.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
 #include "testsupport/scripted_clock.h"
 #include "testsupport/session.h"
 

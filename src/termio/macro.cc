@@ -4,12 +4,12 @@
 
 #include "devlib/clock.h"
 #include "devlib/text.h"
-#include "door/caller_info.h"
-#include "door/display.h"
-#include "door/door_config.h"
-#include "door/status_line.h"
-#include "termio/kit_state.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
+#include "termio/display.h"
 #include "termio/output.h"
+#include "termio/status_line.h"
 
 namespace {
 

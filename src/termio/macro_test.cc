@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "door/caller_info.h"
-#include "door/door_config.h"
-#include "termio/kit_state.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
 #include "termio/output.h"
 #include "testsupport/session.h"
 

@@ -7,12 +7,12 @@
 #include "devlib/idle.h"
 #include "devlib/serial.h"
 #include "devlib/window.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
-#include "door/status_line.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
 #include "termio/input.h"
-#include "termio/kit_state.h"
 #include "termio/macro.h"
+#include "termio/status_line.h"
 #include "termio/time_warnings.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "devlib/serial.h"
 #include "devlib/window.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
-#include "termio/kit_state.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
 #include "testsupport/session.h"
 
 namespace {

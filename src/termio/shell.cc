@@ -20,11 +20,11 @@
 #include "devlib/files.h"
 #include "devlib/serial.h"
 #include "devlib/video.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
-#include "door/notice.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
 #include "termio/input.h"
-#include "termio/kit_state.h"
+#include "termio/notice.h"
 #include "termio/output.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "termio/time_warnings.h"
 
-#include "door/close_door.h"
-#include "termio/kit_state.h"
+#include "records/kit_state.h"
+#include "records/session_end.h"
 #include "termio/output.h"
 
 namespace {
@@ -28,6 +28,6 @@ void TimeWarnings(double minutes) {
     outputState.warningGuard = "N";
     outputState.lastWarning = 99;
     PrintMessage("Sorry, but your time is up!", 1, 1, kWarningColour);
-    CloseDoor();
+    EndSession();
   }
 }

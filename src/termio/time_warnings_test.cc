@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "door/caller_info.h"
-#include "termio/kit_state.h"
+#include "records/caller_info.h"
+#include "records/kit_state.h"
 #include "termio/output.h"
 #include "testsupport/session.h"
 

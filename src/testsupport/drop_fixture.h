@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "devlib/serial.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
 

@@ -15,14 +15,15 @@
 #include "devlib/serial.h"
 #include "devlib/video.h"
 #include "devlib/window.h"
-#include "door/caller_info.h"
-#include "door/close_door.h"
-#include "door/door_config.h"
-#include "door/start_door.h"
-#include "door/status_line.h"
-#include "game/game_shell.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
+#include "records/session_end.h"
 #include "termio/file_util.h"
-#include "termio/kit_state.h"
+#include "termio/status_line.h"
+#include "door/close_door.h"
+#include "door/start_door.h"
+#include "game/game_shell.h"
 
 void ResetDoorForTests() {
   ComResetForTests();
@@ -30,6 +31,7 @@ void ResetDoorForTests() {
   FileUtilResetForTests();
   StartDoorResetForTests();
   CloseDoorResetForTests();
+  SetSessionEnd(CloseDoor);
   GameShellResetForTests();
   StatusLineResetForTests();
   LocalKeyboardClear();

@@ -16,14 +16,14 @@
 #include <string>
 
 #include "devlib/text.h"
-#include "door/caller_info.h"
-#include "door/close_door.h"
-#include "door/display.h"
-#include "door/door_config.h"
-#include "door/start_door.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
+#include "termio/display.h"
 #include "termio/input.h"
-#include "termio/kit_state.h"
 #include "termio/output.h"
+#include "door/close_door.h"
+#include "door/start_door.h"
 
 namespace {
 

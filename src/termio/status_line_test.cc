@@ -1,4 +1,4 @@
-#include "door/status_line.h"
+#include "termio/status_line.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "devlib/video.h"
 #include "devlib/window.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
 #include "testsupport/session.h"
 
 namespace {

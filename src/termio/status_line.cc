@@ -1,4 +1,4 @@
-#include "door/status_line.h"
+#include "termio/status_line.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,8 +11,8 @@
 #include "devlib/text.h"
 #include "devlib/video.h"
 #include "devlib/window.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "termio/kit_state.h"
+#include "records/kit_state.h"
 
 OutputState outputState;
 InputState inputState;

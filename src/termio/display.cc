@@ -1,4 +1,4 @@
-#include "door/display.h"
+#include "termio/display.h"
 
 #include <sys/stat.h>
 
@@ -10,12 +10,12 @@
 #include "devlib/idle.h"
 #include "devlib/text.h"
 #include "devlib/window.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
-#include "door/status_line.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
 #include "termio/input.h"
-#include "termio/kit_state.h"
 #include "termio/output.h"
+#include "termio/status_line.h"
 
 namespace {
 

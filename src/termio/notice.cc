@@ -1,10 +1,10 @@
-#include "door/notice.h"
+#include "termio/notice.h"
 
 #include <cstdio>
 
 #include "devlib/console.h"
-#include "door/door_config.h"
-#include "door/status_line.h"
+#include "records/door_config.h"
+#include "termio/status_line.h"
 
 void ShowSysopNotice(const std::string& text, int colour) {
   int saved = doorConfig.currentWindow;

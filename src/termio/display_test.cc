@@ -1,4 +1,4 @@
-#include "door/display.h"
+#include "termio/display.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <string>
 
 #include "devlib/window.h"
-#include "door/caller_info.h"
-#include "door/door_config.h"
-#include "termio/kit_state.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
 #include "termio/output.h"
 #include "testsupport/session.h"
 

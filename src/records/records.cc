@@ -1,5 +1,5 @@
-#include "door/caller_info.h"
-#include "door/door_config.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
 
 CallerInfo callerInfo;
 DoorConfig doorConfig;

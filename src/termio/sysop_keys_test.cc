@@ -1,4 +1,4 @@
-#include "door/sysop_keys.h"
+#include "termio/sysop_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "devlib/console.h"
-#include "door/caller_info.h"
-#include "termio/kit_state.h"
+#include "records/caller_info.h"
+#include "records/kit_state.h"
 #include "testsupport/session.h"
 
 namespace {

@@ -1,15 +1,15 @@
-#include "door/sysop_keys.h"
+#include "termio/sysop_keys.h"
 
 #include <string>
 
 #include "devlib/console.h"
-#include "door/caller_info.h"
-#include "door/close_door.h"
-#include "door/door_config.h"
-#include "door/status_line.h"
-#include "termio/kit_state.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
+#include "records/session_end.h"
 #include "termio/output.h"
 #include "termio/shell.h"
+#include "termio/status_line.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ void SysopKey(const std::string& key, double& inactivityDeadline) {
       NewLines(3);
       PrintMessage("Sysop requested you return to " + doorConfig.boardName + "...", 0, 1, 12);
       inputState.hangUpFlag = 1;
-      CloseDoor();
+      EndSession();
     case kScanF3:
       Toggle(callerInfo.printerOn);
       break;
