@@ -2,7 +2,11 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo bench asan clean
+# Fuzzing: FUZZ_SECONDS per target (default 180), FUZZ_JOBS at once (default 4).
+FUZZ_SECONDS ?= 180
+FUZZ_JOBS ?= 4
+
+.PHONY: all deps configure build test demo bench asan fuzz clean
 
 all: build
 
@@ -29,5 +33,8 @@ asan: deps
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
 
+fuzz: deps
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-fuzz

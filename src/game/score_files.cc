@@ -195,10 +195,13 @@ void LoadAllTimeHigh() {
   if (lines.size() >= 1) h.name = SkipBlanks(lines[0]);
   if (lines.size() >= 2) h.scoreText = SkipBlanks(lines[1]);
   if (lines.size() >= 3) h.date = SkipBlanks(lines[2]);
+  // A score that is not a number never stays, whatever else is wrong, so the
+  // file the next result writes holds a number.
+  const bool badScore = lines.size() >= 2 && !IsNumber(h.scoreText);
+  if (badScore) h.scoreText = kZeroText;
   if (lines.size() < 3) {
     ReportMalformed(kHscFile, "only " + std::to_string(lines.size()) + " of its 3 lines");
-  } else if (!IsNumber(h.scoreText)) {
-    h.scoreText = kZeroText;
+  } else if (badScore) {
     ReportMalformed(kHscFile, "the score is not a number; the next game's best score replaces it");
   }
 }
@@ -225,9 +228,10 @@ FileState LoadPeriodHigh() {
   } else {
     p.nextRollDay = TextValue(lines[2]);
   }
-  if (problem.empty() && lines.size() >= 2 && !IsNumber(p.scoreText)) {
+  // As for the all-time high: the repaired record holds a number.
+  if (lines.size() >= 2 && !IsNumber(p.scoreText)) {
     p.scoreText = kZeroText;
-    problem = "the score is not a number";
+    if (problem.empty()) problem = "the score is not a number";
   }
   if (!problem.empty()) {
     ReportMalformed(kHswFile, problem + "; repaired");

@@ -281,6 +281,15 @@ TEST_F(ScoreFilesTest, MissingOrTextualFilesOtherThanTheScoresStartAfresh) {
   told = Notices([] { RecordGameResult(Result("BOB", 500, " 500")); });
   EXPECT_EQ(told, "zedezu: ZEDEZU.HSC is missing or unreadable; the all-time high starts afresh\n");
   EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"ALICE", "975", "12-22-2026"}));
+
+  // A short record keeps no score that is not a number.
+  Put("ZEDEZU.HSW", Lines({"OLD", ":"}));
+  Notices(CheckScorePeriod);
+  EXPECT_EQ(Slurp("ZEDEZU.HSW"), Lines({"OLD", "0", " 20 "}));
+  Put("ZEDEZU.HSC", Lines({"CAROL", "x"}));
+  PutTable({});
+  Notices([] { RecordGameResult(Result("BOB", 0, "0")); });
+  EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"CAROL", "0", "12-22-2026"}));
 }
 
 TEST_F(ScoreFilesTest, AResultThatCannotBeWrittenLeavesTheFilesAsTheyWere) {

@@ -23,6 +23,9 @@ class TestSession {
   std::string CallerReceived();
   // Bytes the caller types.
   void CallerSends(const std::string& bytes);
+  // The caller's end of the line (non-blocking), -1 for a local session; for
+  // a reader of its own, such as a thread that keeps the line drained.
+  int CallerFd() const { return peerFd_; }
   // The caller's side of the line goes away.
   void CallerHangsUp();
   // Keys the sysop types (each string one key; see ExtendedKey).

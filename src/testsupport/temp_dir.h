@@ -13,8 +13,10 @@
 class TempDirCwd {
  public:
   TempDirCwd() {
-    char tmpl[] = "/tmp/zedezu-test-XXXXXX";
-    if (mkdtemp(tmpl) == nullptr) abort();
+    // Under $TMPDIR when set (a tmpfs makes the door's fsyncs cheap).
+    const char* base = getenv("TMPDIR");
+    std::string tmpl = std::string(base && *base ? base : "/tmp") + "/zedezu-test-XXXXXX";
+    if (mkdtemp(tmpl.data()) == nullptr) abort();
     dir_ = tmpl;
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
