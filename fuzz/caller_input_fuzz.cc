@@ -2,12 +2,15 @@
 // instructions, games with their peg entry, the scoreboard, the closing) with
 // the input as everything the caller types. The hidden code is always Blue,
 // Cyan, Green, Orange, so a game can be won. When the bytes run out, the
-// keyboard limit ends the session as on a silent line. A thread keeps
+// keyboard limit ends the session as on a silent line. The score files the
+// run leaves load again without a complaint. A thread keeps
 // reading what the door sends, as a caller's terminal does.
 #include <poll.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "door/start_door.h"
 #include "game/game_shell.h"
 #include "game/hidden_code.h"
+#include "game/score_files.h"
 #include "fuzz_support.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
@@ -78,6 +82,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   session.CallerSends(std::string(reinterpret_cast<const char*>(data), size));
   RunUntilDoorEnds([] { GameShellAfterStartDoor(); });
   Drain::Instance().Serve(-1);
+  // The score files the run made or changed load again without a complaint.
+  RunUntilDoorEnds([] { LoadScoreFiles(); });
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    if (entry.path().extension() == ".BAD") {
+      std::fprintf(stderr, "the door wrote a score file that does not load: %s\n", entry.path().c_str());
+      abort();
+    }
+  }
   GameShellResetForTests();
   return 0;
 }

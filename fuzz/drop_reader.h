@@ -1,12 +1,14 @@
 // One drop-file reader run on an input as the drop file, in a fresh door
 // directory with two caller lines ready: the reader either fills the caller
 // record (and opens the port for a remote caller) or ends the door. After a
-// read, what it read goes out through every macro, and the door writes the
-// drop file back from the same file as it does when it closes.
+// read, what it read goes out through every macro, the door writes the drop
+// file back as it does when it closes, and the file it wrote reads again.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "records/door_config.h"
@@ -17,12 +19,8 @@
 using DropReader = void (*)(const std::string& irqOption, const std::string& addressOption);
 using DropWriteBack = void (*)();
 
-inline void FuzzDropReader(const char* fileName, const char* dropType, DropReader read,
-                           DropWriteBack writeBack, const uint8_t* data, size_t size) {
-  DropFixture f;
-  f.UseDropFile(fileName, std::string(reinterpret_cast<const char*>(data), size));
-  doorConfig.dropType = dropType;  // as the configuration names it
-  if (RunUntilDoorEnds([&] { read("", ""); })) return;
+// What the reader filled goes out through every macro.
+inline void PrintEveryField() {
   RunUntilDoorEnds([] {
     PrintText(
         "@USER@ @FIRST@ @FIRSTU@ @CITY@ @DATAPHONE@ @HOMEPHONE@ @BYTELIMIT@ @DLBYTES@ "
@@ -30,7 +28,34 @@ inline void FuzzDropReader(const char* fileName, const char* dropType, DropReade
         "@UPFILES@ @NODE@",
         1);
   });
-  f.Received(1);
-  f.Received(2);
-  RunUntilDoorEnds(writeBack);
+}
+
+// True when the reader took the file without ending the door.
+inline bool ReadsDropFile(const char* fileName, const char* dropType, DropReader read,
+                          const std::string& contents) {
+  DropFixture f;
+  f.UseDropFile(fileName, contents);
+  doorConfig.dropType = dropType;  // as the configuration names it
+  return !RunUntilDoorEnds([&] { read("", ""); });
+}
+
+inline void FuzzDropReader(const char* fileName, const char* dropType, DropReader read,
+                           DropWriteBack writeBack, const uint8_t* data, size_t size) {
+  std::string written;
+  {
+    DropFixture f;
+    f.UseDropFile(fileName, std::string(reinterpret_cast<const char*>(data), size));
+    doorConfig.dropType = dropType;
+    if (RunUntilDoorEnds([&] { read("", ""); })) return;
+    PrintEveryField();
+    f.Received(1);
+    f.Received(2);
+    RunUntilDoorEnds(writeBack);
+    written = DropFixture::Read(fileName);
+  }
+  // What the door wrote back, the board and the next door read again.
+  if (!ReadsDropFile(fileName, dropType, read, written)) {
+    std::fprintf(stderr, "the drop file as written back no longer reads\n");
+    abort();
+  }
 }

@@ -77,6 +77,7 @@ TestSession::TestSession(bool remote, bool ansi) : clock_(2026, 12, 22, 12 * 360
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) std::abort();
   peerFd_ = sv[0];
+  lineFd_ = sv[1];
   fcntl(peerFd_, F_SETFL, fcntl(peerFd_, F_GETFL) | O_NONBLOCK);
   setenv("ZEDEZU_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
   int result = 0;
@@ -89,6 +90,9 @@ TestSession::TestSession(bool remote, bool ansi) : clock_(2026, 12, 22, 12 * 360
 
 TestSession::~TestSession() {
   ComResetForTests();
+  // The driver leaves an inherited line open once the door has closed the
+  // port (it belongs to whoever passed it), so it is closed here.
+  if (lineFd_ >= 0 && fcntl(lineFd_, F_GETFD) != -1) close(lineFd_);
   if (peerFd_ >= 0) close(peerFd_);
   unsetenv("ZEDEZU_COM1");
   LocalKeyboardClear();

@@ -39,6 +39,7 @@ class TestSession {
  private:
   FakeClock clock_;
   int peerFd_ = -1;
+  int lineFd_ = -1;  // the door's end, handed to the driver as an inherited line
 };
 
 // Runs fn; true when it ended the session through ProcessExit (CloseDoor and
