@@ -95,6 +95,14 @@ SEEDS = {
         "damaged": SCO.replace(b" 900 ", b"x900") + SEP + SCR[:-5] + SEP + lines(["CAROL", "x"])
                    + SEP + lines(["OLD", "700", "fifteen"]) + SEP + b"\x10\x0e\x04BOB",
     },
+    "line_input": {
+        "name": b"JOHN SMITH\r" + SEP + SEP + b"\x1f",
+        "erase": b"JOHNN\x08\x08N\r" + SEP + SEP + b"\x0b",
+        "one_key": b"y" + SEP + SEP + b"\x00",
+        "sysop_chat": b"hello there, a line long enough to wrap at the chat's column of seventy-nine\r"
+                      + SEP + b"\x00\x44hi\r\x1b" + SEP + b"\x15",
+        "chat_call": b"from the caller" + SEP + b"typed by the sysop\x1b" + SEP + b"\x80",
+    },
     "caller_input": {
         "quit": b"Qx",
         "win_then_quit": b"\rBCGOqx",
