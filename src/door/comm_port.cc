@@ -59,7 +59,20 @@ int RateWord(int32_t rate) {
   ProcessExit(0);
 }
 
+// A line the options or the drop file chose: a socket, pty or pipe whose
+// rate means nothing; a rate the driver does not take is opened as 38400.
+bool LineChosen() { return !doorConfig.lineOption.empty() || !doorConfig.dropLine.empty(); }
+
 }  // namespace
+
+std::string CallerLineSetting() {
+  std::string line = doorConfig.lineOption.empty() ? doorConfig.dropLine : doorConfig.lineOption;
+  if (doorConfig.telnetOption == 1) return line + "+telnet";
+  if (doorConfig.telnetOption == 0 && doorConfig.dropLineTelnet) return line + "+telnet-passive";
+  return line;
+}
+
+void ChooseCallerLine() { ComSetCallerLine(CallerLineSetting()); }
 
 void OpenCommPort(const std::string& irqOption, const std::string& addressOption) {
   int port = WholeNumber(callerInfo.commPort);
@@ -77,8 +90,13 @@ void OpenCommPort(const std::string& irqOption, const std::string& addressOption
     parity = 2;
     dataBits = 7;
   }
-  ComOpen(port, RateWord(callerInfo.rate), parity, stopBits, dataBits, result);
+  int rate = RateWord(callerInfo.rate);
+  if (LineChosen() && !ComValidRate(rate)) rate = RateWord(38400);
+  ChooseCallerLine();
+  ComOpen(port, rate, parity, stopBits, dataBits, result);
   int ignored = 0;
   ComSetCtsFlow(port, true, ignored);
-  if (result != kComOk) GiveUp("Error " + NumberText(result) + " opening comm port");
+  std::string why = ComLineOpenError();
+  if (result != kComOk)
+    GiveUp("Error " + NumberText(result) + " opening comm port" + (why.empty() ? "" : ": " + why));
 }

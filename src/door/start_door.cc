@@ -19,6 +19,7 @@
 #include "termio/notice.h"
 #include "termio/output.h"
 #include "door/close_door.h"
+#include "door/comm_port.h"
 #include "door/drop_files.h"
 #include "door/drop_frame.h"
 #include "door/local_login.h"
@@ -95,6 +96,78 @@ void DropTypeFromPath(const std::string& path) {
   if (path.ends_with("DOOR.SYS")) doorConfig.dropType = "DOORSYS";
   if (path.ends_with("CALLINFO.BBS")) doorConfig.dropType = "WILDCAT";
   if (path.find("DORINFO") != std::string::npos) doorConfig.dropType = "RBBS";
+  if (UpperCase(path).ends_with("DOOR32.SYS")) doorConfig.dropType = "DOOR32";
+}
+
+// ---- The options of today's boards: whole words, values as written ----
+
+// Cuts the first blank-separated word of `rest` that is `word` (or begins
+// with it, for a word ending in '=') out of `rest` and of `written`, the
+// same text in the case it was written in. Answers the word as written, or
+// "" when it is absent.
+std::string CutWholeWord(std::string& rest, std::string& written, const std::string& word) {
+  bool valued = word.ends_with('=');
+  size_t at = 0;
+  while (at < rest.size()) {
+    size_t end = rest.find(' ', at);
+    if (end == std::string::npos) end = rest.size();
+    std::string candidate = rest.substr(at, end - at);
+    if (valued ? candidate.starts_with(word) : candidate == word) {
+      std::string found = written.substr(at, end - at);
+      rest.erase(at, end - at);
+      written.erase(at, end - at);
+      return found;
+    }
+    at = end + 1;
+  }
+  return "";
+}
+
+[[noreturn]] void OptionFailure(const std::string& text) {
+  ConsoleLine(text, 12);
+  EndStartup();
+}
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.size() <= 6 &&
+         text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// CONNECT=port, CONNECT=host:port or CONNECT=/path/to/unix.socket as a line
+// setting.
+std::string ConnectSetting(const std::string& target) {
+  if (target.starts_with('/')) return "unix:" + target;
+  if (AllDigits(target)) return "tcp:127.0.0.1:" + target;
+  size_t colon = target.rfind(':');
+  if (colon != std::string::npos && colon > 0 && AllDigits(target.substr(colon + 1)))
+    return "tcp:" + target;
+  OptionFailure("CONNECT=" + target + " names no port, host:port or socket path!");
+}
+
+// The line, telnet and name options; answers whether DOOR32 was given.
+bool CutLineOptions(std::string& rest, std::string& written) {
+  std::string drop = CutWholeWord(rest, written, "DROP=");
+  if (!drop.empty()) {
+    if (drop.size() == 5) OptionFailure("DROP= names no drop file!");
+    doorConfig.dropFilePath = drop.substr(5);
+    DropTypeFromPath(doorConfig.dropFilePath);
+  }
+  std::vector<std::string> lines;
+  if (!CutWholeWord(rest, written, "STDIO").empty()) lines.push_back("stdio");
+  std::string socket = CutWholeWord(rest, written, "SOCKET=");
+  if (!socket.empty()) {
+    if (!AllDigits(socket.substr(7))) OptionFailure(socket + " names no descriptor number!");
+    lines.push_back("fd:" + std::to_string(std::stoi(socket.substr(7))));
+  }
+  std::string connect = CutWholeWord(rest, written, "CONNECT=");
+  if (!connect.empty()) lines.push_back(ConnectSetting(connect.substr(8)));
+  if (lines.size() > 1) OptionFailure("Only one of STDIO, SOCKET= and CONNECT= may be given!");
+  doorConfig.lineOption = lines.empty() ? "" : lines[0];
+  bool telnetWord = !CutWholeWord(rest, written, "TELNET").empty();
+  bool rawWord = !CutWholeWord(rest, written, "RAW").empty();
+  doorConfig.telnetOption = rawWord ? -1 : (telnetWord ? 1 : 0);
+  doorConfig.realNameOption = !CutWholeWord(rest, written, "REALNAME").empty();
+  return !CutWholeWord(rest, written, "DOOR32").empty();
 }
 
 void SessionDefaults() {
@@ -121,6 +194,8 @@ void RunReader() {
     ReadDorinfo(irq, address);
   } else if (type == "WILDCAT") {
     ReadCallinfo(irq, address);
+  } else if (type == "DOOR32") {
+    ReadDoor32(irq, address);
   } else {
     ReadPcboard14(irq, address);
   }
@@ -169,6 +244,8 @@ void StartDoor() {
   size_t p = blank == std::string::npos ? line.size() : blank;
   std::string configName = line.substr(0, p);
   std::string rest = RemoveRange(line, 1, static_cast<int>(p));
+  std::string written = RemoveRange(start == std::string::npos ? "" : commandLine.substr(start), 1,
+                                    static_cast<int>(p));
 
   if (configName.empty()) UsageFailure("No configuration file given!");
   if (configName == "LOCAL") {
@@ -181,6 +258,7 @@ void StartDoor() {
 
   ReadConfigLines(configName);
   DropTypeFromPath(doorConfig.dropFilePath);
+  bool door32 = CutLineOptions(rest, written);
 
   doorConfig.irqOption = CutWord(rest, "IRQ=");
   doorConfig.addressOption = CutWord(rest, "ADDR=&H");
@@ -190,6 +268,7 @@ void StartDoor() {
   for (const char* type : {"LOCAL", "PCB121", "PCB122", "DOORSYS", "RBBS", "WILDCAT"}) {
     if (CutOption(rest, type)) doorConfig.dropType = type;
   }
+  if (door32 && doorConfig.dropType != "LOCAL") doorConfig.dropType = "DOOR32";
 
   int share = 0;
   ShareInstalled(share);
@@ -203,6 +282,9 @@ void StartDoor() {
   rest = Trim(rest);  // whatever is left is not used
 
   SessionDefaults();
+
+  if (doorConfig.dropType == "DOOR32") PeekDoor32Line();
+  ChooseCallerLine();
 
   std::fflush(stdout);
   InstallProcessSignals();
