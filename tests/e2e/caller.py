@@ -17,6 +17,7 @@ Local mode needs a terminal: LocalConsole runs the door under tmux.
         assert caller.wait_exit() == 0
 """
 
+import fcntl
 import os
 import select
 import shlex
@@ -25,6 +26,7 @@ import signal
 import socket
 import struct
 import subprocess
+import termios
 import time
 import uuid
 from pathlib import Path
@@ -214,6 +216,15 @@ def door_sys(overrides=None, extra=None):
     return _lines(DOOR_SYS, overrides, extra)
 
 
+DOOR32 = ["2", "-1", "38400", "Test BBS 1.0", "42", "John Smith", "Zan Fan", "100", "60", "1",
+          "3"]
+
+
+def door32(overrides=None):
+    """The 11 lines of a DOOR32.SYS; overrides maps line numbers to texts."""
+    return _lines(DOOR32, overrides, None)
+
+
 CALLINFO = [
     "JOHN SMITH", "0", "SPRINGFIELD, IL", "100", "60", "COLOR", "SECRET", "42", "5",
     "12:00", "LINE ELEVEN", "1,2", "7", "1.5", "2048", "120", "555-123-4567",
@@ -265,41 +276,177 @@ class _Screen:
         return "\n".join(self.lines())
 
 
-class Caller:
-    """Runs the door (or the kit probe) with a socketpair as its COM1."""
+class _PtyLine:
+    """The master side of a pty, read and written like a socket."""
 
-    def __init__(self, door_dir, args, binary=None, env=None, port=1, start=True):
+    def __init__(self, fd):
+        self.fd = fd
+
+    def fileno(self):
+        return self.fd
+
+    def setblocking(self, flag):
+        os.set_blocking(self.fd, flag)
+
+    def recv(self, n):
+        return os.read(self.fd, n)
+
+    def sendall(self, data):
+        while data:
+            select.select([], [self.fd], [], TIMEOUT)
+            data = data[os.write(self.fd, data):]
+
+    def close(self):
+        os.close(self.fd)
+
+
+class _TelnetView:
+    """What a telnet client shows of the bytes it receives: commands and
+    subnegotiations removed, IAC IAC as one 0xFF; the commands are kept."""
+
+    def __init__(self):
+        self.state = "data"
+        self.commands = []
+
+    def feed(self, data):
+        out = bytearray()
+        for b in data:
+            if self.state == "data":
+                if b == 255:
+                    self.state = "iac"
+                else:
+                    out.append(b)
+            elif self.state == "iac":
+                if b == 255:
+                    out.append(b)
+                    self.state = "data"
+                elif 251 <= b <= 254:
+                    self.verb = b
+                    self.state = "option"
+                elif b == 250:
+                    self.state = "sub"
+                else:
+                    self.state = "data"
+            elif self.state == "option":
+                self.commands.append((self.verb, b))
+                self.state = "data"
+            elif self.state == "sub":
+                self.state = "subiac" if b == 255 else "sub"
+            else:
+                self.state = "data" if b == 240 else "sub"
+        return bytes(out)
+
+
+IAC, DONT, DO, WONT, WILL = 255, 254, 253, 252, 251
+
+
+class Caller:
+    """Runs the door (or the kit probe) with a line to its caller.
+
+    line: "env" a socketpair as ZEDEZU_COM<port>=fd:N; "fd" the same
+    socketpair inherited with no word about it (a drop file names it);
+    "socket" the same with SOCKET=N on the command line; "stdio" a pty as
+    standard input and output, with STDIO; "tcp" and "unix" a listener the
+    door connects back to, with CONNECT= (announce=False leaves the word out).
+    telnet: the caller's screen shows
+    what a telnet client would (the commands are in self.telnet.commands)."""
+
+    def __init__(self, door_dir, args, binary=None, env=None, port=1, start=True, line="env",
+                 telnet=False, announce=True):
         self.door = door_dir if isinstance(door_dir, DoorDir) else DoorDir(door_dir)
         self.args = [str(a) for a in args]
         self.binary = Path(binary) if binary else door_binary()
         self.extra_env = dict(env or {})
         self.port = port
+        self.line = line
+        self.announce = announce
+        self.telnet = _TelnetView() if telnet else None
         self.received = b""
+        self.wire = b""
         self.term = _Screen()
         self.proc = None
         self.sock = None
+        self.handle = None
+        self._theirs = None
+        self._listener = None
         self.started_at = None
         if start:
             self.start()
 
     # -- process ------------------------------------------------------------
 
+    def open_line(self):
+        """Makes the line before the door starts; self.handle is the door's
+        descriptor (or the listener's address for tcp and unix)."""
+        if self.line in ("env", "fd", "socket"):
+            ours, self._theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
+            self.sock = ours
+            self.handle = self._theirs.fileno()
+        elif self.line == "stdio":
+            master, slave = os.openpty()
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+            self.sock = _PtyLine(master)
+            self._theirs = slave
+            self.handle = slave
+        elif self.line == "tcp":
+            self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            self._listener.bind(("127.0.0.1", 0))
+            self._listener.listen(1)
+            self.handle = str(self._listener.getsockname()[1])
+        elif self.line == "unix":
+            path = str(self.door.path / ".line.sock")
+            if os.path.exists(path):
+                os.unlink(path)
+            self._listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            self._listener.bind(path)
+            self._listener.listen(1)
+            self.handle = path
+        return self.handle
+
+    def _line_args(self):
+        if not self.announce:
+            return []
+        return {"socket": ["SOCKET=%s" % self.handle], "stdio": ["STDIO"],
+                "tcp": ["CONNECT=%s" % self.handle],
+                "unix": ["CONNECT=%s" % self.handle]}.get(self.line, [])
+
     def start(self):
-        ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
+        if self.handle is None:
+            self.open_line()
         env = {k: v for k, v in os.environ.items() if not k.startswith("ZEDEZU_COM")}
         env.update(self.extra_env)
-        env["ZEDEZU_COM%d" % self.port] = "fd:%d" % theirs.fileno()
+        if self.line == "env":
+            env["ZEDEZU_COM%d" % self.port] = "fd:%d" % self.handle
         self._out = open(self.door.path / ".stdout", "wb")
         self._err = open(self.door.path / ".stderr", "wb")
         self.started_at = time.monotonic()
+        stdio = {"stdin": subprocess.DEVNULL, "stdout": self._out}
+        fds = ()
+        if self.line == "stdio":
+            stdio = {"stdin": self._theirs, "stdout": self._theirs}
+        elif self._theirs is not None:
+            fds = (self.handle,)
         self.proc = subprocess.Popen(
-            [str(self.binary)] + self.args, cwd=self.door.path, env=env,
-            stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
-            pass_fds=(theirs.fileno(),))
-        theirs.close()
-        ours.setblocking(False)
-        self.sock = ours
+            [str(self.binary)] + self.args + self._line_args(), cwd=self.door.path, env=env,
+            stderr=self._err, pass_fds=fds, start_new_session=True, **stdio)
+        if self._theirs is not None:
+            if self.line == "stdio":
+                os.close(self._theirs)
+            else:
+                self._theirs.close()
+            self._theirs = None
+        if self._listener is not None:
+            self._accept()
+        self.sock.setblocking(False)
         return self
+
+    def _accept(self):
+        ready, _, _ = select.select([self._listener], [], [], TIMEOUT)
+        if not ready:
+            raise DoorTimeout("the door did not connect; stderr: %r" % self._stderr_text())
+        self.sock, _ = self._listener.accept()
+        self._listener.close()
+        self._listener = None
 
     def __enter__(self):
         return self
@@ -314,6 +461,9 @@ class Caller:
         if self.sock:
             self.sock.close()
             self.sock = None
+        if self._listener is not None:
+            self._listener.close()
+            self._listener = None
         for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
             if f:
                 f.close()
@@ -345,6 +495,9 @@ class Caller:
             got += chunk
             ready, _, _ = select.select([self.sock], [], [], 0)
         if got:
+            self.wire += got
+            if self.telnet:
+                got = self.telnet.feed(got)
             self.received += got
             self.term.feed(got)
         return got
