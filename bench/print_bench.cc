@@ -1,5 +1,6 @@
 // PrintText of a full screen of colour-coded text (a game board of ten rows
-// of pegs inside a frame) to a remote caller on a socketpair.
+// of pegs inside a frame) to a remote caller on a socketpair, plain and with
+// telnet on the line.
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
@@ -30,8 +31,11 @@ std::vector<std::string> Board() {
   return lines;
 }
 
+// Arg 0: a plain line; 1: a telnet line (0xFF doubled, the caller's
+// commands removed).
 void BM_PrintBoardToRemoteCaller(benchmark::State& state) {
-  TestSession s(/*remote=*/true);
+  TestSession s(/*remote=*/true, /*ansi=*/true, state.range(0) ? "+telnet" : "");
+  s.CallerReceived();  // the telnet greeting
   const std::vector<std::string> board = Board();
   size_t bytes = 0;
   for (auto _ : state) {
@@ -43,7 +47,7 @@ void BM_PrintBoardToRemoteCaller(benchmark::State& state) {
   state.counters["callerBytesPerScreen"] =
       benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_PrintBoardToRemoteCaller)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrintBoardToRemoteCaller)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
