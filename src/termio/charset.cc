@@ -1,5 +1,6 @@
 #include "termio/charset.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "devlib/clock.h"
@@ -22,8 +23,11 @@ constexpr int kFirstCp437Column = 3;
 
 CallerCharset setting = CallerCharset::kCp437;
 Utf8Decoder decoder;
+// Caller bytes read ahead of the decoder.
 std::string kept;
 size_t keptAt = 0;
+// The probe gave up waiting: the answer may still come, and must not become keys.
+bool lateAnswerPossible = false;
 
 int Port() { return static_cast<int>(callerInfo.commPort); }
 
@@ -40,12 +44,14 @@ std::string ReadWaiting() {
   return ComReadString(Port(), waiting, result);
 }
 
+constexpr int kLargestNumber = 9999;
+
 // The digits at `at`, moving past them; -1 when there are none.
 int Number(const std::string& bytes, size_t& at) {
   const size_t start = at;
   int value = 0;
   while (at < bytes.size() && std::isdigit(static_cast<unsigned char>(bytes[at]))) {
-    if (value < 10000) value = value * 10 + (bytes[at] - '0');
+    value = std::min(kLargestNumber, value * 10 + (bytes[at] - '0'));
     ++at;
   }
   return at == start ? -1 : value;
@@ -127,9 +133,16 @@ void ProbeCallerCharset() {
   SendRaw(kProbeErase);
   kept = received;
   keptAt = 0;
+  lateAnswerPossible = !answered;
 }
 
-bool TakeKeptCallerByte(uint8_t* byte) {
+bool TakeReadAheadByte(uint8_t* byte) {
+  if (keptAt >= kept.size() && lateAnswerPossible) {
+    kept = ReadWaiting();
+    keptAt = 0;
+    int column = 0;
+    if (CutCursorReport(kept, &column)) lateAnswerPossible = false;
+  }
   if (keptAt >= kept.size()) return false;
   *byte = static_cast<uint8_t>(kept[keptAt++]);
   if (keptAt == kept.size()) {
@@ -139,11 +152,12 @@ bool TakeKeptCallerByte(uint8_t* byte) {
   return true;
 }
 
-size_t KeptCallerByteCount() { return kept.size() - keptAt; }
+size_t ReadAheadCount() { return kept.size() - keptAt; }
 
 void CharsetResetForTests() {
   setting = CallerCharset::kCp437;
   decoder.Reset();
   kept.clear();
   keptAt = 0;
+  lateAnswerPossible = false;
 }

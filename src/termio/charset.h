@@ -31,9 +31,11 @@ int DecodeCallerByte(uint8_t byte);
 // local mode. What the probe showed is erased, the answer is taken out of
 // what the caller sent, and keys typed meanwhile are kept for the game.
 void ProbeCallerCharset();
-// Caller bytes the probe read past its answer, served before the ring's.
-bool TakeKeptCallerByte(uint8_t* byte);
-size_t KeptCallerByteCount();
+// Caller bytes read ahead of the ring, served before it: what the probe read
+// besides the answer, and, once it gave up waiting, what arrives until the
+// answer has come late (and been cut out).
+bool TakeReadAheadByte(uint8_t* byte);
+size_t ReadAheadCount();
 // Finds the first cursor position report (ESC [ row ; column R) in the
 // bytes, cuts it out and gives its column; false when there is none.
 bool CutCursorReport(std::string& bytes, int* column);

@@ -98,15 +98,16 @@ void RemoteWaiting(int& count) {
   int waiting = 0, result = 0;
   ComRxCount(Port(), waiting, result);
   inputState.hangUpFlag = result;
-  if (result == kComOk) count = waiting + static_cast<int>(KeptCallerByteCount());
+  if (result == kComOk) count = waiting + static_cast<int>(ReadAheadCount());
 }
 
 namespace {
 
-// The caller's next byte: those the start-up probe kept, then the ring's.
+// The caller's next byte: those read ahead for the start-up probe, then the
+// ring's.
 int NextCallerByte() {
-  uint8_t kept = 0;
-  if (TakeKeptCallerByte(&kept)) return kept;
+  uint8_t ahead = 0;
+  if (TakeReadAheadByte(&ahead)) return ahead;
   int waiting = 0, result = 0;
   ComRxCount(Port(), waiting, result);
   inputState.hangUpFlag = result;
