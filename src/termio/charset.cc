@@ -80,7 +80,7 @@ void SetCallerCharset(CallerCharset charset) {
 
 CallerCharset CallerCharsetSetting() { return setting; }
 
-bool CallerSpeaksUtf8() { return setting == CallerCharset::kUtf8; }
+bool CallerSpeaksUtf8() { return setting == CallerCharset::kUtf8 && !LocalMode(); }
 
 std::string LineBytes(const std::string& text) {
   if (!CallerSpeaksUtf8()) return text;

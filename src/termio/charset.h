@@ -16,7 +16,8 @@ enum class CallerCharset {
 bool ParseCharset(const std::string& value, CallerCharset* charset, std::string* err);
 void SetCallerCharset(CallerCharset charset);
 CallerCharset CallerCharsetSetting();
-// True when the line speaks UTF-8 (never while the probe has not decided).
+// True when the line speaks UTF-8 (never while the probe has not decided,
+// never in local mode, where there is no line).
 bool CallerSpeaksUtf8();
 
 // The bytes that go on the line for a text of the kit.
