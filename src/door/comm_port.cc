@@ -66,9 +66,12 @@ bool LineChosen() { return !doorConfig.lineOption.empty() || !doorConfig.dropLin
 }  // namespace
 
 std::string CallerLineSetting() {
-  std::string line = doorConfig.lineOption.empty() ? doorConfig.dropLine : doorConfig.lineOption;
+  // A line option stands in for the drop file's line and its telnet.
+  bool own = doorConfig.lineOption.empty();
+  std::string line = own ? doorConfig.dropLine : doorConfig.lineOption;
   if (doorConfig.telnetOption == 1) return line + "+telnet";
-  if (doorConfig.telnetOption == 0 && doorConfig.dropLineTelnet) return line + "+telnet-passive";
+  if (doorConfig.telnetOption == 0 && own && doorConfig.dropLineTelnet)
+    return line + "+telnet-passive";
   return line;
 }
 
