@@ -219,6 +219,16 @@ def door_sys(overrides=None, extra=None):
     return _lines(DOOR_SYS, overrides, extra)
 
 
+def game_door(path, games="3"):
+    """A door directory for whole games: the example files, a DOOR.SYS and a
+    configuration allowing `games` games, with both bulletins."""
+    door = DoorDir(path)
+    door.copy_examples()
+    door.write_lines("DOOR.SYS", door_sys())
+    door.config("ZEDEZU.CFG", "DOOR.SYS", extra=[games, "ZANBULL.TXT", "ZANBULLC.TXT"])
+    return door
+
+
 DOOR32 = ["2", "-1", "38400", "Test BBS 1.0", "42", "John Smith", "Zan Fan", "100", "60", "1",
           "3"]
 
@@ -619,22 +629,18 @@ def probe(door_dir, args, **kw):
 # The local console under tmux
 
 
-class LocalConsole:
-    """Runs the door on a real terminal (tmux, 80 x 25) for local mode."""
+class TmuxTerminal:
+    """A real terminal (a tmux pane, 80 x 25) running a shell command; the
+    command is to write its exit status to `exit_file`."""
 
-    def __init__(self, door_dir, args, binary=None, env=None):
+    def __init__(self, command, exit_file, what="the local screen"):
         if shutil.which("tmux") is None:
-            raise RuntimeError("tmux is needed for the local console tests")
-        self.door = door_dir if isinstance(door_dir, DoorDir) else DoorDir(door_dir)
+            raise RuntimeError("tmux is needed for the terminal tests")
         self.socket_name = "zedezu-%s" % uuid.uuid4().hex[:12]
-        self.exit_file = self.door.path / ".exitcode"
+        self.exit_file = Path(exit_file)
+        self.what = what
         if self.exit_file.exists():
             self.exit_file.unlink()
-        binary = Path(binary) if binary else door_binary()
-        assignments = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in (env or {}).items())
-        command = "cd %s && env -u ZEDEZU_COM1 %s %s %s 2>.stderr; echo $? > .exitcode" % (
-            shlex.quote(str(self.door.path)), assignments, shlex.quote(str(binary)),
-            " ".join(shlex.quote(str(a)) for a in args))
         self._tmux("new-session", "-d", "-x", str(COLS), "-y", str(ROWS), "-s", "door",
                    "sh -c %s" % shlex.quote(command))
 
@@ -658,16 +664,17 @@ class LocalConsole:
     def screen_text(self):
         return "\n".join(line.rstrip() for line in self.screen_lines())
 
-    def wait_for(self, text, timeout=TIMEOUT):
+    def wait_until(self, test, what, timeout=TIMEOUT):
         deadline = time.monotonic() + timeout
-        while True:
-            screen = self.screen_text()
-            if text in screen:
-                return screen
+        while not test():
             if time.monotonic() > deadline:
-                raise DoorTimeout("timed out waiting for %r on the local screen:\n%s"
-                                  % (text, screen))
+                raise DoorTimeout("timed out waiting for %s on %s:\n%s"
+                                  % (what, self.what, self.screen_text()))
             time.sleep(0.05)
+
+    def wait_for(self, text, timeout=TIMEOUT):
+        self.wait_until(lambda: text in self.screen_text(), repr(text), timeout)
+        return self.screen_text()
 
     def type(self, text):
         """Types literal text."""
@@ -678,10 +685,19 @@ class LocalConsole:
         self._tmux("send-keys", "-t", "door", *names)
 
     def wait_exit(self, timeout=TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while not self.exit_file.exists() or not self.exit_file.read_text().strip():
-            if time.monotonic() > deadline:
-                raise DoorTimeout("the door did not end; the local screen:\n%s"
-                                  % self.screen_text())
-            time.sleep(0.05)
+        self.wait_until(lambda: self.exit_file.exists() and self.exit_file.read_text().strip(),
+                        "the end", timeout)
         return int(self.exit_file.read_text().strip())
+
+
+class LocalConsole(TmuxTerminal):
+    """Runs the door on a real terminal (tmux, 80 x 25) for local mode."""
+
+    def __init__(self, door_dir, args, binary=None, env=None):
+        self.door = door_dir if isinstance(door_dir, DoorDir) else DoorDir(door_dir)
+        binary = Path(binary) if binary else door_binary()
+        assignments = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in (env or {}).items())
+        command = "cd %s && env -u ZEDEZU_COM1 %s %s %s 2>.stderr; echo $? > .exitcode" % (
+            shlex.quote(str(self.door.path)), assignments, shlex.quote(str(binary)),
+            " ".join(shlex.quote(str(a)) for a in args))
+        super().__init__(command, self.door.path / ".exitcode")

@@ -7,8 +7,8 @@ import subprocess
 
 import pytest
 
-from caller import (DO, DONT, IAC, WILL, WONT, Caller, DoorDir, LocalConsole, door32, door_sys,
-                    probe, probe_binary)
+from caller import (DO, DONT, IAC, WILL, WONT, DoorDir, LocalConsole, door32, door_sys, probe,
+                    probe_binary)
 
 
 @pytest.fixture

@@ -11,13 +11,11 @@ import shutil
 import socket
 import subprocess
 import sys
-import time
-import uuid
 from pathlib import Path
 
 import pytest
 
-from caller import COLS, ROWS, TIMEOUT, DoorDir, DoorTimeout, door_binary, door_sys
+from caller import TIMEOUT, TmuxTerminal, door_binary, game_door
 
 TELNETD = "/usr/sbin/telnetd"
 PEG = "\u2584" * 3
@@ -27,7 +25,7 @@ pytestmark = pytest.mark.skipif(
     reason="the telnet packages (scripts/install-deps.sh) are not installed")
 
 
-class TelnetClient:
+class TelnetClient(TmuxTerminal):
     """inetutils-telnet under tmux, connecting to a listener of the test;
     the client's screen is shown as a CP437 terminal would."""
 
@@ -37,18 +35,12 @@ class TelnetClient:
         self.listener.bind(("127.0.0.1", 0))
         self.listener.listen(1)
         port = self.listener.getsockname()[1]
-        self.exit_file = door.path / ".telnet-exit"
-        self.socket_name = "zedezu-telnet-%s" % uuid.uuid4().hex[:12]
+        exit_file = door.path / ".telnet-exit"
         viewer = Path(__file__).with_name("cp437_terminal.py")
         command = "EXIT_FILE=%s %s %s inetutils-telnet -E -c 127.0.0.1 %d; sleep 30" % (
-            shlex.quote(str(self.exit_file)), shlex.quote(sys.executable),
+            shlex.quote(str(exit_file)), shlex.quote(sys.executable),
             shlex.quote(str(viewer)), port)
-        self._tmux("new-session", "-d", "-x", str(COLS), "-y", str(ROWS), "-s", "telnet",
-                   "sh -c %s" % shlex.quote(command))
-
-    def _tmux(self, *args, check=True):
-        return subprocess.run(["tmux", "-L", self.socket_name, "-f", "/dev/null"] + list(args),
-                              check=check, capture_output=True, timeout=TIMEOUT)
+        super().__init__(command, exit_file, "the telnet client's screen")
 
     def accept(self):
         self.listener.settimeout(TIMEOUT)
@@ -56,68 +48,34 @@ class TelnetClient:
         self.listener.close()
         return conn
 
-    def close(self):
-        self._tmux("kill-server", check=False)
-
-    def lines(self):
-        out = self._tmux("capture-pane", "-p", "-t", "telnet", check=False)
-        return out.stdout.decode("utf-8", "replace").split("\n")
-
-    def text(self):
-        return "\n".join(line.rstrip() for line in self.lines())
-
-    def wait(self, test, what, timeout=TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while not test():
-            if time.monotonic() > deadline:
-                raise DoorTimeout("timed out waiting for %s; the client's screen:\n%s"
-                                  % (what, self.text()))
-            time.sleep(0.05)
-
-    def wait_for(self, text):
-        self.wait(lambda: text in self.text(), repr(text))
-
-    def key(self, k):
-        self._tmux("send-keys", "-t", "telnet", "-l", k)
-
-    def exit_status(self):
-        self.wait(lambda: self.exit_file.exists() and self.exit_file.read_text().strip(),
-                  "the client's end")
-        return int(self.exit_file.read_text())
-
-
-def game_dir(tmp_path):
-    door = DoorDir(tmp_path)
-    door.copy_examples()
-    door.write_lines("DOOR.SYS", door_sys())
-    door.config("ZEDEZU.CFG", "DOOR.SYS", extra=["3", "ZANBULL.TXT", "ZANBULLC.TXT"])
-    return door
+    def row(self, n):
+        return self.screen_lines()[n - 1]
 
 
 def play(client):
     """Plays one try with single key presses (no Enter): each key shows its
     peg once, and nothing the client might echo itself; then quits."""
     client.wait_for("Menu Options:")
-    client.key("P")
+    client.type("P")
     client.wait_for("ZAN CHANCE  1")
     for n, k in enumerate("bcgo", 1):
-        client.key(k)
-        client.wait(lambda: client.lines()[8].count(PEG) >= n, "peg %d" % n)
-        row = client.lines()[8][:56].rstrip()  # the pegs, before the matches
+        client.type(k)
+        client.wait_until(lambda: client.row(9).count(PEG) >= n, "peg %d" % n)
+        row = client.row(9)[:56].rstrip()  # the pegs, before the matches
         assert re.fullmatch(r" +ZAN CHANCE  1(?: +%s){%d}" % (PEG, n), row), row
     # The try is scored: its score at the end of the row.
-    client.wait(lambda: re.search(r"\d+$", client.lines()[8].rstrip()), "the score")
-    assert client.lines()[8].count(PEG) == 4
-    assert "bcgo" not in client.text().lower()
-    client.key("!")
+    client.wait_until(lambda: re.search(r"\d+$", client.row(9).rstrip()), "the score")
+    assert client.row(9).count(PEG) == 4
+    assert "bcgo" not in client.screen_text().lower()
+    client.type("!")
     client.wait_for("THANK YOU FOR PLAYING")
-    client.key("x")
+    client.type("x")
     client.wait_for("Connection closed by foreign host.")
 
 
 @pytest.fixture
 def client(tmp_path):
-    c = TelnetClient(game_dir(tmp_path))
+    c = TelnetClient(game_door(tmp_path))
     yield c
     c.close()
 
@@ -142,7 +100,7 @@ def test_the_door_under_a_telnet_server_on_standard_input_and_output(client):
             server.kill()
             server.wait()
     assert (door.path / ".door-exit").read_text().strip() == "0"
-    assert client.exit_status() == 0
+    assert client.wait_exit() == 0
 
 
 def test_the_door_speaking_telnet_on_a_socket_it_was_handed(client):
@@ -160,4 +118,4 @@ def test_the_door_speaking_telnet_on_a_socket_it_was_handed(client):
         if proc.poll() is None:
             proc.kill()
             proc.wait()
-    assert client.exit_status() == 0
+    assert client.wait_exit() == 0
