@@ -4,6 +4,7 @@ socket, the drop file named on the command line, and DOOR32.SYS."""
 
 import socket
 import subprocess
+import time
 
 import pytest
 
@@ -67,6 +68,23 @@ def test_a_connection_that_cannot_be_made_is_told_and_ends_with_0(door):
         code, said = run_probe_plainly(door, ["DOOR.CFG", "CONNECT=" + target])
         assert code == 0
         assert "Error -9 opening comm port: could not connect to " + text in said
+
+
+def test_a_connection_that_is_not_answered_is_given_up_after_a_few_seconds(door):
+    door.write_lines("DOOR.SYS", door_sys())
+    door.config("DOOR.CFG", "DOOR.SYS")
+    # A listener whose queue is full: the door's connection is never answered.
+    with socket.socket() as listener, socket.socket() as first:
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(0)
+        port = listener.getsockname()[1]
+        first.connect(("127.0.0.1", port))
+        started = time.monotonic()
+        code, said = run_probe_plainly(door, ["DOOR.CFG", "CONNECT=%d" % port])
+        waited = time.monotonic() - started
+    assert code == 0
+    assert "could not connect to 127.0.0.1:%d: Connection timed out" % port in said
+    assert 4 <= waited < 10
 
 
 @pytest.mark.parametrize("words,text", [
