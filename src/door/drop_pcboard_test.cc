@@ -116,6 +116,43 @@ TEST(Pcboard14, LineAndFlagFields) {
   }
 }
 
+// Some boards pad the text fields with NULs: they are padding, as blanks are,
+// and never reach the caller's name or password.
+TEST(PcboardFields, NulsAtTheEndOfATextFieldArePadding) {
+  const std::string nuls(27, '\0');
+  struct Case {
+    const char* what;
+    std::string record;
+    bool older;
+    std::string name, password;
+    double commPort;
+  } cases[] = {
+      {"14.x name and password NUL padded", Put(Put(Record14(), 94, nuls.substr(0, 15)), 46, nuls.substr(0, 6)),
+       false, "JOHN SMITH", "SECRET      ", 1},
+      {"14.x blanks then NULs", Put(Record14(), 100, nuls.substr(0, 9)), false, "JOHN SMITH", "SECRET      ", 1},
+      {"14.x NUL port is local", Put(Record14(), 125, nuls.substr(0, 1)), false, "JOHN SMITH", "SECRET      ", 0},
+      {"12.x name NUL padded", Put(Record12(), 28, nuls.substr(0, 13)), true, "MARY ANN JONES", "", 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DropFixture f;
+    doorConfig.dropType = k.older ? "PCB121" : "PCB14";
+    f.UseDropFile("PCBOARD.SYS", k.record);
+    if (k.older) {
+      ReadPcboard12("", "");
+    } else {
+      ReadPcboard14("", "");
+    }
+    EXPECT_EQ(callerInfo.userName, k.name);
+    EXPECT_EQ(callerInfo.userName.find('\0'), std::string::npos);
+    EXPECT_EQ(callerInfo.userLastName.find('\0'), std::string::npos);
+    if (!k.older) {
+      EXPECT_EQ(callerInfo.password, k.password);
+    }
+    EXPECT_EQ(callerInfo.commPort, k.commPort);
+  }
+}
+
 TEST(Pcboard12, ReadsTheOlderLayout) {
   struct Case {
     const char* what;
