@@ -101,14 +101,12 @@ bool FillTemporary(PendingFile* p, const std::string& contents, mode_t mode, std
 // when the new ones cannot all be written.
 bool RewriteInPlace(const std::string& name, const std::string& target, const std::string& contents,
                     std::string* err) {
-  int fd = open(target.c_str(), O_RDWR | kOpenOutside);
-  if (fd < 0) return SetErr(err, "cannot rewrite " + name + " in place: " + Reason(errno));
-  struct stat st;
+  std::string problem;
+  int fd = OpenRegularFile(target, O_RDWR, &problem);
+  if (fd < 0) return SetErr(err, "cannot rewrite " + name + " in place: " + problem);
   std::string old;
   int e = 0;
-  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  if (!ok) e = EINVAL;
-  if (ok && !ReadOpenFile(fd, kDisplayFileLimit, &old, &e)) ok = false;
+  bool ok = ReadOpenFile(fd, kDisplayFileLimit, &old, &e);
   if (ok && !(WriteAllAt(fd, contents) && ftruncate(fd, static_cast<off_t>(contents.size())) == 0 &&
               fsync(fd) == 0)) {
     e = errno;
@@ -141,19 +139,32 @@ void SyncDirectory(const std::string& dir) {
   }
 }
 
-bool ReadWholeFile(const std::string& name, std::string* contents, std::string* err, size_t maxBytes) {
-  std::string path = ResolveName(name);
-  // Looked at before it is opened: a device or FIFO is never opened at all.
+int OpenRegularFile(const std::string& path, int flags, std::string* problem) {
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return SetErr(err, "cannot open " + name + ": " + Reason(errno));
-  std::string problem = KindProblem(st);
-  if (!problem.empty()) return SetErr(err, "cannot read " + name + ": " + problem);
-  int fd = open(path.c_str(), O_RDONLY | kOpenOutside);
-  if (fd < 0) return SetErr(err, "cannot open " + name + ": " + Reason(errno));
+  if (stat(path.c_str(), &st) == 0) {
+    *problem = KindProblem(st);
+    if (!problem->empty()) return -1;
+  }
+  int fd = open(path.c_str(), flags | kOpenOutside, 0666);
+  if (fd < 0) {
+    *problem = Reason(errno);
+    return -1;
+  }
   if (fstat(fd, &st) != 0 || !KindProblem(st).empty()) {
     close(fd);
-    return SetErr(err, "cannot read " + name + ": " + kNotRegular);
+    *problem = kNotRegular;
+    return -1;
   }
+  return fd;
+}
+
+bool ReadWholeFile(const std::string& name, std::string* contents, std::string* err, size_t maxBytes) {
+  std::string path = ResolveName(name);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return SetErr(err, "cannot open " + name + ": " + Reason(errno));
+  std::string problem;
+  int fd = OpenRegularFile(path, O_RDONLY, &problem);
+  if (fd < 0) return SetErr(err, "cannot read " + name + ": " + problem);
   std::string out;
   int e = 0;
   bool ok = ReadOpenFile(fd, maxBytes, &out, &e);

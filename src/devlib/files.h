@@ -22,6 +22,12 @@ constexpr size_t kDisplayFileLimit = 1024 * 1024;
 bool ReadWholeFile(const std::string& name, std::string* contents, std::string* err,
                    size_t maxBytes = kSmallFileLimit);
 
+// Opens a file from outside with open(2) flags (O_NONBLOCK, O_NOCTTY and
+// O_CLOEXEC added): a FIFO or device is refused before it is opened, and
+// once more after (it may have been swapped in). -1 with *problem (the reason
+// as a sysop reads it) on failure.
+int OpenRegularFile(const std::string& path, int flags, std::string* problem);
+
 // Replaces a file atomically: writes a temporary file in the same directory,
 // flushes it and renames it over the name. A crash never leaves half a file.
 // A symbolic link is followed (to its final target) as long as it leads to a
