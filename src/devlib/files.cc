@@ -253,7 +253,8 @@ bool PrepareFile(const std::string& name, const std::string& contents, PendingFi
       // A missing folder says so; any other refusal is the directory's.
       if (e == ENOENT || e == ENOTDIR) return SetErr(err, "cannot write " + name + ": " + Reason(e));
       p->noNewFile = true;
-      return SetErr(err, "cannot write " + name + ": no new file can be made in " + dir + " (" + Reason(e) + ")");
+      const std::string where = dir == "." ? "the working directory" : dir;
+      return SetErr(err, "cannot write " + name + ": no new file can be made in " + where + " (" + Reason(e) + ")");
     }
     if (ClaimTemporary(fd)) {
       p->fd = fd;

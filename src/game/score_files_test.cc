@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "testsupport/file_faults.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
 
@@ -432,6 +434,77 @@ TEST_F(ScoreFilesTest, AKillAtAnyMomentOfRecordingLeavesTheOldSetOrTheNew) {
   RecordProperty("replayed_changes", replays);
   EXPECT_GT(olds, 0);
   EXPECT_GT(news, 0);
+}
+
+// Anything but a regular file of its size in place of a score file is
+// reported and left as it is; nothing waits on a FIFO.
+TEST_F(ScoreFilesTest, OutsideFilesInPlaceOfScoreFilesAreReportedAndLeftAlone) {
+  alarm(10);  // waiting on a FIFO fails the test instead of hanging it
+  PutTable(FullTable());
+  PutHighs();
+  fs::remove("ZEDEZU.HSW");
+  ASSERT_EQ(mkfifo("ZEDEZU.HSW", 0666), 0);
+  EXPECT_EQ(Notices(CheckScorePeriod),
+            "zedezu: ZEDEZU.HSW cannot be used (cannot read ZEDEZU.HSW: not a regular file); the previous period's "
+            "high starts afresh\n"
+            "zedezu: ZEDEZU.HSW could not be repaired (cannot write ZEDEZU.HSW: not a regular file)\n");
+  EXPECT_TRUE(fs::is_fifo("ZEDEZU.HSW"));
+
+  fs::remove("ZEDEZU.HSW");
+  PutHighs();
+  const std::string scr = Slurp("ZEDEZU.SCR");
+  fs::remove("ZEDEZU.SCO");
+  ASSERT_EQ(mkfifo("ZEDEZU.SCO", 0666), 0);
+  std::string told = Notices([] { RecordGameResult(Result("NEW", 900, " 900")); });
+  EXPECT_NE(told.find("zedezu: ZEDEZU.SCO cannot be used (cannot read ZEDEZU.SCO: not a regular file); the "
+                      "scores are taken from ZEDEZU.SCR\n"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("The score files could not be written (cannot write ZEDEZU.SCO: not a regular file); NEW's "
+                      "score of 900 was not recorded"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(Slurp("ZEDEZU.SCR"), scr);
+  EXPECT_TRUE(fs::is_fifo("ZEDEZU.SCO"));
+  alarm(0);
+
+  fs::remove("ZEDEZU.SCO");
+  PutTable(FullTable());
+  Put("ZEDEZU.SCR", std::string(100000, 'x'));
+  EXPECT_EQ(Notices(LoadScoreFiles),
+            "zedezu: ZEDEZU.SCR cannot be used (cannot read ZEDEZU.SCR: larger than 65536 bytes); the top ten's "
+            "names start as placeholders\n");
+  EXPECT_EQ(scoreRecords.table[1].scoreValue, 1000);
+}
+
+// A door directory that takes no new file: the notice says so, never that
+// another node holds the lock, and the files stay as they were.
+TEST_F(ScoreFilesTest, AReadOnlyDirectoryIsReportedAsSuch) {
+  PutTable(FullTable());
+  PutHighs();
+  const std::string before = ScoreSet();
+  for (const char* name : {"ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSC", "ZEDEZU.HSW"}) chmod(name, 0666);
+  chmod(".", 0555);
+  std::string noLock, noWrite;
+  {
+    Unprivileged nobody;
+    noLock = Notices([] { RecordGameResult(Result("NEW", 900, " 900")); });
+  }
+  chmod(".", 0755);
+  CheckScorePeriod();  // makes the lock files
+  chmod(".", 0555);
+  {
+    Unprivileged nobody;
+    noWrite = Notices([] { RecordGameResult(Result("NEW", 900, " 900")); });
+  }
+  chmod(".", 0755);
+  EXPECT_EQ(noLock,
+            "zedezu: The score files could not be locked (cannot open lock file ZEDEZU.LCQ: Permission denied); "
+            "NEW's score of 900 was not recorded\n");
+  EXPECT_EQ(noWrite,
+            "zedezu: The score files could not be written (cannot write ZEDEZU.SCO: no new file can be made in the "
+            "working directory (Permission denied)); NEW's score of 900 was not recorded\n");
+  EXPECT_EQ(ScoreSet(), before);
 }
 
 }  // namespace
