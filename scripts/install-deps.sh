@@ -4,7 +4,8 @@
 # password, and otherwise it prints the one command to run.
 set -u
 packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev libclang-rt-14-dev python3 python3-pyte python3-pytest faketime tmux)
+          libncurses-dev libclang-rt-14-dev python3 python3-pyte python3-pytest faketime tmux
+          util-linux)
 
 missing=()
 for p in "${packages[@]}"; do
