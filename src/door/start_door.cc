@@ -16,6 +16,7 @@
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "records/session_end.h"
+#include "termio/charset.h"
 #include "termio/notice.h"
 #include "termio/output.h"
 #include "door/close_door.h"
@@ -106,6 +107,20 @@ void SessionDefaults() {
   for (int c = 1; c <= 255; ++c) inputState.allKeys.push_back(static_cast<char>(c));
   inputState.allowedKeys = inputState.allKeys;
   kitTexts.missingFileText = "File not found - Please report to sysop!";
+}
+
+// The caller's character set: CHARSET=CP437, UTF-8 (or UTF8) or AUTO, and
+// UTF8 on its own. A value the door does not know leaves CP437 and says so.
+void CutCharsetOption(std::string& rest) {
+  CallerCharset charset = CallerCharset::kCp437;
+  const std::string word = CutWord(rest, "CHARSET=");
+  std::string err;
+  if (!word.empty() && !ParseCharset(word.substr(8), &charset, &err)) {
+    ShowSysopNotice(err);
+  } else if (word.empty() && CutOption(rest, "UTF8")) {
+    charset = CallerCharset::kUtf8;
+  }
+  SetCallerCharset(charset);
 }
 
 void RunReader() {
@@ -201,6 +216,7 @@ void StartDoor() {
     doorConfig.networkMode = 0;
   }
   if (CutOption(rest, "NETWORK")) doorConfig.networkMode = 1;
+  CutCharsetOption(rest);
   rest = Trim(rest);  // whatever is left is not used
 
   SessionDefaults();
@@ -210,4 +226,5 @@ void StartDoor() {
   ConsoleOpen(!ComAnyLineIsConsole());
 
   RunReader();
+  if (CallerCharsetSetting() == CallerCharset::kAuto) ProbeCallerCharset();
 }
