@@ -176,6 +176,24 @@ bool ReadWholeFile(const std::string& name, std::string* contents, std::string* 
   return true;
 }
 
+bool OverwriteFileStart(const std::string& name, const std::string& bytes, std::string* err) {
+  std::string problem;
+  int fd = OpenRegularFile(ResolveName(name), O_RDWR, &problem);
+  if (fd < 0) return SetErr(err, "cannot write " + name + ": " + problem);
+  struct stat st;
+  std::string old(bytes.size(), '\0');
+  ssize_t had = fstat(fd, &st) == 0 ? pread(fd, old.data(), old.size(), 0) : -1;
+  bool ok = had >= 0 && WriteAllAt(fd, bytes) && fsync(fd) == 0;
+  int e = errno;
+  if (!ok && had >= 0) {
+    old.resize(static_cast<size_t>(had));
+    if (WriteAllAt(fd, old) && ftruncate(fd, st.st_size) == 0) fsync(fd);
+  }
+  close(fd);
+  if (!ok) return SetErr(err, "cannot write " + name + ": " + Reason(e));
+  return true;
+}
+
 bool WriteTarget(const std::string& name, std::string* target, std::string* err) {
   std::string path = ResolveName(name);
   if (path.empty()) return SetErr(err, "cannot write a file without a name");

@@ -40,6 +40,11 @@ bool WriteFileAtomic(const std::string& name, const std::string& contents, std::
 // back as it was when that fails part-way.
 bool WriteFileAtomicOrInPlace(const std::string& name, const std::string& contents, std::string* err);
 
+// Writes the bytes over the start of an existing regular file, in place
+// (the rest of the file stays), and flushes them; the bytes that were there
+// are put back when not all can be written.
+bool OverwriteFileStart(const std::string& name, const std::string& bytes, std::string* err);
+
 // A replacement made ready but not yet in place: the new contents sit,
 // flushed, in a temporary file beside the target, locked while this process
 // holds it so that no other node takes it for a crashed one's leftover.

@@ -1,8 +1,4 @@
 // The frame shared by the drop-file readers and their write-backs.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -216,36 +212,9 @@ void WriteDropLines(const std::vector<std::string>& lines) {
 }
 
 void WriteDropRecord(const std::string& record) {
-  std::string path = ResolveName(doorConfig.dropFilePath);
-  int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  bool ok = fd >= 0;
-  int error = ok ? 0 : errno;
-  struct stat st;
-  if (ok && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-    ok = false;
-    error = EINVAL;
-  }
-  if (ok) {
-    size_t done = 0;
-    while (done < record.size()) {
-      ssize_t n = pwrite(fd, record.data() + done, record.size() - done, static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = false;
-        error = errno;
-        break;
-      }
-      done += static_cast<size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) {
-      ok = false;
-      error = errno;
-    }
-    close(fd);
-  }
-  if (!ok) {
-    ShowSysopNotice("Could not write drop file " + DropName() + " back: " + std::strerror(error));
-  }
+  std::string err;
+  if (!OverwriteFileStart(doorConfig.dropFilePath, record, &err))
+    ShowSysopNotice("Could not write drop file " + DropName() + " back: " + err);
 }
 
 std::string RecordText(const std::string& record, size_t offset, size_t width) {

@@ -8,6 +8,7 @@
 #include "door/drop_files.h"
 #include "door/drop_frame.h"
 #include "testsupport/drop_fixture.h"
+#include "testsupport/file_faults.h"
 
 namespace {
 
@@ -234,6 +235,25 @@ TEST(Pcboard14, WriteBackChangesOnlyItsFieldsInPlace) {
   callerInfo.timeAdjust = 0;
   WriteBackPcboard14();
   EXPECT_EQ(DropFixture::Read("PCBOARD.SYS")[8], 'X');
+}
+
+// A write-back that the disk refuses part-way (here the file-size limit
+// falls inside the record) leaves the record as the board wrote it.
+TEST(Pcboard14, AWriteBackThatFailsPartWayLeavesTheRecordAsItWas) {
+  DropFixture f;
+  const std::string original = Put(Record14(), 125, "0");
+  f.UseDropFile("PCBOARD.SYS", original);
+  ReadPcboard14("", "");
+  callerInfo.screenOn = 0;
+  callerInfo.timeAdjust = 5;
+  {
+    FileSizeLimit limit(64);
+    WriteBackPcboard14();
+  }
+  EXPECT_EQ(DropFixture::Read("PCBOARD.SYS"), original);
+  EXPECT_NE(f.LocalText().find("back: cannot write " + doorConfig.dropFilePath + ": File too large"),
+            std::string::npos)
+      << f.LocalText();
 }
 
 TEST(Pcboard12, WriteBackStoresTheSecondsLeftNeverNegative) {
