@@ -332,17 +332,14 @@ bool FileLock::Acquire(const std::string& lockName, int tries, int delayMs, std:
   Release();
   contended_ = false;
   std::string path = ResolveName(lockName);
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | kOpenOutside, 0666);
-  int openError = errno;
+  std::string problem;
+  int fd = OpenRegularFile(path, O_RDWR | O_CREAT, &problem);
   // A lock file that exists but may not be written still locks.
-  if (fd < 0 && (openError == EACCES || openError == EROFS || openError == EPERM))
-    fd = open(path.c_str(), O_RDONLY | kOpenOutside);
-  if (fd < 0) return SetErr(err, "cannot open lock file " + lockName + ": " + Reason(openError));
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    return SetErr(err, "cannot lock " + lockName + ": " + kNotRegular);
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    std::string ignored;
+    fd = OpenRegularFile(path, O_RDONLY, &ignored);
   }
+  if (fd < 0) return SetErr(err, "cannot open lock file " + lockName + ": " + problem);
   if (tries < 1) tries = 1;
   if (delayMs < 0) delayMs = 0;
   for (int attempt = 0; attempt < tries; ++attempt) {

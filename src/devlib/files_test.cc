@@ -244,7 +244,7 @@ TEST_F(FilesDir, ALockFileThatCannotBeMadeIsNoContention) {
   ASSERT_EQ(mkfifo(At("FIFO.LCK").c_str(), 0666), 0);
   FileLock fifo;
   EXPECT_FALSE(fifo.Acquire(At("FIFO.LCK"), 1, 0, &err));
-  EXPECT_EQ(err, "cannot lock " + At("FIFO.LCK") + ": not a regular file");
+  EXPECT_EQ(err, "cannot open lock file " + At("FIFO.LCK") + ": not a regular file");
 }
 
 }  // namespace
