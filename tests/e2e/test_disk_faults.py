@@ -55,12 +55,13 @@ def unprivileged():
     """The door as an ordinary user (root would write anywhere)."""
     if os.geteuid() != 0:
         return str(door_binary()), []
-    return "/usr/bin/setpriv", ["--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
+    return shutil.which("setpriv"), ["--reuid=%d" % NOBODY, "--regid=%d" % NOBODY, "--clear-groups",
                                 str(door_binary())]
 
 
 def play_a_winning_game(caller):
-    """Solves a game by keeping the codes that agree with every answer."""
+    """Solves a game by keeping the codes that agree with every answer (nine
+    tries at the most for any code)."""
     start_game(caller)
     candidates = list(itertools.permutations(KEYS, 4))
     for t in range(1, 11):
