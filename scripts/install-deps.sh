@@ -5,7 +5,7 @@
 set -u
 packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev libclang-rt-14-dev python3 python3-pyte python3-pytest faketime tmux
-          inetutils-telnetd inetutils-telnet socat)
+          util-linux inetutils-telnetd inetutils-telnet)
 
 missing=()
 for p in "${packages[@]}"; do

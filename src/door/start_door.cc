@@ -75,8 +75,9 @@ bool CutOption(std::string& rest, const std::string& option) {
 
 void ReadConfigLines(const std::string& name) {
   configFile.Close();
-  if (!configFile.Open(name)) {
-    ConsoleLine("Configuration file ( " + name + " ) could not be read!", 12);
+  std::string err;
+  if (!configFile.Open(name, &err)) {
+    ConsoleLine("Configuration file ( " + name + " ) could not be read (" + err + ")!", 12);
     EndStartup();
   }
   static const char* const kWhat[] = {"the drop file's path", "the board's name",
