@@ -300,6 +300,8 @@ void StartDoor() {
 
   SessionDefaults();
 
+  // A local log-in has no caller's line: the console stays the sysop's.
+  if (doorConfig.dropType == "LOCAL") doorConfig.lineOption.clear();
   if (doorConfig.dropType == "DOOR32") PeekDoor32Line();
   ChooseCallerLine();
 

@@ -202,16 +202,21 @@ TEST(StartDoor, SessionDefaultsAndTheConfigurationLeftOpen) {
 }
 
 TEST(StartDoor, LocalNeedsNoDropFile) {
-  DropFixture f;
-  WriteConfig("X.CFG", "NO/SUCH/DOOR.SYS");
-  for (const char* key : {"j", "o", "\r", "n", "\r"}) LocalKeyboardPush(key);
-  bool ended = true;
-  Start("X.CFG LOCAL", &ended);
-  EXPECT_FALSE(ended);
-  EXPECT_EQ(doorConfig.dropType, "LOCAL");
-  EXPECT_EQ(callerInfo.userName, "JO");
-  EXPECT_EQ(callerInfo.rate, 1);
-  EXPECT_FALSE(DropFixture::PortOpen(1));
+  // A caller's line on the command line changes nothing for a local log-in.
+  for (const char* commandLine : {"X.CFG LOCAL", "X.CFG LOCAL SOCKET=7 TELNET"}) {
+    SCOPED_TRACE(commandLine);
+    DropFixture f;
+    WriteConfig("X.CFG", "NO/SUCH/DOOR.SYS");
+    for (const char* key : {"j", "o", "\r", "n", "\r"}) LocalKeyboardPush(key);
+    bool ended = true;
+    Start(commandLine, &ended);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(doorConfig.dropType, "LOCAL");
+    EXPECT_EQ(doorConfig.lineOption, "");
+    EXPECT_EQ(callerInfo.userName, "JO");
+    EXPECT_EQ(callerInfo.rate, 1);
+    EXPECT_FALSE(DropFixture::PortOpen(1));
+  }
 }
 
 TEST(StartDoor, FailuresBeforeTheConsoleIsTaken) {
