@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -114,19 +115,24 @@ std::string callerLine;
 
 constexpr int kConnectSeconds = 5;
 
-// Cuts a "+telnet" or "+telnet-passive" suffix off the setting.
+// Cuts the "+telnet" and "+telnet-passive" suffixes off the setting (a
+// variable's and the command line's may both be there); the fullest wins.
 int CutTelnetSuffix(std::string* setting) {
   static const struct {
     const char* suffix;
     int mode;
   } kSuffixes[] = {{"+telnet-passive", kLineTelnetPassive}, {"+telnet", kLineTelnetFull}};
-  for (const auto& s : kSuffixes) {
-    if (setting->ends_with(s.suffix)) {
+  int mode = kLineTelnetOff;
+  for (bool cut = true; cut;) {
+    cut = false;
+    for (const auto& s : kSuffixes) {
+      if (!setting->ends_with(s.suffix)) continue;
       setting->resize(setting->size() - std::strlen(s.suffix));
-      return s.mode;
+      mode = std::max(mode, s.mode);
+      cut = true;
     }
   }
-  return kLineTelnetOff;
+  return mode;
 }
 
 void SetWhy(std::string* why, const std::string& text) {

@@ -717,7 +717,8 @@ TEST_F(SerialTest, TheCallersLineStandsInForEveryPortOrAddsTelnetToItsOwn) {
   ComSend(5, "x", result);
   EXPECT_EQ(ReadPumping(peer, 1), "x");
   ComClose(5, result);
-  setenv("ZEDEZU_COM5", own.c_str(), 1);
+  // The variable's own suffix and the caller line's together: one telnet.
+  setenv("ZEDEZU_COM5", (own + "+telnet-passive").c_str(), 1);
   ComSetCallerLine("+telnet");
   Open(5);
   EXPECT_EQ(ReadPumping(peer, 15).substr(0, 3), Cmd('\xfb', 1));
