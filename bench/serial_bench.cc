@@ -50,6 +50,16 @@ int OpenLine(bool telnet = false) {
   return sv[0];
 }
 
+// Tells the caller's thread to stop, waits for it, and closes the line.
+void EndCaller(std::thread& caller, int go[2], int peer) {
+  if (write(go[1], "q", 1) != 1) std::abort();
+  caller.join();
+  close(go[0]);
+  close(go[1]);
+  ComResetForTests();
+  close(peer);
+}
+
 // The median and 99th percentile of samples in microseconds.
 void Percentiles(benchmark::State& state, std::vector<double>& samples) {
   std::sort(samples.begin(), samples.end());
@@ -122,12 +132,7 @@ void BM_ByteSeenAfterOneWake(benchmark::State& state) {
     ComReadString(1, 1, result);
   }
   long wakes = IdleWakeCount() - wakesBefore;
-  if (write(go[1], "q", 1) != 1) std::abort();
-  caller.join();
-  close(go[0]);
-  close(go[1]);
-  ComResetForTests();
-  close(peer);
+  EndCaller(caller, go, peer);
   Percentiles(state, samples);
   if (!samples.empty())
     state.counters["wakes_per_byte"] = static_cast<double>(wakes) / static_cast<double>(samples.size());
@@ -138,8 +143,8 @@ void BM_KeyToEcho(benchmark::State& state) {
   bool telnet = state.range(0) != 0;
   int peer = OpenLine(telnet);
   std::atomic<int64_t> roundTrip{0};
-  int go[2];
-  if (pipe(go) != 0) std::abort();
+  int go[2], done[2];
+  if (pipe(go) != 0 || pipe(done) != 0) std::abort();
   std::thread caller([&] {
     char c;
     while (read(go[0], &c, 1) == 1 && c == 'g') {
@@ -152,12 +157,12 @@ void BM_KeyToEcho(benchmark::State& state) {
       char echo[8];
       if (read(peer, echo, sizeof echo) <= 0) break;
       roundTrip = NowNs() - at;
+      if (write(done[1], "d", 1) != 1) break;
     }
   });
   std::vector<double> samples;
   int result = 0;
   for (auto _ : state) {
-    roundTrip = 0;
     if (write(go[1], "g", 1) != 1) std::abort();
     std::string keys;
     while (keys.size() < 2) {
@@ -165,17 +170,15 @@ void BM_KeyToEcho(benchmark::State& state) {
       keys += ComReadString(1, 8, result);
     }
     ComSend(1, keys, result);
-    while (roundTrip.load() == 0) std::this_thread::yield();
+    char echoed;
+    if (read(done[0], &echoed, 1) != 1) std::abort();
     double seconds = roundTrip.load() / 1e9;
     state.SetIterationTime(seconds);
     samples.push_back(seconds * 1e6);
   }
-  if (write(go[1], "q", 1) != 1) std::abort();
-  caller.join();
-  close(go[0]);
-  close(go[1]);
-  ComResetForTests();
-  close(peer);
+  EndCaller(caller, go, peer);
+  close(done[0]);
+  close(done[1]);
   Percentiles(state, samples);
 }
 BENCHMARK(BM_KeyToEcho)->Arg(0)->Arg(1)->UseManualTime()->Iterations(2000);
