@@ -122,3 +122,6 @@ void ComResetForTests();
 // True when any line ZEDEZU_COM<n> names is the door's standard input or
 // output or its controlling terminal: then there must be no local console.
 bool ComAnyLineIsConsole();
+// The line a port would open: its ZEDEZU_COM<n>, else the device of its base
+// address in the port table, else "" (also for a port outside 1..16).
+std::string ComLineSpec(int port);

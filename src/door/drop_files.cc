@@ -24,6 +24,8 @@
 
 namespace {
 
+bool checkOnly = false;
+
 std::string DropName() { return "( " + doorConfig.dropFilePath + " )"; }
 
 std::string Count(size_t n) { return std::to_string(n); }
@@ -61,7 +63,10 @@ bool DropFileStillThere() {
 
 }  // namespace
 
+void SetDropCheckOnly(bool on) { checkOnly = on; }
+
 void StopAtStartup(const std::string& text) {
+  if (checkOnly) throw DropReadStop{text};
   ShowSysopNotice(text, 12);
   if (ConsoleActive()) {
     // The console is about to give the terminal back; say it once more on
@@ -100,6 +105,7 @@ std::string ReadDropRecord() {
 }
 
 void FinishDropRead(const std::string& irqOption, const std::string& addressOption) {
+  if (checkOnly) return;
   if (callerInfo.rate != 1) OpenCommPort(irqOption, addressOption);
   Clock& clock = TheClock();
   callerInfo.endMinute = std::floor(clock.SecondsSinceMidnight() / 60) + callerInfo.minutesAtStart;

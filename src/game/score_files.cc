@@ -112,13 +112,19 @@ std::string KeepBadCopy(const std::string& name) {
   return copy;
 }
 
+// Set while the set-up check loads the files: findings go here instead.
+std::vector<std::string>* checkFindings = nullptr;
+
 void ReportMalformed(const std::string& name, const std::string& problem) {
+  if (checkFindings) return checkFindings->push_back(name + ": " + problem);
   std::string copy = KeepBadCopy(name);
   ShowSysopNotice(name + ": " + problem + (copy.empty() ? "" : "; the file as found is kept as " + copy));
 }
 
 void ReportMissing(const std::string& name, const std::string& fallback) {
-  ShowSysopNotice(name + " is missing or unreadable; " + fallback);
+  std::string text = name + " is missing or unreadable; " + fallback;
+  if (checkFindings) return checkFindings->push_back(text);
+  ShowSysopNotice(text);
 }
 
 // ZEDEZU.SCO and ZEDEZU.SCR into entries 1 to 10. Entry 11 and every entry
@@ -321,6 +327,14 @@ void LoadScoreFiles() {
   LoadTable();
   LoadAllTimeHigh();
   LoadPeriodHigh();
+}
+
+std::vector<std::string> ScoreFileFindings() {
+  std::vector<std::string> findings;
+  checkFindings = &findings;
+  LoadScoreFiles();
+  checkFindings = nullptr;
+  return findings;
 }
 
 void CreateScoreFiles() {
