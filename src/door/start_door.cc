@@ -16,6 +16,7 @@
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "records/session_end.h"
+#include "termio/charset.h"
 #include "termio/notice.h"
 #include "termio/output.h"
 #include "door/close_door.h"
@@ -94,6 +95,20 @@ void SessionDefaults() {
   kitTexts.missingFileText = "File not found - Please report to sysop!";
 }
 
+// The caller's character set: CHARSET=CP437, UTF-8 (or UTF8) or AUTO, and
+// UTF8 on its own. A value the door does not know leaves CP437 and says so.
+void CutCharsetOption(std::string& rest) {
+  CallerCharset charset = CallerCharset::kCp437;
+  const std::string word = CutWord(rest, "CHARSET=");
+  std::string err;
+  if (!word.empty() && !ParseCharset(word.substr(8), &charset, &err)) {
+    ShowSysopNotice(err);
+  } else if (word.empty() && CutOption(rest, "UTF8")) {
+    charset = CallerCharset::kUtf8;
+  }
+  SetCallerCharset(charset);
+}
+
 }  // namespace
 
 bool ReadConfigHead(const std::string& name, TextReader* file, std::string* err) {
@@ -154,6 +169,7 @@ void ApplyCommandLineOptions(std::string rest) {
     doorConfig.networkMode = 0;
   }
   if (CutOption(rest, "NETWORK")) doorConfig.networkMode = 1;
+  CutCharsetOption(rest);
   rest = Trim(rest);  // whatever is left is not used
 }
 
@@ -233,4 +249,5 @@ void StartDoor() {
   ConsoleOpen(!ComAnyLineIsConsole());
 
   RunDropReader();
+  if (CallerCharsetSetting() == CallerCharset::kAuto) ProbeCallerCharset();
 }

@@ -24,6 +24,7 @@ const char* const kHelp =
     "  PS2                   the PS/2 port addresses\n"
     "  LOCKED:rate           the line runs at a fixed rate\n"
     "  NETWORK               several nodes share the door directory\n"
+    "  CHARSET=CP437|UTF-8|AUTO  the caller's character set (default CP437)\n"
     "\n"
     "The caller's line: ZEDEZU_COM<n>=/dev/ttyS0 | fd:N | fd:R,W | stdio names\n"
     "port n (COM1-COM4 default to /dev/ttyS0-3). The door ends with status 0.\n"
