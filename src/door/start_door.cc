@@ -139,9 +139,9 @@ std::string DropTypeForPath(const std::string& path) {
   return type;
 }
 
-void SplitCommandLine(const std::string& commandLine, std::string* configName, std::string* rest) {
-  size_t start = commandLine.find_first_not_of(' ');
-  std::string line = UpperCase(start == std::string::npos ? "" : commandLine.substr(start));
+void SplitCommandLine(const std::string& words, std::string* configName, std::string* rest) {
+  size_t start = words.find_first_not_of(' ');
+  std::string line = UpperCase(start == std::string::npos ? "" : words.substr(start));
   size_t blank = line.find(' ');
   size_t p = blank == std::string::npos ? line.size() : blank;
   *configName = line.substr(0, p);

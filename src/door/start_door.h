@@ -16,7 +16,7 @@ void StartDoor();
 // The pieces of the start-up that the set-up check runs too.
 // The command line upper-cased and split into the configuration name and
 // the rest (the options).
-void SplitCommandLine(const std::string& commandLine, std::string* configName, std::string* rest);
+void SplitCommandLine(const std::string& words, std::string* configName, std::string* rest);
 // Opens the configuration file into *file and reads its first four lines into
 // doorConfig; false with the sysop's message when the file cannot be read
 // (*file then stays closed) or ends too soon.
