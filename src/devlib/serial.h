@@ -33,6 +33,9 @@ constexpr int kComMaxRead = 1024;
 // Operations the door calls.
 void ComSetAddress(int port, int baseAddress, int irq, int& result);
 void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& result);
+// The answer ComOpen gives for a rate word and framing it cannot use, or 0;
+// nothing is opened.
+void ComCheckFraming(int rate, int parity, int stopBits, int dataBits, int& result);
 void ComClose(int port, int& result);
 void ComSend(int port, const std::string& text, int& result);
 std::string ComReadString(int port, int maximum, int& result);

@@ -185,6 +185,10 @@ void ComResetForTests() {
   InstallOnce();
 }
 
+void ComCheckFraming(int rate, int parity, int stopBits, int dataBits, int& result) {
+  ValidFraming(rate, parity, stopBits, dataBits, result);
+}
+
 std::string ComLineSpec(int port) {
   int base = 0, irq = 0, result = 0;
   ComGetAddress(port, base, irq, result);

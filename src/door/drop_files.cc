@@ -64,6 +64,7 @@ bool DropFileStillThere() {
 }  // namespace
 
 void SetDropCheckOnly(bool on) { checkOnly = on; }
+bool DropCheckOnly() { return checkOnly; }
 
 void StopAtStartup(const std::string& text) {
   if (checkOnly) throw DropReadStop{text};
@@ -105,8 +106,8 @@ std::string ReadDropRecord() {
 }
 
 void FinishDropRead(const std::string& irqOption, const std::string& addressOption) {
-  if (checkOnly) return;
   if (callerInfo.rate != 1) OpenCommPort(irqOption, addressOption);
+  if (checkOnly) return;
   Clock& clock = TheClock();
   callerInfo.endMinute = std::floor(clock.SecondsSinceMidnight() / 60) + callerInfo.minutesAtStart;
   callerInfo.minutesLeft = MinutesLeft();

@@ -96,8 +96,7 @@ void CheckCaller(SetupReport* report) {
   if (callerInfo.rate == 1) {
     report->Ok(summary + ", a local caller (no port is opened)");
   } else {
-    double rate = doorConfig.lockedRate != 0 ? doorConfig.lockedRate : callerInfo.rate;
-    report->Ok(summary + ", on COM" + Number(callerInfo.commPort) + " at " + Number(rate) + " bps" +
+    report->Ok(summary + ", on COM" + Number(callerInfo.commPort) + " at " + Number(callerInfo.rate) + " bps" +
                (doorConfig.lockedRate != 0 ? " (LOCKED)" : ""));
   }
   if (callerInfo.ansi == 0) {
@@ -126,6 +125,8 @@ void CheckDropFile(SetupReport* report) {
   } catch (const DropReadStop& stop) {
     SetDropCheckOnly(false);
     report->Problem(stop.text);
+    // A stop at the port: the caller's line is still worth a look.
+    if (callerInfo.rate != 1 && callerInfo.commPort != 0) CheckLine(static_cast<int>(callerInfo.commPort), report);
   }
 }
 

@@ -12,7 +12,7 @@ import subprocess
 
 import pytest
 
-from caller import DoorDir, door_binary, door_sys, pcboard14
+from caller import DoorDir, callinfo, door_binary, door_sys, pcboard14
 
 
 def run(args, cwd, env=None, pass_fds=(), user=None):
@@ -128,6 +128,12 @@ CASES = {
     "unknown line setting": (
         lambda d: None, ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "fd:x"}, 1,
         'PROBLEM  the caller\'s line, COM1: "fd:x" is neither fd:N, fd:R,W, stdio nor a path (ZEDEZU_COM1=fd:x)'),
+    "rate the driver does not know": (
+        lambda d: (d.config("ZEDEZU.CFG", "CALLINFO.BBS"), d.write_lines("CALLINFO.BBS", callinfo({2: "6"}))),
+        ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 1, "PROBLEM  Error -2 opening comm port"),
+    "port address refused": (
+        lambda d: None, ["ZEDEZU.CFG", "IRQ=16", "ADDR=&H2E8"], {"ZEDEZU_COM1": "stdio"}, 1,
+        "PROBLEM  Not able to set new IRQ and Address"),
     "instructions missing": (
         lambda d: d.file("ZEDEZU.INS").unlink(), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 1,
         "PROBLEM  Missing ZEDEZU.INS in the door directory: the door logs it in ERROR.LOG and sends the caller back"),
@@ -173,6 +179,14 @@ def test_each_problem_is_reported(tmp_path, case):
     last = out.splitlines()[-1]
     assert last == "The door can run." if status == 0 else last.startswith("The door cannot run: ")
     assert snapshot(door.path) == before
+
+
+def test_locked_rate_and_port_address_are_those_the_door_would_use(tmp_path):
+    door = good_door(tmp_path)
+    result = run(["--check", "ZEDEZU.CFG", "LOCKED:38400", "IRQ=5", "ADDR=&H2E8"], door.path)
+    out = result.stdout.decode()
+    assert "at 38400 bps (LOCKED)" in out
+    assert "the caller's line, COM1: /dev/ttyS3" in out  # the device of address 2E8
 
 
 def test_door_directory_that_takes_no_writes(tmp_path):
