@@ -9,6 +9,7 @@
 #include "devlib/dos.h"
 #include "devlib/serial.h"
 #include "devlib/serial_line.h"
+#include "devlib/terminal_type.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "door/drop_frame.h"
@@ -142,9 +143,10 @@ void CheckTerminal(SetupReport* report) {
     std::string text = "no terminal on standard input and output: the door runs without a local "
                        "screen and tells the sysop on standard error";
     (local ? report->Problem(text + "; local mode needs one") : report->Ok(text));
-  } else if (termText.empty() || termText == "dumb") {
-    report->Warning("the local screen needs a terminal type: TERM is " +
-                    (termText.empty() ? std::string("not set") : termText));
+  } else if (!TerminalTypeKnown(termText)) {
+    std::string text = "the local screen needs a terminal type the terminal database knows: TERM is " +
+                       (termText.empty() ? std::string("not set") : termText);
+    (local ? report->Problem(text) : report->Warning(text + "; the door runs without a local screen"));
   } else {
     const char* name = ttyname(1);
     report->Ok(std::string("local screen on ") + (name ? name : "this terminal") + ", TERM=" + termText);

@@ -9,10 +9,11 @@ directory.
 import os
 import socket
 import subprocess
+import time
 
 import pytest
 
-from caller import DoorDir, callinfo, door_binary, door_sys, pcboard14
+from caller import DoorDir, LocalConsole, callinfo, door_binary, door_sys, pcboard14
 
 
 def run(args, cwd, env=None, pass_fds=(), user=None):
@@ -207,3 +208,22 @@ def test_check_without_configuration_is_a_usage_error(tmp_path):
     result = run(["--check"], tmp_path)
     assert result.returncode == 1
     assert result.stderr == b"zedezu: --check needs the configuration file: zedezu --check CONFIG [options]\n"
+
+
+@pytest.mark.parametrize("term,status,finding", [
+    ("xterm", 0, "ok       local screen on /dev/"),
+    ("no-such-terminal", 1, "PROBLEM  the local screen needs a terminal type"),
+])
+def test_local_mode_needs_a_terminal_type_the_database_knows(tmp_path, term, status, finding):
+    door = good_door(tmp_path)
+    # The check's own output is on the terminal; the shell keeps the pane
+    # open until the screen has been read.
+    script = "%s --check ZEDEZU.CFG LOCAL; echo $? > .status; sleep 30" % door_binary()
+    with LocalConsole(door, ["-c", script], binary="/bin/sh", env={"TERM": term}) as console:
+        screen = console.wait_for("The door can")
+        deadline = time.monotonic() + 10
+        while not door.exists(".status") or not door.read(".status").strip():
+            assert time.monotonic() < deadline, "no exit status"
+            time.sleep(0.05)
+    assert finding in screen
+    assert door.read(".status").strip() == str(status).encode()
