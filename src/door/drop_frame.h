@@ -76,6 +76,11 @@ void WriteDropLines(const std::vector<std::string>& lines);
 // Puts a changed 128-byte record back over the first record, in place.
 void WriteDropRecord(const std::string& record);
 
+// A fixed text field of a PCBOARD.SYS record. Some boards pad with NUL
+// bytes instead of blanks: NULs at the end of the field (among blanks or
+// not) are padding and read as blanks.
+std::string RecordText(const std::string& record, size_t offset, size_t width);
+
 // Little-endian fields of a PCBOARD.SYS record.
 int16_t RecordInt(const std::string& record, size_t offset);
 void SetRecordInt(std::string& record, size_t offset, int16_t value);

@@ -112,8 +112,9 @@ void CutCharsetOption(std::string& rest) {
 }  // namespace
 
 bool ReadConfigHead(const std::string& name, TextReader* file, std::string* err) {
-  if (!file->Open(name)) {
-    *err = "Configuration file ( " + name + " ) could not be read!";
+  std::string openErr;
+  if (!file->Open(name, &openErr)) {
+    *err = "Configuration file ( " + name + " ) could not be read (" + openErr + ")!";
     return false;
   }
   static const char* const kWhat[] = {"the drop file's path", "the board's name",
