@@ -21,6 +21,8 @@
 
 namespace {
 
+bool checkOnly = false;
+
 std::string DropName() { return "( " + doorConfig.dropFilePath + " )"; }
 
 std::string Count(size_t n) { return std::to_string(n); }
@@ -60,7 +62,11 @@ bool DropFileStillThere() {
 
 }  // namespace
 
+void SetDropCheckOnly(bool on) { checkOnly = on; }
+bool DropCheckOnly() { return checkOnly; }
+
 void StopAtStartup(const std::string& text) {
+  if (checkOnly) throw DropReadStop{text};
   ShowSysopNotice(text, 12);
   if (ConsoleActive()) {
     // The console is about to give the terminal back; say it once more on
@@ -108,6 +114,7 @@ void FinishDropRead(const std::string& irqOption, const std::string& addressOpti
     if (callerInfo.comPortName == "COM0:") callerInfo.comPortName = "COM1:";
   }
   if (callerInfo.rate != 1) OpenCommPort(irqOption, addressOption);
+  if (checkOnly) return;
   Clock& clock = TheClock();
   callerInfo.endMinute = std::floor(clock.SecondsSinceMidnight() / 60) + callerInfo.minutesAtStart;
   callerInfo.minutesLeft = MinutesLeft();

@@ -29,7 +29,18 @@ std::string ReadDropRecord();
 void FinishDropRead(const std::string& irqOption, const std::string& addressOption);
 
 // A start-up failure: one line for the sysop, then the end of the program.
+// While the set-up check reads, it throws DropReadStop instead.
 [[noreturn]] void StopAtStartup(const std::string& text);
+
+// The set-up check runs the readers on the real drop file: with check-only
+// reading on, a reader fills callerInfo and applies the port overrides but
+// opens no port (its arguments are checked only) and starts no clock, and
+// what would stop the door is thrown as a DropReadStop.
+struct DropReadStop {
+  std::string text;
+};
+void SetDropCheckOnly(bool on);
+bool DropCheckOnly();
 
 // One item of a line by the item rules (leading blanks skipped, a comma ends
 // it, double quotes enclose it), as text and as a number.

@@ -113,7 +113,11 @@ std::string KeepBadCopy(const std::string& name) {
   return copy;
 }
 
+// Set while the set-up check loads the files: findings go here instead.
+std::vector<std::string>* checkFindings = nullptr;
+
 void ReportMalformed(const std::string& name, const std::string& problem) {
+  if (checkFindings) return checkFindings->push_back(name + ": " + problem);
   std::string copy = KeepBadCopy(name);
   ShowSysopNotice(name + ": " + problem + (copy.empty() ? "" : "; the file as found is kept as " + copy));
 }
@@ -121,11 +125,10 @@ void ReportMalformed(const std::string& name, const std::string& problem) {
 // A file that is not there, or is there but cannot be used (not a regular
 // file, too large, unreadable): err says which.
 void ReportMissing(const std::string& name, const std::string& fallback, const std::string& err) {
-  if (FileExists(name)) {
-    ShowSysopNotice(name + " cannot be used (" + err + "); " + fallback);
-  } else {
-    ShowSysopNotice(name + " is missing or unreadable; " + fallback);
-  }
+  std::string text = FileExists(name) ? name + " cannot be used (" + err + "); " + fallback
+                                      : name + " is missing or unreadable; " + fallback;
+  if (checkFindings) return checkFindings->push_back(text);
+  ShowSysopNotice(text);
 }
 
 // ZEDEZU.SCO and ZEDEZU.SCR into entries 1 to 10. Entry 11 and every entry
@@ -333,6 +336,18 @@ void LoadScoreFiles() {
   LoadTable();
   LoadAllTimeHigh();
   LoadPeriodHigh();
+}
+
+std::vector<std::string> ScoreFileFindings() {
+  std::vector<std::string> findings;
+  checkFindings = &findings;
+  LoadScoreFiles();
+  checkFindings = nullptr;
+  if (FileExists(kScoreRedoFile)) {
+    findings.push_back(std::string(kScoreRedoFile) +
+                       ": a change of the score files was left unfinished; the next change completes it");
+  }
+  return findings;
 }
 
 void CreateScoreFiles() {
