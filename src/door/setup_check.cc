@@ -84,6 +84,11 @@ void CheckLine(int port, SetupReport* report) {
 
 // Without a drop file the port is not known: every line that is set.
 void CheckLinesSet(SetupReport* report) {
+  // A line the command line names stands in for every port.
+  if (!doorConfig.lineOption.empty()) {
+    CheckLine(1, report);
+    return;
+  }
   bool any = false;
   for (int port = 1; port <= 16; ++port) {
     if (LineSetting(port).empty()) continue;
