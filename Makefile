@@ -1,12 +1,14 @@
 # Top-level entry points. `make test` and `make demo` install what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
 # Fuzzing: FUZZ_SECONDS per target (default 180), FUZZ_JOBS at once (default 4).
 FUZZ_SECONDS ?= 180
 FUZZ_JOBS ?= 4
 
-.PHONY: all deps configure build test demo bench asan fuzz clean
+.PHONY: all deps configure build test demo bench asan fuzz install deb screenshots clean
 
 all: build
 
@@ -14,7 +16,7 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -36,5 +38,22 @@ asan: deps
 fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh
 
+# The program in $(PREFIX)/games, the manual page, the example door directory
+# in $(PREFIX)/share/zedezu/door and the README; DESTDIR stages it.
+install: build
+	@DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# The Debian package, built by dpkg-buildpackage from a copy of the tree in
+# build-deb/ (where the .deb lands).
+deb:
+	@scripts/install-deps.sh --packaging
+	@scripts/build-deb.sh build-deb
+
+# The README's pictures: a caller plays through the built door, ansilove
+# renders what the caller received.
+screenshots: build
+	@scripts/install-deps.sh --packaging
+	@scripts/screenshots.py $(BUILD)/zedezu docs/screenshots
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-deb build-fuzz

@@ -80,6 +80,9 @@ void InstallFatalSignalRestore() {
   for (int sig : kFatalSignals) InstallIfDefault(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
   // A peer that goes away must be carrier loss, never a killed process.
   InstallIfDefault(SIGPIPE, SIG_IGN, 0);
+  // A write past the file-size limit fails with EFBIG instead, and is
+  // handled as a full disk is.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 void InstallProcessSignals() {

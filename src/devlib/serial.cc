@@ -1,346 +1,27 @@
 #include "devlib/serial.h"
 
-#include <errno.h>
-#include <poll.h>
-#include <signal.h>
-
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <string>
 
-#include "devlib/clock.h"
-#include "devlib/idle.h"
-#include "devlib/serial_line.h"
-#include "devlib/serial_ring.h"
+#include "devlib/serial_channel.h"
+
+using namespace serial_detail;
 
 namespace {
-
-constexpr double kTicksPerSecond = 18.2;
-constexpr int kNoChannel = -1;
-constexpr int kChannels = 2;
-
-// Line-status bits.
-constexpr int kLsrDataReady = 0x01;
-constexpr int kLsrOverrun = 0x02;
-constexpr int kLsrParity = 0x04;
-constexpr int kLsrFraming = 0x08;
-constexpr int kLsrBreak = 0x10;
-constexpr int kLsrTxEmpty = 0x20;
-constexpr int kLsrShiftEmpty = 0x40;
-// Modem-status bits kept in lastModemStatus.
-constexpr int kMsrDcd = 0x80;
-constexpr int kMsrRi = 0x40;
-constexpr int kMsrDsr = 0x20;
-constexpr int kMsrCts = 0x10;
-
-struct RateEntry {
-  int code;  // the rate word ComOpen takes
-  int bitsPerSecond;
-  int divisor;
-};
-
-constexpr RateEntry kRates[] = {
-    {50, 50, 2304},       {75, 75, 1536},       {110, 110, 1047},     {134, 134, 859},
-    {150, 150, 768},      {300, 300, 384},      {600, 600, 192},      {1200, 1200, 96},
-    {1800, 1800, 64},     {2000, 2000, 57},     {2400, 2400, 48},     {4800, 4800, 24},
-    {9600, 9600, 12},     {14400, 14400, 8},    {19200, 19200, 6},    {-384, 38400, 3},
-    {-576, 57600, 2},     {-1152, 115200, 1},
-};
-
-const RateEntry* FindRate(int code) {
-  for (const RateEntry& r : kRates)
-    if (r.code == code) return &r;
-  return nullptr;
-}
-
-struct PortRow {
-  int baseAddress;
-  int irq;
-  int channel;
-};
-
-struct Channel {
-  bool inUse = false;  // assigned to a port (until ComRelease)
-  bool isOpen = false;
-  SerialLine line;
-  int rate = 0, parity = 0, stopBits = 1, dataBits = 8;
-  int divisor = 0;
-  uint8_t area[kComRingArea];
-  int receiveSize = kComDefaultRing;
-  SerialRing rx, tx;
-  long bytesSent = 0;
-  int lastModemStatus = 0;
-  int modemDeltas = 0;  // delta bits gathered since the last ComModemBits
-  int lineErrors = 0;   // error bits gathered since the last ComLineBits
-  int errors[4] = {};   // breaks, framing, parity, overruns (0..255)
-  long deviceErrorBase[4] = {};
-  bool ctsFlow = false, holdOutput = false;
-  bool xonXoff = false, xoffSeen = false;
-  int xonChar = 0x11, xoffChar = 0x13;
-  int xoffTimeout = 546;
-  double xoffSince = 0;
-  int pacingTicks = 0;
-  double pacingUntil = 0;
-  bool suspended = false;
-  bool hungUp = false;
-
-  void AttachRings() {
-    rx.Attach(area, receiveSize);
-    tx.Attach(area + receiveSize, kComRingArea - receiveSize);
-  }
-};
-
-bool installed = false;
-long lineEvents = 0;
-PortRow ports[kComPorts];
-Channel channels[kChannels];
-
-void DefaultPortTable() {
-  static const int kBase[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
-  static const int kIrq[4] = {4, 3, 4, 3};
-  for (int i = 0; i < kComPorts; ++i) {
-    ports[i].baseAddress = i < 8 ? kBase[i % 4] : 0x3F8;
-    ports[i].irq = i < 4 ? kIrq[i] : 4;
-    ports[i].channel = kNoChannel;
-  }
-  // The classic COM1-COM4 addresses stand in for the BIOS data area's words;
-  // nothing here is ever a Micro Channel machine.
-}
-
-void RestoreAtExit() { ComRestoreAll(); }
-
-void InstallOnce() {
-  if (installed) return;
-  installed = true;
-  DefaultPortTable();
-  for (Channel& c : channels) {
-    c.receiveSize = kComDefaultRing;
-    c.AttachRings();
-  }
-  static bool exitRegistered = false;
-  if (!exitRegistered) {
-    exitRegistered = true;
-    std::atexit(RestoreAtExit);
-  }
-  InstallFatalSignalRestore();
-}
-
-bool ValidPort(int port) { return port >= 1 && port <= kComPorts; }
-
-// The start of every operation: the lines are serviced first, as the
-// interrupts would have done meanwhile; then the port's table row, or nullptr
-// with result -1 for a port number out of range.
-PortRow* CheckedRow(int port, int& result) {
-  InstallOnce();
-  ComServicePump();
-  if (!ValidPort(port)) {
-    result = kComBadPort;
-    return nullptr;
-  }
-  result = kComOk;
-  return &ports[port - 1];
-}
-
-// The channel of an open port, or nullptr with result set.
-Channel* OpenChannel(int port, int& result) {
-  PortRow* row = CheckedRow(port, result);
-  if (!row) return nullptr;
-  int ch = row->channel;
-  if (ch == kNoChannel || !channels[ch].isOpen) {
-    result = kComNotOpen;
-    return nullptr;
-  }
-  result = kComOk;
-  return &channels[ch];
-}
-
-int AddSaturated(int counter, long n) {
-  long v = counter + n;
-  return v > 255 ? 255 : static_cast<int>(v);
-}
-
-int ModemStatusNow(const Channel& c) {
-  if (c.hungUp || HangupSignalled()) return 0;
-  int s = 0;
-  if (LineModemStatus(c.line, &s)) return s;
-  // A line without modem-control lines is there until it hangs up.
-  return kMsrDcd | kMsrDsr | kMsrCts;
-}
-
-void UpdateModemStatus(Channel& c) {
-  int now = ModemStatusNow(c);
-  int before = c.lastModemStatus;
-  int changed = now ^ before;
-  if (changed & kMsrCts) c.modemDeltas |= 0x01;
-  if (changed & kMsrDsr) c.modemDeltas |= 0x02;
-  if ((before & kMsrRi) && !(now & kMsrRi)) c.modemDeltas |= 0x04;
-  if (changed & kMsrDcd) c.modemDeltas |= 0x08;
-  c.lastModemStatus = now;
-}
-
-void UpdateDeviceErrors(Channel& c) {
-  long counts[4];
-  if (!LineErrorCounts(c.line, counts)) return;
-  static const int kBits[4] = {kLsrBreak, kLsrFraming, kLsrParity, kLsrOverrun};
-  for (int i = 0; i < 4; ++i) {
-    long n = counts[i] - c.deviceErrorBase[i];
-    if (n > 0) {
-      c.errors[i] = AddSaturated(c.errors[i], n);
-      c.lineErrors |= kBits[i];
-    }
-    c.deviceErrorBase[i] = counts[i];
-  }
-}
-
-void HangUp(Channel& c) {
-  if (!c.hungUp) ++lineEvents;
-  c.hungUp = true;
-  UpdateModemStatus(c);
-}
-
-bool IsHangupErrno(int e) {
-  return e == EIO || e == ECONNRESET || e == EPIPE || e == ENOTCONN || e == EBADF || e == ENXIO;
-}
-
-void Receive(Channel& c) {
-  uint8_t buf[4096];
-  for (int rounds = 0; rounds < 64; ++rounds) {
-    ssize_t n = LineRead(c.line, buf, sizeof buf);
-    if (n == 0) {
-      HangUp(c);
-      return;
-    }
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (IsHangupErrno(errno)) HangUp(c);
-      return;
-    }
-    for (ssize_t i = 0; i < n; ++i) {
-      uint8_t b = buf[i];
-      if (c.xonXoff && b == c.xoffChar) {
-        c.xoffSeen = true;
-        c.xoffSince = TheClock().MonotonicSeconds();
-        continue;
-      }
-      if (c.xonXoff && b == c.xonChar) {
-        c.xoffSeen = false;
-        continue;
-      }
-      ++lineEvents;
-      if (!c.rx.PutByte(b)) {
-        c.errors[3] = AddSaturated(c.errors[3], 1);
-        c.lineErrors |= kLsrOverrun;
-      }
-    }
-  }
-}
-
-// Whether the transmit side may write now; the time it may again when not.
-bool TransmitAllowed(Channel& c, double now) {
-  if (c.holdOutput) return false;
-  if (c.xonXoff && c.xoffSeen) {
-    if (now - c.xoffSince >= c.xoffTimeout / kTicksPerSecond)
-      c.xoffSeen = false;
-    else
-      return false;
-  }
-  if (c.pacingTicks > 0 && now < c.pacingUntil) return false;
-  return true;
-}
-
-void Transmit(Channel& c) {
-  if (c.tx.Empty()) return;
-  double now = TheClock().MonotonicSeconds();
-  while (!c.tx.Empty() && TransmitAllowed(c, now)) {
-    int run = c.tx.FrontRun();
-    if (c.pacingTicks > 0) run = 1;
-    ssize_t n = LineWrite(c.line, c.tx.Front(), static_cast<size_t>(run));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (IsHangupErrno(errno)) HangUp(c);
-      return;
-    }
-    c.tx.Drop(static_cast<int>(n));
-    c.bytesSent += n;
-    // Room made in the ring is news for a sender waiting for it.
-    if (n > 0) ++lineEvents;
-    if (c.pacingTicks > 0) c.pacingUntil = now + c.pacingTicks / kTicksPerSecond;
-    if (n < run) return;
-  }
-}
-
-void PumpChannel(Channel& c) {
-  if (!c.isOpen || c.suspended) return;
-  if (!c.hungUp) {
-    Receive(c);
-    if (!c.hungUp) Transmit(c);
-    UpdateDeviceErrors(c);
-  }
-  UpdateModemStatus(c);
-  // On a modem line a dropped DCD is a hang-up like any other.
-  if (c.line.modemLines && !(c.lastModemStatus & kMsrDcd) && !HangupSignalled()) HangUp(c);
-}
-
-void ResetChannelState(Channel& c) {
-  c.rx.Clear();
-  c.tx.Clear();
-  c.bytesSent = 0;
-  c.modemDeltas = 0;
-  c.lineErrors = 0;
-  for (int& e : c.errors) e = 0;
-  c.ctsFlow = false;
-  c.holdOutput = false;
-  c.xonXoff = false;
-  c.xoffSeen = false;
-  c.pacingUntil = 0;
-  c.suspended = false;
-  c.hungUp = false;
-}
-
-bool ValidFraming(int rate, int parity, int stopBits, int dataBits, int& result) {
-  if (rate < -32768 || rate > 32767 || !FindRate(rate)) {
-    result = kComBadRate;
-  } else if (parity < 0 || parity > 4) {
-    result = kComBadParity;
-  } else if (stopBits != 1 && stopBits != 2) {
-    result = kComBadStopBits;
-  } else if (dataBits < 5 || dataBits > 8) {
-    result = kComBadDataBits;
-  } else {
-    result = kComOk;
-  }
-  return result == kComOk;
-}
-
-void Program(Channel& c, int rate, int parity, int stopBits, int dataBits, bool raiseModem) {
-  const RateEntry* r = FindRate(rate);
-  c.rate = rate;
-  c.parity = parity;
-  c.stopBits = stopBits;
-  c.dataBits = dataBits;
-  c.divisor = r->divisor;
-  LineProgram(&c.line, r->bitsPerSecond, parity, stopBits, dataBits, c.ctsFlow, raiseModem);
-}
-
-void CloseChannel(Channel& c, bool closeInherited) {
-  LineClose(&c.line, closeInherited);
-  c.isOpen = false;
-}
-
+std::string lineOpenError;
 }  // namespace
 
-// ---- Operations the door calls ----
+void ComSetCallerLine(const std::string& setting) { LineSetCallerLine(setting); }
 
-void ComSetAddress(int port, int baseAddress, int irq, int& result) {
-  PortRow* row = CheckedRow(port, result);
-  if (!row) return;
-  if (irq < 0 || irq > 15) {
-    result = kComBadIrq;
-    return;
-  }
-  row->baseAddress = baseAddress & 0xFFFF;
-  row->irq = irq;
-}
+std::string ComLineOpenError() { return lineOpenError; }
+
+bool ComDescriptorOpen(int fd) { return LineDescriptorOpen(fd); }
+
+bool ComDescriptorIsSocket(int fd) { return LineDescriptorIsSocket(fd); }
+
+bool ComValidRate(int rate) { return rate >= -32768 && rate <= 32767 && FindRate(rate); }
+
+// ---- Operations the door calls ----
 
 void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& result) {
   PortRow* checked = CheckedRow(port, result);
@@ -370,7 +51,8 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
   }
   Channel& c = channels[ch];
   SerialLine line;
-  if (!LineOpen(LineSpecFor(port, row.baseAddress), &line)) {
+  lineOpenError.clear();
+  if (!LineOpen(LineSpecFor(port, row.baseAddress), &line, &lineOpenError)) {
     result = kComNoUart;
     return;
   }
@@ -388,6 +70,8 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
   Program(c, rate, parity, stopBits, dataBits, true);
   c.lastModemStatus = ModemStatusNow(c);
   c.isOpen = true;
+  StartTelnet(c);
+  Transmit(c);
   result = kComOk;
 }
 
@@ -435,7 +119,7 @@ void ComTxStatus(int port, int& sentSinceLast, int& pending, int& result) {
   if (!c) return;
   sentSinceLast = c->bytesSent > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(c->bytesSent);
   c->bytesSent = 0;
-  pending = c->tx.count;
+  pending = c->tx.count + static_cast<int>(c->wire.size() - c->wireAt);
 }
 
 void ComModemBits(int port, int& dcd, int& ri, int& dsr, int& cts, int& deltaDcd, int& trailingRi,
@@ -477,21 +161,7 @@ void ComResume(int port, int& result) {
   PumpChannel(*c);
 }
 
-void ComUsePs2Addresses() {
-  InstallOnce();
-  ComServicePump();
-  static const int kPs2[6] = {0x3220, 0x3228, 0x4220, 0x4228, 0x5220, 0x5228};
-  for (int i = 0; i < 6; ++i) ports[2 + i].baseAddress = kPs2[i];
-  for (int p = 2; p <= kComPorts; ++p) ports[p - 1].irq = 3;
-}
-
 // ---- Further operations ----
-
-void ComGetAddress(int port, int& baseAddress, int& irq, int& result) {
-  PortRow* row = CheckedRow(port, result);
-  baseAddress = row ? row->baseAddress : 0;
-  irq = row ? row->irq : 0;
-}
 
 void ComGetParams(int port, int& rate, int& parity, int& stopBits, int& dataBits, int& result) {
   Channel* c = OpenChannel(port, result);
@@ -506,18 +176,6 @@ void ComGetDivisor(int port, int& divisor, int& result) {
   divisor = c ? c->divisor : 0;
 }
 
-void ComRelease(int port, int& result) {
-  PortRow* row = CheckedRow(port, result);
-  if (!row) return;
-  int ch = row->channel;
-  if (ch != kNoChannel && channels[ch].isOpen) {
-    result = kComStillOpen;
-    return;
-  }
-  if (ch != kNoChannel) channels[ch].inUse = false;
-  row->channel = kNoChannel;
-}
-
 void ComLineBits(int port, int& b7, int& b6, int& b5, int& b4, int& b3, int& b2, int& b1, int& b0,
                  int& result) {
   Channel* c = OpenChannel(port, result);
@@ -526,7 +184,7 @@ void ComLineBits(int port, int& b7, int& b6, int& b5, int& b4, int& b3, int& b2,
     v = c->lineErrors;
     c->lineErrors = 0;
     if (!c->rx.Empty()) v |= kLsrDataReady;
-    if (c->tx.Empty()) {
+    if (!c->HasOutput()) {
       v |= kLsrTxEmpty;
       if (LineOutputQueued(c->line) == 0) v |= kLsrShiftEmpty;
     }
@@ -660,101 +318,3 @@ void ComRingSizes(int port, int& receiveSize, int& transmitSize, int& result) {
 }
 
 int ComTotalRingSize() { return kComRingArea; }
-
-// ---- The line as the door and the idle wait see it ----
-
-bool ComCarrierLost(int port) {
-  InstallOnce();
-  ComServicePump();
-  if (HangupSignalled()) return true;
-  if (!ValidPort(port)) return true;
-  int ch = ports[port - 1].channel;
-  if (ch == kNoChannel || !channels[ch].isOpen) return true;
-  return channels[ch].hungUp;
-}
-
-void ComServicePump() {
-  if (!installed) return;
-  for (Channel& c : channels) PumpChannel(c);
-}
-
-int ComPollSet(struct pollfd* fds, int max) {
-  int n = 0;
-  if (!installed) return 0;
-  double now = TheClock().MonotonicSeconds();
-  for (Channel& c : channels) {
-    if (!c.isOpen || c.suspended || c.hungUp) continue;
-    bool wantOut = !c.tx.Empty() && TransmitAllowed(c, now);
-    if (c.line.readFd == c.line.writeFd) {
-      if (n >= max) break;
-      fds[n++] = {c.line.readFd, static_cast<short>(POLLIN | (wantOut ? POLLOUT : 0)), 0};
-    } else {
-      if (n >= max) break;
-      fds[n++] = {c.line.readFd, POLLIN, 0};
-      if (wantOut && n < max) fds[n++] = {c.line.writeFd, POLLOUT, 0};
-    }
-  }
-  return n;
-}
-
-void ComPollResult(const struct pollfd* fds, int count) {
-  for (int i = 0; i < count; ++i) {
-    if (!(fds[i].revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
-    for (Channel& c : channels) {
-      if (!c.isOpen || c.suspended) continue;
-      if (fds[i].fd != c.line.readFd && fds[i].fd != c.line.writeFd) continue;
-      // Whatever the peer sent before it went is still taken in.
-      if (fds[i].revents & POLLIN) Receive(c);
-      HangUp(c);
-    }
-  }
-}
-
-long ComLineEvents() { return lineEvents; }
-
-double ComPumpDeadline() {
-  if (!installed) return kNoDeadline;
-  double best = kNoDeadline;
-  auto consider = [&best](double t) {
-    if (best < 0 || t < best) best = t;
-  };
-  for (Channel& c : channels) {
-    if (!c.isOpen || c.suspended || c.hungUp || c.tx.Empty() || c.holdOutput) continue;
-    if (c.xonXoff && c.xoffSeen) consider(c.xoffSince + c.xoffTimeout / kTicksPerSecond);
-    else if (c.pacingTicks > 0) consider(c.pacingUntil);
-  }
-  return best;
-}
-
-void ComRestoreAll() {
-  for (Channel& c : channels) {
-    if (!c.isOpen) continue;
-    LineRestore(&c.line);
-    c.isOpen = false;
-  }
-}
-
-void ComResetForTests() {
-  if (installed) {
-    for (Channel& c : channels)
-      if (c.isOpen) CloseChannel(c, true);
-  }
-  for (Channel& c : channels) {
-    c.inUse = false;
-    c.xonChar = 0x11;
-    c.xoffChar = 0x13;
-    c.xoffTimeout = 546;
-    c.pacingTicks = 0;
-    c.receiveSize = kComDefaultRing;
-    ResetChannelState(c);
-  }
-  installed = false;
-  InstallOnce();
-}
-
-bool ComAnyLineIsConsole() {
-  for (int port = 1; port <= kComPorts; ++port) {
-    if (LineSettingIsConsole(LineSetting(port))) return true;
-  }
-  return false;
-}

@@ -3,12 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "devlib/process_exit.h"
 #include "devlib/serial.h"
 #include "devlib/text.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
-#include "termio/notice.h"
+#include "door/drop_frame.h"
 
 namespace {
 
@@ -36,13 +35,6 @@ double OptionValue(const std::string& text) {
   return TextValue(text);
 }
 
-// Rounded to a whole number that fits the driver's arguments.
-int WholeNumber(double v) {
-  if (!(v > -1e9)) return -1000000000;
-  if (v > 1e9) return 1000000000;
-  return static_cast<int>(std::nearbyint(v));
-}
-
 // The rate as the driver takes it: a signed 16-bit word, the three high
 // rates as the rate in hundreds, negated.
 int RateWord(int32_t rate) {
@@ -54,12 +46,23 @@ int RateWord(int32_t rate) {
   }
 }
 
-[[noreturn]] void GiveUp(const std::string& text) {
-  ShowSysopNotice(text, 12);
-  ProcessExit(0);
-}
+// A line the options or the drop file chose: a socket, pty or pipe whose
+// rate means nothing; a rate the driver does not take is opened as 38400.
+bool LineChosen() { return !doorConfig.lineOption.empty() || !doorConfig.dropLine.empty(); }
 
 }  // namespace
+
+std::string CallerLineSetting() {
+  // A line option stands in for the drop file's line and its telnet.
+  bool own = doorConfig.lineOption.empty();
+  std::string line = own ? doorConfig.dropLine : doorConfig.lineOption;
+  if (doorConfig.telnetOption == 1) return line + "+telnet";
+  if (doorConfig.telnetOption == 0 && own && doorConfig.dropLineTelnet)
+    return line + "+telnet-passive";
+  return line;
+}
+
+void ChooseCallerLine() { ComSetCallerLine(CallerLineSetting()); }
 
 void OpenCommPort(const std::string& irqOption, const std::string& addressOption) {
   int port = WholeNumber(callerInfo.commPort);
@@ -69,7 +72,7 @@ void OpenCommPort(const std::string& irqOption, const std::string& addressOption
   int result = 0;
   if (irq != 0 && address != 0) {
     ComSetAddress(port, address, irq, result);
-    if (result != kComOk) GiveUp("Not able to set new IRQ and Address");
+    if (result != kComOk) StopAtStartup("Not able to set new IRQ and Address");
   }
   if (doorConfig.lockedRate != 0) callerInfo.rate = doorConfig.lockedRate;
   int parity = 0, stopBits = 1, dataBits = 8;
@@ -77,8 +80,18 @@ void OpenCommPort(const std::string& irqOption, const std::string& addressOption
     parity = 2;
     dataBits = 7;
   }
-  ComOpen(port, RateWord(callerInfo.rate), parity, stopBits, dataBits, result);
-  int ignored = 0;
-  ComSetCtsFlow(port, true, ignored);
-  if (result != kComOk) GiveUp("Error " + NumberText(result) + " opening comm port");
+  int rate = RateWord(callerInfo.rate);
+  if (LineChosen() && !ComValidRate(rate)) rate = RateWord(38400);
+  ChooseCallerLine();
+  if (DropCheckOnly()) {
+    // The set-up check: the arguments only; the line is looked at apart.
+    ComCheckFraming(rate, parity, stopBits, dataBits, result);
+  } else {
+    ComOpen(port, rate, parity, stopBits, dataBits, result);
+    int ignored = 0;
+    ComSetCtsFlow(port, true, ignored);
+  }
+  std::string why = DropCheckOnly() ? "" : ComLineOpenError();
+  if (result != kComOk)
+    StopAtStartup("Error " + NumberText(result) + " opening comm port" + (why.empty() ? "" : ": " + why));
 }

@@ -19,6 +19,7 @@
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "records/session_end.h"
+#include "termio/charset.h"
 #include "termio/file_util.h"
 #include "termio/status_line.h"
 #include "door/close_door.h"
@@ -34,6 +35,7 @@ void ResetDoorForTests() {
   SetSessionEnd(CloseDoor);
   GameShellResetForTests();
   StatusLineResetForTests();
+  CharsetResetForTests();
   LocalKeyboardClear();
   ClearHangupSignal();
   WinResetAll();
@@ -49,7 +51,7 @@ void ResetDoorForTests() {
   DefineDoorWindows();
 }
 
-TestSession::TestSession(bool remote, bool ansi) : clock_(2026, 12, 22, 12 * 3600.0) {
+TestSession::TestSession(bool remote, bool ansi, const std::string& lineSuffix) : clock_(2026, 12, 22, 12 * 3600.0) {
   SetClock(&clock_);
   SetExitHook(ThrowingExitHook);
   ResetDoorForTests();
@@ -79,7 +81,7 @@ TestSession::TestSession(bool remote, bool ansi) : clock_(2026, 12, 22, 12 * 360
   peerFd_ = sv[0];
   lineFd_ = sv[1];
   fcntl(peerFd_, F_SETFL, fcntl(peerFd_, F_GETFL) | O_NONBLOCK);
-  setenv("ZEDEZU_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
+  setenv("ZEDEZU_COM1", ("fd:" + std::to_string(sv[1]) + lineSuffix).c_str(), 1);
   int result = 0;
   ComOpen(1, 2400, 0, 1, 8, result);
   if (result != 0) std::abort();

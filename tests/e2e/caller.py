@@ -3,8 +3,10 @@
 The door runs as a separate process in a scratch door directory. Its line is
 one end of a socketpair handed over as ZEDEZU_COM1=fd:N; its standard input
 and output are not a terminal, so its console is headless. What the caller
-receives is decoded as CP437 and rendered on an 80 x 25 pyte screen. Every
-wait has a timeout, so a door that hangs fails the test instead of hanging it.
+receives is decoded as CP437 (or, for a caller on a UTF-8 terminal, as UTF-8)
+and rendered on an 80 x 25 pyte screen, which may answer the door's cursor
+position requests as a real terminal does. Every wait has a timeout, so a door
+that hangs fails the test instead of hanging it.
 
 Local mode needs a terminal: LocalConsole runs the door under tmux.
 
@@ -17,6 +19,8 @@ Local mode needs a terminal: LocalConsole runs the door under tmux.
         assert caller.wait_exit() == 0
 """
 
+import codecs
+import fcntl
 import os
 import select
 import shlex
@@ -25,6 +29,7 @@ import signal
 import socket
 import struct
 import subprocess
+import termios
 import time
 import uuid
 from pathlib import Path
@@ -214,6 +219,25 @@ def door_sys(overrides=None, extra=None):
     return _lines(DOOR_SYS, overrides, extra)
 
 
+def game_door(path, games="3"):
+    """A door directory for whole games: the example files, a DOOR.SYS and a
+    configuration allowing `games` games, with both bulletins."""
+    door = DoorDir(path)
+    door.copy_examples()
+    door.write_lines("DOOR.SYS", door_sys())
+    door.config("ZEDEZU.CFG", "DOOR.SYS", extra=[games, "ZANBULL.TXT", "ZANBULLC.TXT"])
+    return door
+
+
+DOOR32 = ["2", "-1", "38400", "Test BBS 1.0", "42", "John Smith", "Zan Fan", "100", "60", "1",
+          "3"]
+
+
+def door32(overrides=None):
+    """The 11 lines of a DOOR32.SYS; overrides maps line numbers to texts."""
+    return _lines(DOOR32, overrides, None)
+
+
 CALLINFO = [
     "JOHN SMITH", "0", "SPRINGFIELD, IL", "100", "60", "COLOR", "SECRET", "42", "5",
     "12:00", "LINE ELEVEN", "1,2", "7", "1.5", "2048", "120", "555-123-4567",
@@ -247,15 +271,25 @@ class DoorTimeout(AssertionError):
 
 
 class _Screen:
-    """An 80 x 25 terminal fed with the bytes the caller receives."""
+    """An 80 x 25 terminal fed with the bytes the caller receives, in the
+    terminal's encoding; with `answers` set it answers cursor position
+    requests (the answers wait in `replies`)."""
 
-    def __init__(self, cols=COLS, rows=ROWS):
+    def __init__(self, cols=COLS, rows=ROWS, encoding=ENCODING, answers=False):
         self.screen = pyte.Screen(cols, rows)
         self.stream = pyte.Stream(self.screen)
+        self.bbs = codecs.lookup(encoding).name == ENCODING
+        self.decoder = codecs.getincrementaldecoder(encoding)("replace")
+        self.replies = []
+        if answers:
+            self.screen.write_process_input = self.replies.append
 
     def feed(self, data):
-        # A BBS terminal clears its screen on a form feed.
-        text = data.decode(ENCODING).replace("\x0c", "\x1b[2J\x1b[H")
+        text = self.decoder.decode(data)
+        if self.bbs:
+            # A BBS terminal clears its screen on a form feed; a UTF-8 one
+            # takes it for a line feed.
+            text = text.replace("\x0c", "\x1b[2J\x1b[H")
         self.stream.feed(text)
 
     def lines(self):
@@ -265,41 +299,178 @@ class _Screen:
         return "\n".join(self.lines())
 
 
-class Caller:
-    """Runs the door (or the kit probe) with a socketpair as its COM1."""
+class _PtyLine:
+    """The master side of a pty, read and written like a socket."""
 
-    def __init__(self, door_dir, args, binary=None, env=None, port=1, start=True):
+    def __init__(self, fd):
+        self.fd = fd
+
+    def fileno(self):
+        return self.fd
+
+    def setblocking(self, flag):
+        os.set_blocking(self.fd, flag)
+
+    def recv(self, n):
+        return os.read(self.fd, n)
+
+    def sendall(self, data):
+        while data:
+            select.select([], [self.fd], [], TIMEOUT)
+            data = data[os.write(self.fd, data):]
+
+    def close(self):
+        os.close(self.fd)
+
+
+class _TelnetView:
+    """What a telnet client shows of the bytes it receives: commands and
+    subnegotiations removed, IAC IAC as one 0xFF; the commands are kept."""
+
+    def __init__(self):
+        self.state = "data"
+        self.commands = []
+
+    def feed(self, data):
+        out = bytearray()
+        for b in data:
+            if self.state == "data":
+                if b == 255:
+                    self.state = "iac"
+                else:
+                    out.append(b)
+            elif self.state == "iac":
+                if b == 255:
+                    out.append(b)
+                    self.state = "data"
+                elif 251 <= b <= 254:
+                    self.verb = b
+                    self.state = "option"
+                elif b == 250:
+                    self.state = "sub"
+                else:
+                    self.state = "data"
+            elif self.state == "option":
+                self.commands.append((self.verb, b))
+                self.state = "data"
+            elif self.state == "sub":
+                self.state = "subiac" if b == 255 else "sub"
+            else:
+                self.state = "data" if b == 240 else "sub"
+        return bytes(out)
+
+
+IAC, DONT, DO, WONT, WILL = 255, 254, 253, 252, 251
+
+
+class Caller:
+    """Runs the door (or the kit probe) with a line to its caller.
+
+    line: "env" a socketpair as ZEDEZU_COM<port>=fd:N; "fd" the same
+    socketpair inherited with no word about it (a drop file names it);
+    "socket" the same with SOCKET=N on the command line; "stdio" a pty as
+    standard input and output, with STDIO; "tcp" and "unix" a listener the
+    door connects back to, with CONNECT= (announce=False leaves the word out).
+    telnet: the caller's screen shows
+    what a telnet client would (the commands are in self.telnet.commands)."""
+
+    def __init__(self, door_dir, args, binary=None, env=None, port=1, start=True, line="env",
+                 telnet=False, announce=True, encoding=ENCODING, answers=False):
         self.door = door_dir if isinstance(door_dir, DoorDir) else DoorDir(door_dir)
+        self.encoding = encoding
         self.args = [str(a) for a in args]
         self.binary = Path(binary) if binary else door_binary()
         self.extra_env = dict(env or {})
         self.port = port
+        self.line = line
+        self.announce = announce
+        self.telnet = _TelnetView() if telnet else None
         self.received = b""
-        self.term = _Screen()
+        self.wire = b""
+        self.term = _Screen(encoding=encoding, answers=answers)
         self.proc = None
         self.sock = None
+        self.handle = None
+        self._theirs = None
+        self._listener = None
         self.started_at = None
         if start:
             self.start()
 
     # -- process ------------------------------------------------------------
 
+    def open_line(self):
+        """Makes the line before the door starts; self.handle is the door's
+        descriptor (or the listener's address for tcp and unix)."""
+        if self.line in ("env", "fd", "socket"):
+            ours, self._theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
+            self.sock = ours
+            self.handle = self._theirs.fileno()
+        elif self.line == "stdio":
+            master, slave = os.openpty()
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+            self.sock = _PtyLine(master)
+            self._theirs = slave
+            self.handle = slave
+        elif self.line == "tcp":
+            self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            self._listener.bind(("127.0.0.1", 0))
+            self._listener.listen(1)
+            self.handle = str(self._listener.getsockname()[1])
+        elif self.line == "unix":
+            path = str(self.door.path / ".line.sock")
+            if os.path.exists(path):
+                os.unlink(path)
+            self._listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            self._listener.bind(path)
+            self._listener.listen(1)
+            self.handle = path
+        return self.handle
+
+    def _line_args(self):
+        if not self.announce:
+            return []
+        return {"socket": ["SOCKET=%s" % self.handle], "stdio": ["STDIO"],
+                "tcp": ["CONNECT=%s" % self.handle],
+                "unix": ["CONNECT=%s" % self.handle]}.get(self.line, [])
+
     def start(self):
-        ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
+        if self.handle is None:
+            self.open_line()
         env = {k: v for k, v in os.environ.items() if not k.startswith("ZEDEZU_COM")}
         env.update(self.extra_env)
-        env["ZEDEZU_COM%d" % self.port] = "fd:%d" % theirs.fileno()
+        if self.line == "env":
+            env["ZEDEZU_COM%d" % self.port] = "fd:%d" % self.handle
         self._out = open(self.door.path / ".stdout", "wb")
         self._err = open(self.door.path / ".stderr", "wb")
         self.started_at = time.monotonic()
+        stdio = {"stdin": subprocess.DEVNULL, "stdout": self._out}
+        fds = ()
+        if self.line == "stdio":
+            stdio = {"stdin": self._theirs, "stdout": self._theirs}
+        elif self._theirs is not None:
+            fds = (self.handle,)
         self.proc = subprocess.Popen(
-            [str(self.binary)] + self.args, cwd=self.door.path, env=env,
-            stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
-            pass_fds=(theirs.fileno(),))
-        theirs.close()
-        ours.setblocking(False)
-        self.sock = ours
+            [str(self.binary)] + self.args + self._line_args(), cwd=self.door.path, env=env,
+            stderr=self._err, pass_fds=fds, start_new_session=True, **stdio)
+        if self._theirs is not None:
+            if self.line == "stdio":
+                os.close(self._theirs)
+            else:
+                self._theirs.close()
+            self._theirs = None
+        if self._listener is not None:
+            self._accept()
+        self.sock.setblocking(False)
         return self
+
+    def _accept(self):
+        ready, _, _ = select.select([self._listener], [], [], TIMEOUT)
+        if not ready:
+            raise DoorTimeout("the door did not connect; stderr: %r" % self._stderr_text())
+        self.sock, _ = self._listener.accept()
+        self._listener.close()
+        self._listener = None
 
     def __enter__(self):
         return self
@@ -314,6 +485,9 @@ class Caller:
         if self.sock:
             self.sock.close()
             self.sock = None
+        if self._listener is not None:
+            self._listener.close()
+            self._listener = None
         for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
             if f:
                 f.close()
@@ -345,13 +519,19 @@ class Caller:
             got += chunk
             ready, _, _ = select.select([self.sock], [], [], 0)
         if got:
+            self.wire += got
+            if self.telnet:
+                got = self.telnet.feed(got)
             self.received += got
             self.term.feed(got)
+            for reply in self.term.replies:
+                self.sock.sendall(reply.encode("ascii"))
+            self.term.replies.clear()
         return got
 
     def send(self, keys):
-        """The caller types: a text (CP437) or bytes."""
-        self.sock.sendall(encode(keys))
+        """The caller types: a text (in the terminal's encoding) or bytes."""
+        self.sock.sendall(keys if isinstance(keys, bytes) else keys.encode(self.encoding))
 
     def hangup(self):
         """The caller's side of the line goes away (carrier lost)."""
@@ -449,22 +629,18 @@ def probe(door_dir, args, **kw):
 # The local console under tmux
 
 
-class LocalConsole:
-    """Runs the door on a real terminal (tmux, 80 x 25) for local mode."""
+class TmuxTerminal:
+    """A real terminal (a tmux pane, 80 x 25) running a shell command; the
+    command is to write its exit status to `exit_file`."""
 
-    def __init__(self, door_dir, args, binary=None, env=None):
+    def __init__(self, command, exit_file, what="the local screen"):
         if shutil.which("tmux") is None:
-            raise RuntimeError("tmux is needed for the local console tests")
-        self.door = door_dir if isinstance(door_dir, DoorDir) else DoorDir(door_dir)
+            raise RuntimeError("tmux is needed for the terminal tests")
         self.socket_name = "zedezu-%s" % uuid.uuid4().hex[:12]
-        self.exit_file = self.door.path / ".exitcode"
+        self.exit_file = Path(exit_file)
+        self.what = what
         if self.exit_file.exists():
             self.exit_file.unlink()
-        binary = Path(binary) if binary else door_binary()
-        assignments = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in (env or {}).items())
-        command = "cd %s && env -u ZEDEZU_COM1 %s %s %s 2>.stderr; echo $? > .exitcode" % (
-            shlex.quote(str(self.door.path)), assignments, shlex.quote(str(binary)),
-            " ".join(shlex.quote(str(a)) for a in args))
         self._tmux("new-session", "-d", "-x", str(COLS), "-y", str(ROWS), "-s", "door",
                    "sh -c %s" % shlex.quote(command))
 
@@ -488,16 +664,17 @@ class LocalConsole:
     def screen_text(self):
         return "\n".join(line.rstrip() for line in self.screen_lines())
 
-    def wait_for(self, text, timeout=TIMEOUT):
+    def wait_until(self, test, what, timeout=TIMEOUT):
         deadline = time.monotonic() + timeout
-        while True:
-            screen = self.screen_text()
-            if text in screen:
-                return screen
+        while not test():
             if time.monotonic() > deadline:
-                raise DoorTimeout("timed out waiting for %r on the local screen:\n%s"
-                                  % (text, screen))
+                raise DoorTimeout("timed out waiting for %s on %s:\n%s"
+                                  % (what, self.what, self.screen_text()))
             time.sleep(0.05)
+
+    def wait_for(self, text, timeout=TIMEOUT):
+        self.wait_until(lambda: text in self.screen_text(), repr(text), timeout)
+        return self.screen_text()
 
     def type(self, text):
         """Types literal text."""
@@ -508,10 +685,19 @@ class LocalConsole:
         self._tmux("send-keys", "-t", "door", *names)
 
     def wait_exit(self, timeout=TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while not self.exit_file.exists() or not self.exit_file.read_text().strip():
-            if time.monotonic() > deadline:
-                raise DoorTimeout("the door did not end; the local screen:\n%s"
-                                  % self.screen_text())
-            time.sleep(0.05)
+        self.wait_until(lambda: self.exit_file.exists() and self.exit_file.read_text().strip(),
+                        "the end", timeout)
         return int(self.exit_file.read_text().strip())
+
+
+class LocalConsole(TmuxTerminal):
+    """Runs the door on a real terminal (tmux, 80 x 25) for local mode."""
+
+    def __init__(self, door_dir, args, binary=None, env=None):
+        self.door = door_dir if isinstance(door_dir, DoorDir) else DoorDir(door_dir)
+        binary = Path(binary) if binary else door_binary()
+        assignments = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in (env or {}).items())
+        command = "cd %s && env -u ZEDEZU_COM1 %s %s %s 2>.stderr; echo $? > .exitcode" % (
+            shlex.quote(str(self.door.path)), assignments, shlex.quote(str(binary)),
+            " ".join(shlex.quote(str(a)) for a in args))
+        super().__init__(command, self.door.path / ".exitcode")

@@ -19,6 +19,7 @@
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "records/kit_state.h"
+#include "termio/charset.h"
 #include "termio/display.h"
 #include "termio/input.h"
 #include "termio/output.h"
@@ -69,12 +70,14 @@ void DumpState() {
   Field(f, "conference", c.conference);
   Field(f, "downloadKLimit", c.downloadKLimit);
   Field(f, "dropType", doorConfig.dropType);
+  Field(f, "dropFilePath", doorConfig.dropFilePath);
   Field(f, "boardName", doorConfig.boardName);
   Field(f, "sysopName", doorConfig.sysopName);
   Field(f, "irqOption", doorConfig.irqOption);
   Field(f, "addressOption", doorConfig.addressOption);
   Field(f, "lockedRate", doorConfig.lockedRate);
   Field(f, "networkMode", doorConfig.networkMode);
+  Field(f, "charset", CallerSpeaksUtf8() ? "UTF-8" : "CP437");
   std::string line;
   Field(f, "configLine5", ConfigFile().ReadLine(&line) ? line : "<end>");
   std::fclose(f);

@@ -1,0 +1,129 @@
+// The driver's own state, shared by its parts: the port table and the two
+// channels (serial_ports.cc), the service pump that moves bytes between the
+// lines and the rings (serial_pump.cc), and the operations the door calls
+// (serial.cc). Nothing outside the driver includes this.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "devlib/serial.h"
+#include "devlib/serial_line.h"
+#include "devlib/serial_ring.h"
+#include "devlib/telnet.h"
+
+namespace serial_detail {
+
+constexpr double kTicksPerSecond = 18.2;
+constexpr int kNoChannel = -1;
+constexpr int kChannels = 2;
+
+// Line-status bits.
+constexpr int kLsrDataReady = 0x01;
+constexpr int kLsrOverrun = 0x02;
+constexpr int kLsrParity = 0x04;
+constexpr int kLsrFraming = 0x08;
+constexpr int kLsrBreak = 0x10;
+constexpr int kLsrTxEmpty = 0x20;
+constexpr int kLsrShiftEmpty = 0x40;
+// Modem-status bits kept in lastModemStatus.
+constexpr int kMsrDcd = 0x80;
+constexpr int kMsrRi = 0x40;
+constexpr int kMsrDsr = 0x20;
+constexpr int kMsrCts = 0x10;
+
+struct RateEntry {
+  int code;  // the rate word ComOpen takes
+  int bitsPerSecond;
+  int divisor;
+};
+
+inline constexpr RateEntry kRates[] = {
+    {50, 50, 2304},       {75, 75, 1536},       {110, 110, 1047},     {134, 134, 859},
+    {150, 150, 768},      {300, 300, 384},      {600, 600, 192},      {1200, 1200, 96},
+    {1800, 1800, 64},     {2000, 2000, 57},     {2400, 2400, 48},     {4800, 4800, 24},
+    {9600, 9600, 12},     {14400, 14400, 8},    {19200, 19200, 6},    {-384, 38400, 3},
+    {-576, 57600, 2},     {-1152, 115200, 1},
+};
+
+inline const RateEntry* FindRate(int code) {
+  for (const RateEntry& r : kRates)
+    if (r.code == code) return &r;
+  return nullptr;
+}
+
+struct PortRow {
+  int baseAddress;
+  int irq;
+  int channel;
+};
+
+struct Channel {
+  bool inUse = false;  // assigned to a port (until ComRelease)
+  bool isOpen = false;
+  SerialLine line;
+  int rate = 0, parity = 0, stopBits = 1, dataBits = 8;
+  int divisor = 0;
+  uint8_t area[kComRingArea];
+  int receiveSize = kComDefaultRing;
+  SerialRing rx, tx;
+  long bytesSent = 0;
+  int lastModemStatus = 0;
+  int modemDeltas = 0;  // delta bits gathered since the last ComModemBits
+  int lineErrors = 0;   // error bits gathered since the last ComLineBits
+  int errors[4] = {};   // breaks, framing, parity, overruns (0..255)
+  long deviceErrorBase[4] = {};
+  bool ctsFlow = false, holdOutput = false;
+  bool xonXoff = false, xoffSeen = false;
+  int xonChar = 0x11, xoffChar = 0x13;
+  int xoffTimeout = 546;
+  double xoffSince = 0;
+  int pacingTicks = 0;
+  double pacingUntil = 0;
+  bool suspended = false;
+  bool hungUp = false;
+  // A telnet line: the decoder's state, and the bytes on their way to the
+  // wire (encoded data taken from the ring, answers to the client); the rings
+  // hold data bytes only.
+  TelnetState telnet;
+  std::string wire;
+  size_t wireAt = 0;
+  std::string replies;  // scratch for the decoder's answers
+
+  bool WirePending() const { return wireAt < wire.size(); }
+  bool HasOutput() const { return !tx.Empty() || WirePending(); }
+
+  void AttachRings() {
+    rx.Attach(area, receiveSize);
+    tx.Attach(area + receiveSize, kComRingArea - receiveSize);
+  }
+};
+
+extern bool installed;
+extern long lineEvents;  // bytes in, room made, hang-ups: news for the idle wait
+extern PortRow ports[kComPorts];
+extern Channel channels[kChannels];
+
+// The port table and the channels (serial_ports.cc).
+void InstallOnce();
+bool ValidPort(int port);
+// The start of every operation: the lines are serviced first, as the
+// interrupts would have done meanwhile; then the port's table row, or nullptr
+// with result -1 for a port number out of range.
+PortRow* CheckedRow(int port, int& result);
+// The channel of an open port, or nullptr with result set.
+Channel* OpenChannel(int port, int& result);
+void ResetChannelState(Channel& c);
+bool ValidFraming(int rate, int parity, int stopBits, int dataBits, int& result);
+void Program(Channel& c, int rate, int parity, int stopBits, int dataBits, bool raiseModem);
+void CloseChannel(Channel& c, bool closeInherited);
+
+// The service pump (serial_pump.cc).
+int ModemStatusNow(const Channel& c);
+void UpdateModemStatus(Channel& c);
+// A telnet line starts with its greeting (or with nothing, passively).
+void StartTelnet(Channel& c);
+void Transmit(Channel& c);
+void PumpChannel(Channel& c);
+
+}  // namespace serial_detail

@@ -1,0 +1,204 @@
+// The port table, the two channels and what sets them up, resets and
+// restores them.
+#include <cstdlib>
+
+#include "devlib/idle.h"
+#include "devlib/serial.h"
+#include "devlib/serial_channel.h"
+
+namespace serial_detail {
+
+bool installed = false;
+long lineEvents = 0;
+PortRow ports[kComPorts];
+Channel channels[kChannels];
+
+namespace {
+
+void DefaultPortTable() {
+  static const int kBase[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
+  static const int kIrq[4] = {4, 3, 4, 3};
+  for (int i = 0; i < kComPorts; ++i) {
+    ports[i].baseAddress = i < 8 ? kBase[i % 4] : 0x3F8;
+    ports[i].irq = i < 4 ? kIrq[i] : 4;
+    ports[i].channel = kNoChannel;
+  }
+  // The classic COM1-COM4 addresses stand in for the BIOS data area's words;
+  // nothing here is ever a Micro Channel machine.
+}
+
+void RestoreAtExit() { ComRestoreAll(); }
+
+}  // namespace
+
+void InstallOnce() {
+  if (installed) return;
+  installed = true;
+  DefaultPortTable();
+  for (Channel& c : channels) {
+    c.receiveSize = kComDefaultRing;
+    c.AttachRings();
+  }
+  static bool exitRegistered = false;
+  if (!exitRegistered) {
+    exitRegistered = true;
+    std::atexit(RestoreAtExit);
+  }
+  InstallFatalSignalRestore();
+}
+
+bool ValidPort(int port) { return port >= 1 && port <= kComPorts; }
+
+PortRow* CheckedRow(int port, int& result) {
+  InstallOnce();
+  ComServicePump();
+  if (!ValidPort(port)) {
+    result = kComBadPort;
+    return nullptr;
+  }
+  result = kComOk;
+  return &ports[port - 1];
+}
+
+Channel* OpenChannel(int port, int& result) {
+  PortRow* row = CheckedRow(port, result);
+  if (!row) return nullptr;
+  int ch = row->channel;
+  if (ch == kNoChannel || !channels[ch].isOpen) {
+    result = kComNotOpen;
+    return nullptr;
+  }
+  result = kComOk;
+  return &channels[ch];
+}
+
+void ResetChannelState(Channel& c) {
+  c.rx.Clear();
+  c.tx.Clear();
+  c.bytesSent = 0;
+  c.modemDeltas = 0;
+  c.lineErrors = 0;
+  for (int& e : c.errors) e = 0;
+  c.ctsFlow = false;
+  c.holdOutput = false;
+  c.xonXoff = false;
+  c.xoffSeen = false;
+  c.pacingUntil = 0;
+  c.suspended = false;
+  c.hungUp = false;
+}
+
+bool ValidFraming(int rate, int parity, int stopBits, int dataBits, int& result) {
+  if (rate < -32768 || rate > 32767 || !FindRate(rate)) {
+    result = kComBadRate;
+  } else if (parity < 0 || parity > 4) {
+    result = kComBadParity;
+  } else if (stopBits != 1 && stopBits != 2) {
+    result = kComBadStopBits;
+  } else if (dataBits < 5 || dataBits > 8) {
+    result = kComBadDataBits;
+  } else {
+    result = kComOk;
+  }
+  return result == kComOk;
+}
+
+void Program(Channel& c, int rate, int parity, int stopBits, int dataBits, bool raiseModem) {
+  const RateEntry* r = FindRate(rate);
+  c.rate = rate;
+  c.parity = parity;
+  c.stopBits = stopBits;
+  c.dataBits = dataBits;
+  c.divisor = r->divisor;
+  LineProgram(&c.line, r->bitsPerSecond, parity, stopBits, dataBits, c.ctsFlow, raiseModem);
+}
+
+void CloseChannel(Channel& c, bool closeInherited) {
+  LineClose(&c.line, closeInherited);
+  c.isOpen = false;
+}
+
+}  // namespace serial_detail
+
+using namespace serial_detail;
+
+void ComSetAddress(int port, int baseAddress, int irq, int& result) {
+  PortRow* row = CheckedRow(port, result);
+  if (!row) return;
+  if (irq < 0 || irq > 15) {
+    result = kComBadIrq;
+    return;
+  }
+  row->baseAddress = baseAddress & 0xFFFF;
+  row->irq = irq;
+}
+
+void ComUsePs2Addresses() {
+  InstallOnce();
+  ComServicePump();
+  static const int kPs2[6] = {0x3220, 0x3228, 0x4220, 0x4228, 0x5220, 0x5228};
+  for (int i = 0; i < 6; ++i) ports[2 + i].baseAddress = kPs2[i];
+  for (int p = 2; p <= kComPorts; ++p) ports[p - 1].irq = 3;
+}
+
+void ComGetAddress(int port, int& baseAddress, int& irq, int& result) {
+  PortRow* row = CheckedRow(port, result);
+  baseAddress = row ? row->baseAddress : 0;
+  irq = row ? row->irq : 0;
+}
+
+void ComRelease(int port, int& result) {
+  PortRow* row = CheckedRow(port, result);
+  if (!row) return;
+  int ch = row->channel;
+  if (ch != kNoChannel && channels[ch].isOpen) {
+    result = kComStillOpen;
+    return;
+  }
+  if (ch != kNoChannel) channels[ch].inUse = false;
+  row->channel = kNoChannel;
+}
+
+void ComRestoreAll() {
+  for (Channel& c : channels) {
+    if (!c.isOpen) continue;
+    LineRestore(&c.line);
+    c.isOpen = false;
+  }
+}
+
+void ComResetForTests() {
+  if (installed) {
+    for (Channel& c : channels)
+      if (c.isOpen) CloseChannel(c, true);
+  }
+  for (Channel& c : channels) {
+    c.inUse = false;
+    c.xonChar = 0x11;
+    c.xoffChar = 0x13;
+    c.xoffTimeout = 546;
+    c.pacingTicks = 0;
+    c.receiveSize = kComDefaultRing;
+    ResetChannelState(c);
+  }
+  installed = false;
+  LineSetCallerLine("");
+  InstallOnce();
+}
+
+void ComCheckFraming(int rate, int parity, int stopBits, int dataBits, int& result) {
+  ValidFraming(rate, parity, stopBits, dataBits, result);
+}
+
+std::string ComLineSpec(int port) {
+  int base = 0, irq = 0, result = 0;
+  ComGetAddress(port, base, irq, result);
+  return result == 0 ? LineSpecFor(port, base) : "";
+}
+
+bool ComAnyLineIsConsole() {
+  for (int port = 1; port <= kComPorts; ++port) {
+    if (LineSettingIsConsole(LineSetting(port))) return true;
+  }
+  return false;
+}

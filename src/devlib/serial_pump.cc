@@ -1,0 +1,270 @@
+// The service pump: bytes between the lines and the rings, flow control,
+// modem status and error counts, hang-ups, and what the idle wait asks of
+// the lines.
+#include <errno.h>
+#include <poll.h>
+
+#include "devlib/clock.h"
+#include "devlib/idle.h"
+#include "devlib/serial.h"
+#include "devlib/serial_channel.h"
+
+namespace serial_detail {
+
+int AddSaturated(int counter, long n) {
+  long v = counter + n;
+  return v > 255 ? 255 : static_cast<int>(v);
+}
+
+int ModemStatusNow(const Channel& c) {
+  if (c.hungUp || HangupSignalled()) return 0;
+  int s = 0;
+  if (LineModemStatus(c.line, &s)) return s;
+  // A line without modem-control lines is there until it hangs up.
+  return kMsrDcd | kMsrDsr | kMsrCts;
+}
+
+void UpdateModemStatus(Channel& c) {
+  int now = ModemStatusNow(c);
+  int before = c.lastModemStatus;
+  int changed = now ^ before;
+  if (changed & kMsrCts) c.modemDeltas |= 0x01;
+  if (changed & kMsrDsr) c.modemDeltas |= 0x02;
+  if ((before & kMsrRi) && !(now & kMsrRi)) c.modemDeltas |= 0x04;
+  if (changed & kMsrDcd) c.modemDeltas |= 0x08;
+  c.lastModemStatus = now;
+}
+
+void UpdateDeviceErrors(Channel& c) {
+  long counts[4];
+  if (!LineErrorCounts(c.line, counts)) return;
+  static const int kBits[4] = {kLsrBreak, kLsrFraming, kLsrParity, kLsrOverrun};
+  for (int i = 0; i < 4; ++i) {
+    long n = counts[i] - c.deviceErrorBase[i];
+    if (n > 0) {
+      c.errors[i] = AddSaturated(c.errors[i], n);
+      c.lineErrors |= kBits[i];
+    }
+    c.deviceErrorBase[i] = counts[i];
+  }
+}
+
+void HangUp(Channel& c) {
+  if (!c.hungUp) ++lineEvents;
+  c.hungUp = true;
+  UpdateModemStatus(c);
+}
+
+bool IsHangupErrno(int e) {
+  return e == EIO || e == ECONNRESET || e == EPIPE || e == ENOTCONN || e == EBADF || e == ENXIO;
+}
+
+// ---- Telnet lines ----
+
+// The most the wire may hold in answers before further ones are dropped: a
+// client that floods requests and reads nothing gets no more.
+constexpr size_t kMaxWireReplies = 4096;
+
+void AppendWire(Channel& c, const std::string& bytes) {
+  if (!c.WirePending()) {
+    c.wire.clear();
+    c.wireAt = 0;
+  }
+  c.wire += bytes;
+}
+
+void StartTelnet(Channel& c) {
+  c.telnet = TelnetState{};
+  c.wire.clear();
+  c.wireAt = 0;
+  c.telnet.answer = c.line.telnet == kLineTelnetFull;
+  if (c.telnet.answer) AppendWire(c, TelnetGreeting(c.telnet));
+}
+
+// The data bytes of what a telnet client sent, in place; answers go to the
+// wire.
+ssize_t DecodeTelnet(Channel& c, uint8_t* buf, ssize_t n) {
+  c.replies.clear();
+  size_t data = TelnetDecode(c.telnet, buf, static_cast<size_t>(n), buf, &c.replies);
+  if (!c.replies.empty() && c.wire.size() - c.wireAt < kMaxWireReplies) AppendWire(c, c.replies);
+  return static_cast<ssize_t>(data);
+}
+
+// The next run of the ring, encoded, when the wire has gone out.
+void StageTelnet(Channel& c) {
+  if (c.WirePending() || c.tx.Empty()) return;
+  c.wire.clear();
+  c.wireAt = 0;
+  int run = c.pacingTicks > 0 ? 1 : c.tx.FrontRun();
+  TelnetEncode(c.tx.Front(), static_cast<size_t>(run), &c.wire);
+  c.tx.Drop(run);
+  c.bytesSent += run;
+  // Room made in the ring is news for a sender waiting for it.
+  ++lineEvents;
+}
+
+// One write of the wire; false when the line takes no more now.
+bool TransmitWire(Channel& c, double now) {
+  StageTelnet(c);
+  size_t left = c.wire.size() - c.wireAt;
+  ssize_t n = LineWrite(c.line, c.wire.data() + c.wireAt, left);
+  if (n < 0) {
+    if (errno == EINTR) return true;
+    if (IsHangupErrno(errno)) HangUp(c);
+    return false;
+  }
+  c.wireAt += static_cast<size_t>(n);
+  if (c.pacingTicks > 0) c.pacingUntil = now + c.pacingTicks / kTicksPerSecond;
+  return static_cast<size_t>(n) == left;
+}
+
+void Receive(Channel& c) {
+  uint8_t buf[4096];
+  for (int rounds = 0; rounds < 64; ++rounds) {
+    ssize_t n = LineRead(c.line, buf, sizeof buf);
+    if (n == 0) {
+      HangUp(c);
+      return;
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (IsHangupErrno(errno)) HangUp(c);
+      return;
+    }
+    if (c.line.telnet != kLineTelnetOff) n = DecodeTelnet(c, buf, n);
+    for (ssize_t i = 0; i < n; ++i) {
+      uint8_t b = buf[i];
+      if (c.xonXoff && b == c.xoffChar) {
+        c.xoffSeen = true;
+        c.xoffSince = TheClock().MonotonicSeconds();
+        continue;
+      }
+      if (c.xonXoff && b == c.xonChar) {
+        c.xoffSeen = false;
+        continue;
+      }
+      ++lineEvents;
+      if (!c.rx.PutByte(b)) {
+        c.errors[3] = AddSaturated(c.errors[3], 1);
+        c.lineErrors |= kLsrOverrun;
+      }
+    }
+  }
+}
+
+// Whether the transmit side may write now; the time it may again when not.
+bool TransmitAllowed(Channel& c, double now) {
+  if (c.holdOutput) return false;
+  if (c.xonXoff && c.xoffSeen) {
+    if (now - c.xoffSince >= c.xoffTimeout / kTicksPerSecond)
+      c.xoffSeen = false;
+    else
+      return false;
+  }
+  if (c.pacingTicks > 0 && now < c.pacingUntil) return false;
+  return true;
+}
+
+void Transmit(Channel& c) {
+  if (!c.HasOutput()) return;
+  double now = TheClock().MonotonicSeconds();
+  while (c.HasOutput() && TransmitAllowed(c, now)) {
+    if (c.line.telnet != kLineTelnetOff) {
+      if (!TransmitWire(c, now)) return;
+      continue;
+    }
+    int run = c.tx.FrontRun();
+    if (c.pacingTicks > 0) run = 1;
+    ssize_t n = LineWrite(c.line, c.tx.Front(), static_cast<size_t>(run));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (IsHangupErrno(errno)) HangUp(c);
+      return;
+    }
+    c.tx.Drop(static_cast<int>(n));
+    c.bytesSent += n;
+    // Room made in the ring is news for a sender waiting for it.
+    if (n > 0) ++lineEvents;
+    if (c.pacingTicks > 0) c.pacingUntil = now + c.pacingTicks / kTicksPerSecond;
+    if (n < run) return;
+  }
+}
+
+void PumpChannel(Channel& c) {
+  if (!c.isOpen || c.suspended) return;
+  if (!c.hungUp) {
+    Receive(c);
+    if (!c.hungUp) Transmit(c);
+    UpdateDeviceErrors(c);
+  }
+  UpdateModemStatus(c);
+  // On a modem line a dropped DCD is a hang-up like any other.
+  if (c.line.modemLines && !(c.lastModemStatus & kMsrDcd) && !HangupSignalled()) HangUp(c);
+}
+
+}  // namespace serial_detail
+
+using namespace serial_detail;
+
+bool ComCarrierLost(int port) {
+  InstallOnce();
+  ComServicePump();
+  if (HangupSignalled()) return true;
+  if (!ValidPort(port)) return true;
+  int ch = ports[port - 1].channel;
+  if (ch == kNoChannel || !channels[ch].isOpen) return true;
+  return channels[ch].hungUp;
+}
+
+void ComServicePump() {
+  if (!installed) return;
+  for (Channel& c : channels) PumpChannel(c);
+}
+
+int ComPollSet(struct pollfd* fds, int max) {
+  int n = 0;
+  if (!installed) return 0;
+  double now = TheClock().MonotonicSeconds();
+  for (Channel& c : channels) {
+    if (!c.isOpen || c.suspended || c.hungUp) continue;
+    bool wantOut = c.HasOutput() && TransmitAllowed(c, now);
+    if (c.line.readFd == c.line.writeFd) {
+      if (n >= max) break;
+      fds[n++] = {c.line.readFd, static_cast<short>(POLLIN | (wantOut ? POLLOUT : 0)), 0};
+    } else {
+      if (n >= max) break;
+      fds[n++] = {c.line.readFd, POLLIN, 0};
+      if (wantOut && n < max) fds[n++] = {c.line.writeFd, POLLOUT, 0};
+    }
+  }
+  return n;
+}
+
+void ComPollResult(const struct pollfd* fds, int count) {
+  for (int i = 0; i < count; ++i) {
+    if (!(fds[i].revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
+    for (Channel& c : channels) {
+      if (!c.isOpen || c.suspended) continue;
+      if (fds[i].fd != c.line.readFd && fds[i].fd != c.line.writeFd) continue;
+      // Whatever the peer sent before it went is still taken in.
+      if (fds[i].revents & POLLIN) Receive(c);
+      HangUp(c);
+    }
+  }
+}
+
+long ComLineEvents() { return lineEvents; }
+
+double ComPumpDeadline() {
+  if (!installed) return kNoDeadline;
+  double best = kNoDeadline;
+  auto consider = [&best](double t) {
+    if (best < 0 || t < best) best = t;
+  };
+  for (Channel& c : channels) {
+    if (!c.isOpen || c.suspended || c.hungUp || !c.HasOutput() || c.holdOutput) continue;
+    if (c.xonXoff && c.xoffSeen) consider(c.xoffSince + c.xoffTimeout / kTicksPerSecond);
+    else if (c.pacingTicks > 0) consider(c.pacingUntil);
+  }
+  return best;
+}
