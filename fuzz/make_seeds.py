@@ -44,6 +44,8 @@ CALLINFO = ["JOHN SMITH", "0", "SPRINGFIELD, IL", "100", "60", "COLOR", "SECRET"
             "12:00", "LINE ELEVEN, AS IT IS", "1,2", "7", "1.5", "2048", "120", "555-123-4567",
             "12-20-2026", "EXPERT", "Z", "LINE21", "17", "23", "4", "5", "9", "8", "REMOTE",
             "COM1"]
+DOOR32 = ["2", "-1", "38400", "Test BBS", "42", "John Smith", "Zan Fan", "100", "60", "1", "3"]
+IAC, SB, SE, WILL, WONT, DO, DONT = 255, 250, 240, 251, 252, 253, 254
 DORINFO = ["THE TEST BOARD", "SYS", "OP", "COM1", "2400 BAUD,N,8,1", " 0", "JOHN", "SMITH",
            "SPRINGFIELD, IL", "1", "100", "60"]
 
@@ -83,6 +85,20 @@ SEEDS = {
                      "lf_ends": "\n".join(DOORSYS).encode()},
     "drop_callinfo": {"remote": lines(CALLINFO), "local": lines(CALLINFO[:1] + ["5"] + CALLINFO[2:])},
     "drop_dorinfo": {"remote": lines(DORINFO), "seven_bits": lines(DORINFO[:3] + ["COM2", "9600 BAUD,E,7,1"] + DORINFO[5:])},
+    "drop_door32": {"telnet": lines(["2", "1"] + DOOR32[2:]), "serial": lines(["1", "1", "19200"] + DOOR32[3:]),
+                    "local": lines(["0", "0"] + DOOR32[2:]), "seconds": lines(DOOR32[:8] + ["5400", "0", "3"])},
+    "telnet": {
+        "negotiation": b"\x00" + bytes([IAC, DO, 1, IAC, WILL, 3, IAC, DO, 0, IAC, WILL, 0, IAC, DONT, 1,
+                                         IAC, WONT, 3, IAC, DO, 24, IAC, WILL, 31]),
+        "subnegotiation": b"\x00" + bytes([IAC, SB, 24, 0]) + b"ANSI" + bytes([IAC, IAC, IAC, SE]) + b"ok",
+        "line_ends_cut": b"\x00PBCGO\r\n" + SEP + b"Q\r" + SEP + b"\x00x" + bytes([IAC]) + SEP + bytes([IAC, 0x7f]),
+        "handed_over": b"\x01" + bytes([IAC, DO, 1]) + b"keys" + bytes([IAC, 241, IAC, 249]) + b"\r\x00",
+    },
+    "utf8": {
+        "glyphs": "é½░█Ω€←→╔═╗".encode() + SEP + "ü".encode()[:1] + SEP + "ü".encode()[1:],
+        "malformed": b"\xc0\xaf\xed\xa0\x80\xf4\x90\x80\x80\x80\xe2\x82" + SEP + b"x",
+        "cp437": bytes(range(256)),
+    },
     "text_reader": {
         "config": b"\x00\x00\x01\x02" + SEP + b"DOOR.SYS\r\nTEST BOARD\r\nSYS\r\nOP\r\n3\r\nBULL.TXT\r\n",
         "items": b"\x01\x01\x02\x02\x00" + SEP + b'  "SMITH, JR",12.5 , -3,,"open\r\n7 8\n',
