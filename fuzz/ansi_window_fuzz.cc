@@ -3,8 +3,6 @@
 // the sixth its modes; the rest is written in pieces cut at 0x1E, so that a
 // sequence may span two writes. After every write the cursor is inside the
 // window and no byte of video memory outside the window has changed.
-#include <cstdio>
-#include <cstdlib>
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -20,12 +18,6 @@ struct Rect {
   int top, left, bottom, right;  // 1-based, inclusive
 };
 
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "ansi window: %s\n", what);
-  abort();
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -39,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int top = corner(1), left = corner(2), bottom = corner(3), right = corner(4);
   const uint8_t modes = ByteAt(data, size, 5);
   WinDefine(1, page, top, left, bottom, right, result);
-  Check(result == kWinOk, "definition refused");
+  Require(result == kWinOk, "ansi window: definition refused");
   if (modes & 1) WinAnsiOn(1, result);
   if (modes & 2) WinWrapOn(1, result);
   WinSetAttribute(1, modes, result);
@@ -67,14 +59,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   for (const std::string& piece : pieces) {
     WinWrite(1, piece, result);
-    Check(result == kWinOk, "write refused");
+    Require(result == kWinOk, "ansi window: write refused");
     int row = 0, col = 0;
     WinGetCursor(1, row, col, result);
-    Check(row >= r.top && row <= r.bottom && col >= r.left && col <= r.right, "cursor outside the window");
+    Require(row >= r.top && row <= r.bottom && col >= r.left && col <= r.right, "ansi window: cursor outside the window");
   }
-  Check(std::memcmp(monoBefore.data(), mono, kSegmentBytes) == 0, "monochrome segment written");
+  Require(std::memcmp(monoBefore.data(), mono, kSegmentBytes) == 0, "ansi window: monochrome segment written");
   for (int i = 0; i < kSegmentBytes; ++i) {
-    if (!inside(i)) Check(colour[i] == colourBefore[i], "a byte outside the window changed");
+    if (!inside(i)) Require(colour[i] == colourBefore[i], "ansi window: a byte outside the window changed");
   }
   return 0;
 }

@@ -8,7 +8,6 @@
 #include <poll.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -85,10 +84,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The score files the run made or changed load again without a complaint.
   RunUntilDoorEnds([] { LoadScoreFiles(); });
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    if (entry.path().extension() == ".BAD") {
-      std::fprintf(stderr, "the door wrote a score file that does not load: %s\n", entry.path().c_str());
-      abort();
-    }
+    Require(entry.path().extension() != ".BAD", "the door wrote a score file that does not load: " +
+                                                     entry.path().string());
   }
   GameShellResetForTests();
   return 0;

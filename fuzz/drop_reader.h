@@ -7,8 +7,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "records/door_config.h"
@@ -54,8 +52,5 @@ inline void FuzzDropReader(const char* fileName, const char* dropType, DropReade
     written = DropFixture::Read(fileName);
   }
   // What the door wrote back, the board and the next door read again.
-  if (!ReadsDropFile(fileName, dropType, read, written)) {
-    std::fprintf(stderr, "the drop file as written back no longer reads\n");
-    abort();
-  }
+  Require(ReadsDropFile(fileName, dropType, read, written), "the drop file as written back no longer reads");
 }

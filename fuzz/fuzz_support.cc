@@ -55,3 +55,9 @@ bool RunUntilDoorEnds(const std::function<void()>& fn) {
   }
   return false;
 }
+
+void Require(bool ok, const std::string& what) {
+  if (ok) return;
+  std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
+  abort();
+}

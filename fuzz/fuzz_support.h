@@ -27,3 +27,7 @@ void EmptyScratchDirectory();
 // throws). The door ends only with exit code 0; any other code aborts the run
 // so that the fuzzer reports it. True when the code ended the door.
 bool RunUntilDoorEnds(const std::function<void()>& fn);
+
+// What must hold whatever the input: otherwise says what failed and aborts,
+// which the fuzzer reports as a finding.
+void Require(bool ok, const std::string& what);

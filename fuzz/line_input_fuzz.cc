@@ -5,8 +5,6 @@
 // shell key is left out: it would start a real shell). Flags byte: the
 // length limit (-1 one key, 0 none, 1-80) and, with bit 7, the input is a
 // chat call. An input that returns holds no more than its limit.
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -33,10 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     session.SysopTypes(ExtendedKey(scan == kScanF5 ? kScanF10 : scan));
   }
   const bool ended = RunUntilDoorEnds([&] { GetInput("Your name: ", chat ? 5 : 0, maxLength, 14); });
-  if (!ended && !chat && maxLength > 0 && inputState.inputBuffer.size() > static_cast<size_t>(maxLength)) {
-    std::fprintf(stderr, "line input: %zu characters past a limit of %d\n", inputState.inputBuffer.size(),
-                 maxLength);
-    abort();
+  if (!ended && !chat && maxLength > 0) {
+    Require(inputState.inputBuffer.size() <= static_cast<size_t>(maxLength),
+            "line input: " + std::to_string(inputState.inputBuffer.size()) + " characters past a limit of " +
+                std::to_string(maxLength));
   }
   session.CallerReceived();
   return 0;

@@ -5,8 +5,6 @@
 // the month, the third the score (0 or 500 to 5000 in steps of 25), the rest
 // the caller's name. Whatever the files held, every file the door wrote
 // loads again without a complaint.
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -61,10 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   RunUntilDoorEnds([] { LoadScoreFiles(); });
   for (int i = 0; i < 4; ++i) {
-    if (written[i] && std::filesystem::exists(std::string(kFiles[i]) + ".BAD")) {
-      std::fprintf(stderr, "%s as the door wrote it does not load cleanly\n", kFiles[i]);
-      abort();
-    }
+    Require(!written[i] || !std::filesystem::exists(std::string(kFiles[i]) + ".BAD"),
+            std::string(kFiles[i]) + " as the door wrote it does not load cleanly");
   }
   return 0;
 }

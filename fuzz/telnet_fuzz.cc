@@ -4,8 +4,6 @@
 // same answers however the reads are cut, never more data than bytes, and
 // keeps its answers under the bound; data the encoder made decodes back to
 // itself (where no CR in it stands before LF or NUL).
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,17 +12,11 @@
 
 namespace {
 
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "telnet: %s\n", what);
-  abort();
-}
-
 std::string Decode(TelnetState& state, const std::string& in, std::string* replies) {
   std::vector<uint8_t> out(in.size() + 1);
   size_t n = TelnetDecode(state, reinterpret_cast<const uint8_t*>(in.data()), in.size(), out.data(), replies);
-  Check(n <= in.size(), "more data than bytes");
-  Check(replies->size() <= telnet::kMaxReplies, "answers past the bound");
+  Require(n <= in.size(), "telnet: more data than bytes");
+  Require(replies->size() <= telnet::kMaxReplies, "telnet: answers past the bound");
   return std::string(reinterpret_cast<const char*>(out.data()), n);
 }
 
@@ -50,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                           reinterpret_cast<uint8_t*>(buffer.data()), &replies);
   buffer.resize(n);
   if (cutReplies.size() < telnet::kMaxReplies && replies.size() < telnet::kMaxReplies) {
-    Check(buffer == cutData, "the data depends on where the reads are cut");
-    Check(replies == cutReplies, "the answers depend on where the reads are cut");
+    Require(buffer == cutData, "telnet: the data depends on where the reads are cut");
+    Require(replies == cutReplies, "telnet: the answers depend on where the reads are cut");
   }
 
   // The bytes as data with no CR before an LF or a NUL (a line end).
@@ -65,6 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TelnetState back;
   back.answer = false;
   std::string ignored;
-  Check(Decode(back, wire, &ignored) == plain, "encoded data does not decode to itself");
+  Require(Decode(back, wire, &ignored) == plain, "telnet: encoded data does not decode to itself");
   return 0;
 }

@@ -2,8 +2,6 @@
 // the drop files. Input: "operations\x1Etext". Each operation byte picks a
 // read (line, text item, number item); then the rest is read line by line.
 // Each line read takes at least one byte, so the reading ends.
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,12 +10,6 @@
 #include "fuzz_support.h"
 
 namespace {
-
-void Check(bool ok, const char* what) {
-  if (ok) return;
-  std::fprintf(stderr, "text reader: %s\n", what);
-  abort();
-}
 
 // The helpers every reader applies to a line it has read.
 void UseLine(const std::string& line) {
@@ -61,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t reads = 0;
   while (!reader.AtEnd() && reader.ReadLine(&line)) {
     UseLine(line);
-    Check(++reads <= text.size() + 1, "more reads than bytes");
+    Require(++reads <= text.size() + 1, "text reader: more reads than bytes");
   }
   return 0;
 }
