@@ -1,92 +1,13 @@
-// The caller's input path: a whole door run after start-up (title, menus,
-// instructions, games with their peg entry, the scoreboard, the closing) with
-// the input as everything the caller types. The hidden code is always Blue,
-// Cyan, Green, Orange, so a game can be won. When the bytes run out, the
-// keyboard limit ends the session as on a silent line. The score files the
-// run leaves load again without a complaint. A thread keeps
-// reading what the door sends, as a caller's terminal does.
-#include <poll.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
+// The caller's input path: a whole door run (see door_run.h) with the input
+// as everything the caller types, on a plain line in CP437.
 #include <string>
-#include <thread>
-#include <vector>
 
-#include "door/start_door.h"
-#include "game/game_shell.h"
-#include "game/hidden_code.h"
-#include "game/score_files.h"
-#include "fuzz_support.h"
-#include "testsupport/session.h"
-#include "testsupport/temp_dir.h"
-
-namespace {
-
-// Reads the caller's end of the line while a run lasts. One thread serves the
-// whole fuzzing process (a thread per input would look like a leak to the
-// leak check after every input); it is told the line of each run through a
-// pipe and acknowledges when it lets go of it.
-class Drain {
- public:
-  static Drain& Instance() {
-    static Drain* drain = new Drain;  // lives until exit
-    return *drain;
-  }
-  // Starts reading fd; -1 stops, and returns once the thread no longer reads.
-  void Serve(int fd) {
-    if (write(control_[1], &fd, sizeof fd) != sizeof fd) abort();
-    int ack = 0;
-    if (read(ack_[0], &ack, sizeof ack) != sizeof ack) abort();
-  }
-
- private:
-  Drain() {
-    if (pipe(control_) != 0 || pipe(ack_) != 0) abort();
-    std::thread([this] { Run(); }).detach();
-  }
-  void Run() {
-    int fd = -1;
-    char buf[4096];
-    for (;;) {
-      struct pollfd p[2] = {{control_[0], POLLIN, 0}, {fd, POLLIN, 0}};
-      if (poll(p, fd < 0 ? 1 : 2, -1) <= 0) continue;
-      if (p[0].revents) {
-        if (read(control_[0], &fd, sizeof fd) != sizeof fd) abort();
-        int ack = 1;
-        if (write(ack_[1], &ack, sizeof ack) != sizeof ack) abort();
-        continue;
-      }
-      if (read(fd, buf, sizeof buf) == 0) fd = -1;  // the line is gone
-    }
-  }
-  int control_[2] = {-1, -1};
-  int ack_[2] = {-1, -1};
-};
-
-}  // namespace
+#include "door_run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   EnterScratchDirectory();
   EmptyScratchDirectory();
   TestSession session(/*remote=*/true);
-  GameShellResetForTests();
-  TempDirCwd::Write("ZEDEZU.CFG", "DOOR.SYS\r\nTEST BOARD\r\nSYS\r\nOP\r\n3\r\nBULL.TXT\r\nBULLC.TXT\r\n");
-  TempDirCwd::Write("ZEDEZU.INS", "@X0EHow to play the game of codes\r\n@MORE@\r\nThe pegs@WAIT@\r\n");
-  ConfigFile().OpenText("3\r\nBULL.TXT\r\nBULLC.TXT\r\n");
-  const std::vector<int> code = {1, 3, 2, 6};
-  SetColourSourceForTests([code, n = size_t{0}]() mutable { return code[n++ % 4]; });
-  Drain::Instance().Serve(session.CallerFd());
-  session.CallerSends(std::string(reinterpret_cast<const char*>(data), size));
-  RunUntilDoorEnds([] { GameShellAfterStartDoor(); });
-  Drain::Instance().Serve(-1);
-  // The score files the run made or changed load again without a complaint.
-  RunUntilDoorEnds([] { LoadScoreFiles(); });
-  for (const auto& entry : std::filesystem::directory_iterator(".")) {
-    Require(entry.path().extension() != ".BAD", "the door wrote a score file that does not load: " +
-                                                     entry.path().string());
-  }
-  GameShellResetForTests();
+  RunDoorForCaller(session, std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

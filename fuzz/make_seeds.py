@@ -119,6 +119,14 @@ SEEDS = {
                       + SEP + b"\x00\x44hi\r\x1b" + SEP + b"\x15",
         "chat_call": b"from the caller" + SEP + b"typed by the sysop\x1b" + SEP + b"\x80",
     },
+    "caller_line": {
+        "telnet_quit": b"\x01" + bytes([IAC, DO, 1, IAC, WILL, 3, IAC, DO, 3]) + b"Q\r\x00x",
+        "telnet_game": b"\x01PBCGO" + bytes([IAC, IAC]) + b"\r\nqx",
+        "utf8_game": b"\x02P" + "é½".encode() + b"BCGOqx",
+        "probe_utf8": b"\x04\x1b[5;2RPBCGOqx",
+        "probe_cp437": b"\x05" + bytes([IAC, WILL, 0]) + b"S\x1b[5;4Rxy",
+        "probe_late": b"\x04Q\x1b[5;",
+    },
     "caller_input": {
         "quit": b"Qx",
         "win_then_quit": b"\rBCGOqx",
