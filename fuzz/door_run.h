@@ -10,6 +10,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -37,9 +38,9 @@ class Drain {
   }
   // Starts reading fd; -1 stops, and returns once the thread no longer reads.
   void Serve(int fd) {
-    if (write(control_[1], &fd, sizeof fd) != sizeof fd) abort();
+    Whole(write, control_[1], &fd, sizeof fd);
     int ack = 0;
-    if (read(ack_[0], &ack, sizeof ack) != sizeof ack) abort();
+    Whole(read, ack_[0], &ack, sizeof ack);
   }
 
  private:
@@ -54,13 +55,23 @@ class Drain {
       struct pollfd p[2] = {{control_[0], POLLIN, 0}, {fd, POLLIN, 0}};
       if (poll(p, fd < 0 ? 1 : 2, -1) <= 0) continue;
       if (p[0].revents) {
-        if (read(control_[0], &fd, sizeof fd) != sizeof fd) abort();
+        Whole(read, control_[0], &fd, sizeof fd);
         int ack = 1;
-        if (write(ack_[1], &ack, sizeof ack) != sizeof ack) abort();
+        Whole(write, ack_[1], &ack, sizeof ack);
         continue;
       }
       if (read(fd, buf, sizeof buf) == 0) fd = -1;  // the line is gone
     }
+  }
+  // One transfer of a small value over a pipe, again when a signal cut it
+  // short (libFuzzer's timer signal arrives every few seconds).
+  template <typename Io, typename Buffer>
+  static void Whole(Io io, int fd, Buffer buffer, size_t n) {
+    ssize_t done;
+    do {
+      done = io(fd, buffer, n);
+    } while (done < 0 && errno == EINTR);
+    if (done != static_cast<ssize_t>(n)) abort();
   }
   int control_[2] = {-1, -1};
   int ack_[2] = {-1, -1};
