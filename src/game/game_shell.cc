@@ -32,9 +32,6 @@ namespace {
 
 constexpr char kEnter = '\r';
 
-// The menus look at the caller's time at least this often while they wait.
-constexpr double kTimeCheckSeconds = 15;
-
 // Where each key leads from each prompt: Enter/P, Q, S, any other key.
 struct DispatchRow {
   ShellPoint play, quit, scoreboard, other;
