@@ -41,7 +41,13 @@ def test_quit_with_the_kits_own_goodbye(door):
     assert_written_back(door)
 
 
-@pytest.mark.parametrize("how", ["hangup", signal.SIGHUP, signal.SIGTERM])
+# Every signal that would end the process is a lost carrier, as SIGHUP is.
+ENDING_SIGNALS = [signal.SIGHUP, signal.SIGTERM, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1,
+                  signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU]
+
+
+@pytest.mark.parametrize("how", ["hangup"] + ENDING_SIGNALS,
+                         ids=lambda how: getattr(how, "name", how))
 def test_line_lost_in_the_middle_of_a_wait(door, how):
     with probe(door, ["DOOR.CFG"]) as caller:
         printer_toggled(caller)
