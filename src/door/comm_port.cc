@@ -55,7 +55,7 @@ int RateWord(int32_t rate) {
 }
 
 [[noreturn]] void GiveUp(const std::string& text) {
-  ShowSysopNotice(text, 12);
+  ShowFinalNotice(text);
   ProcessExit(0);
 }
 

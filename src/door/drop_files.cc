@@ -4,12 +4,10 @@
 
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "devlib/clock.h"
-#include "devlib/console.h"
 #include "devlib/dos.h"
 #include "devlib/files.h"
 #include "devlib/process_exit.h"
@@ -62,14 +60,7 @@ bool DropFileStillThere() {
 }  // namespace
 
 void StopAtStartup(const std::string& text) {
-  ShowSysopNotice(text, 12);
-  if (ConsoleActive()) {
-    // The console is about to give the terminal back; say it once more on
-    // the terminal's own output so that the sysop still sees it.
-    ConsoleClose();
-    std::fprintf(stderr, "zedezu: %s\n", text.c_str());
-    std::fflush(stderr);
-  }
+  ShowFinalNotice(text);
   ProcessExit(0);
 }
 

@@ -83,7 +83,7 @@ void ReadConfigLines(const std::string& name) {
                            &doorConfig.sysopFirstName, &doorConfig.sysopLastName};
   for (int i = 0; i < 4; ++i) {
     if (!configFile.ReadLine(fields[i])) {
-      ShowSysopNotice("Configuration file ( " + name + " ) ends after line " + std::to_string(i) +
+      ShowFinalNotice("Configuration file ( " + name + " ) ends after line " + std::to_string(i) +
                       "; line " + std::to_string(i + 1) + " must give " + kWhat[i] + "!");
       EndStartup();
     }

@@ -174,7 +174,7 @@ void GameShellAfterStartDoor() {
   gameConfig.gamesPerRun = BoundGamesPerRun(gameConfig.gamesPerRun);
   std::string missing;
   if (!CheckRequiredFiles(&missing)) {
-    ShowSysopNotice("Missing " + missing + " in the door directory; see ERROR.LOG.");
+    ShowFinalNotice("Missing " + missing + " in the door directory; see ERROR.LOG.");
     LogSetupError();
     CloseDoor();
   }

@@ -17,3 +17,8 @@ void ShowSysopNotice(const std::string& text, int colour) {
     std::fflush(stderr);
   }
 }
+
+void ShowFinalNotice(const std::string& text, int colour) {
+  ShowSysopNotice(text, colour);
+  ConsoleKeepAfterClose(text);
+}

@@ -450,9 +450,10 @@ def probe(door_dir, args, **kw):
 
 
 class LocalConsole:
-    """Runs the door on a real terminal (tmux, 80 x 25) for local mode."""
+    """Runs the door on a real terminal (tmux, 80 x 25) for local mode; with
+    hold, the terminal stays open after the door has ended."""
 
-    def __init__(self, door_dir, args, binary=None, env=None):
+    def __init__(self, door_dir, args, binary=None, env=None, hold=False):
         if shutil.which("tmux") is None:
             raise RuntimeError("tmux is needed for the local console tests")
         self.door = door_dir if isinstance(door_dir, DoorDir) else DoorDir(door_dir)
@@ -462,9 +463,12 @@ class LocalConsole:
             self.exit_file.unlink()
         binary = Path(binary) if binary else door_binary()
         assignments = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in (env or {}).items())
-        command = "cd %s && env -u ZEDEZU_COM1 %s %s %s 2>.stderr; echo $? > .exitcode" % (
+        # With hold, standard error stays on the terminal, as a sysop's does,
+        # and the terminal stays as the door left it, for a look afterwards.
+        command = "cd %s && env -u ZEDEZU_COM1 %s %s %s %s; echo $? > .exitcode%s" % (
             shlex.quote(str(self.door.path)), assignments, shlex.quote(str(binary)),
-            " ".join(shlex.quote(str(a)) for a in args))
+            " ".join(shlex.quote(str(a)) for a in args), "" if hold else "2>.stderr",
+            "; exec sleep 600" if hold else "")
         self._tmux("new-session", "-d", "-x", str(COLS), "-y", str(ROWS), "-s", "door",
                    "sh -c %s" % shlex.quote(command))
 
