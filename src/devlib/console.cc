@@ -19,6 +19,7 @@
 #include "devlib/console_render.h"
 #include "devlib/console_terminal.h"
 #include "devlib/keys.h"
+#include "devlib/log_output.h"
 #include "devlib/video.h"
 
 namespace {
@@ -275,8 +276,8 @@ void WriteAll(int fd, const char* data, size_t n) {
 // Only system calls: also run from a fatal signal.
 void WriteKeptLines() {
   if (keptLength == 0) return;
-  if (termFd >= 0) WriteAll(termFd, keptLines, keptLength);
-  if (!isatty(STDERR_FILENO)) WriteAll(STDERR_FILENO, keptLines, keptLength);
+  if (termFd >= 0) WriteWithin(termFd, keptLines, keptLength, kLogWaitMs);
+  if (!isatty(STDERR_FILENO)) WriteWithin(STDERR_FILENO, keptLines, keptLength, kLogWaitMs);
   keptLength = 0;
 }
 

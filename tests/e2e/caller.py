@@ -268,12 +268,13 @@ class _Screen:
 class Caller:
     """Runs the door (or the kit probe) with a socketpair as its COM1."""
 
-    def __init__(self, door_dir, args, binary=None, env=None, port=1, start=True):
+    def __init__(self, door_dir, args, binary=None, env=None, port=1, start=True, stderr=None):
         self.door = door_dir if isinstance(door_dir, DoorDir) else DoorDir(door_dir)
         self.args = [str(a) for a in args]
         self.binary = Path(binary) if binary else door_binary()
         self.extra_env = dict(env or {})
         self.port = port
+        self.stderr_target = stderr  # a descriptor for the door's standard error
         self.received = b""
         self.term = _Screen()
         self.proc = None
@@ -294,7 +295,8 @@ class Caller:
         self.started_at = time.monotonic()
         self.proc = subprocess.Popen(
             [str(self.binary)] + self.args, cwd=self.door.path, env=env,
-            stdin=subprocess.DEVNULL, stdout=self._out, stderr=self._err,
+            stdin=subprocess.DEVNULL, stdout=self._out,
+            stderr=self._err if self.stderr_target is None else self.stderr_target,
             pass_fds=(theirs.fileno(),))
         theirs.close()
         ours.setblocking(False)
