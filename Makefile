@@ -1,8 +1,10 @@
 # Top-level entry points. `make test` and `make demo` install what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps configure build test demo bench asan clean
+.PHONY: all deps configure build test demo bench asan install deb screenshots clean
 
 all: build
 
@@ -10,7 +12,7 @@ deps:
 	@scripts/install-deps.sh
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -29,5 +31,22 @@ asan: deps
 	@cmake --build --preset asan -j $(JOBS)
 	@ctest --preset asan -j $(JOBS)
 
+# The program in $(PREFIX)/games, the manual page, the example door directory
+# in $(PREFIX)/share/zedezu/door and the README; DESTDIR stages it.
+install: build
+	@DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+
+# The Debian package, built by dpkg-buildpackage from a copy of the tree in
+# build-deb/ (where the .deb lands).
+deb:
+	@scripts/install-deps.sh --packaging
+	@scripts/build-deb.sh build-deb
+
+# The README's pictures: a caller plays through the built door, ansilove
+# renders what the caller received.
+screenshots: build
+	@scripts/install-deps.sh --packaging
+	@scripts/screenshots.py $(BUILD)/zedezu docs/screenshots
+
 clean:
-	rm -rf $(BUILD) build-asan
+	rm -rf $(BUILD) build-asan build-deb

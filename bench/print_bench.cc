@@ -1,10 +1,13 @@
 // PrintText of a full screen of colour-coded text (a game board of ten rows
-// of pegs inside a frame) to a remote caller on a socketpair.
+// of pegs inside a frame) to a remote caller on a socketpair: /0 a CP437
+// caller, /1 a caller on a UTF-8 terminal (the same screen, up to three bytes
+// a character).
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
 
 #include "devlib/cp437.h"
+#include "termio/charset.h"
 #include "termio/output.h"
 #include "testsupport/session.h"
 
@@ -32,6 +35,7 @@ std::vector<std::string> Board() {
 
 void BM_PrintBoardToRemoteCaller(benchmark::State& state) {
   TestSession s(/*remote=*/true);
+  SetCallerCharset(state.range(0) == 1 ? CallerCharset::kUtf8 : CallerCharset::kCp437);
   const std::vector<std::string> board = Board();
   size_t bytes = 0;
   for (auto _ : state) {
@@ -43,7 +47,7 @@ void BM_PrintBoardToRemoteCaller(benchmark::State& state) {
   state.counters["callerBytesPerScreen"] =
       benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_PrintBoardToRemoteCaller)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrintBoardToRemoteCaller)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,9 +2,16 @@
 # Installs the Debian packages the door's build, tests and benchmarks need.
 # As root it runs apt-get itself, through sudo when that works without a
 # password, and otherwise it prints the one command to run.
+# With --packaging it installs what the Debian package, the manual page's
+# lint and the screenshots need instead (make deb, make screenshots).
 set -u
 packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev libclang-rt-14-dev python3 python3-pyte python3-pytest faketime tmux)
+          libncurses-dev libclang-rt-14-dev python3 python3-pyte python3-pytest faketime tmux
+          util-linux groff-base)
+if [ "${1:-}" = "--packaging" ]; then
+  packages=(cmake make g++ libncurses-dev git debhelper dpkg-dev lintian mandoc
+            groff-base python3 python3-pyte ansilove)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

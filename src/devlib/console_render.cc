@@ -1,63 +1,11 @@
 #include "devlib/console_render.h"
 
 #include <algorithm>
-#include <array>
-#include <utility>
 
 #include "devlib/ansi.h"
 #include "devlib/video.h"
 
 namespace {
-
-constexpr char32_t kLowGlyphs[32] = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  //
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  //
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  //
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
-};
-
-constexpr char32_t kHighGlyphs[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  //
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  //
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  //
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  //
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  //
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  //
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  //
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  //
-};
-
-constexpr char32_t kHouse = 0x2302;  // character 127
-
-// Unicode -> CP437 for everything outside plain ASCII, sorted by Unicode.
-struct ReverseEntry {
-  char32_t unicode;
-  uint8_t cp437;
-};
-using ReverseTable = std::array<ReverseEntry, 32 + 1 + 128>;
-
-constexpr ReverseTable BuildReverse() {
-  ReverseTable t{};
-  size_t n = 0;
-  for (int c = 1; c < 32; ++c) t[n++] = {kLowGlyphs[c], static_cast<uint8_t>(c)};
-  t[n++] = {kHouse, 127};
-  for (int c = 0; c < 128; ++c) t[n++] = {kHighGlyphs[c], static_cast<uint8_t>(0x80 + c)};
-  t[n++] = {0, 0};  // pads the table; never searched for
-  // insertion sort: constexpr-friendly and run once at compile time
-  for (size_t i = 1; i < t.size(); ++i)
-    for (size_t j = i; j > 0 && t[j].unicode < t[j - 1].unicode; --j) std::swap(t[j], t[j - 1]);
-  return t;
-}
-
-constexpr ReverseTable kReverse = BuildReverse();
 
 // ASCII stand-ins for the characters outside 32..126.
 char AsciiStandIn(uint8_t c) {
@@ -79,22 +27,6 @@ char AsciiStandIn(uint8_t c) {
 }
 
 }  // namespace
-
-char32_t Cp437ToUnicode(uint8_t c) {
-  if (c < 32) return kLowGlyphs[c];
-  if (c < 127) return c;
-  if (c == 127) return kHouse;
-  return kHighGlyphs[c - 0x80];
-}
-
-int UnicodeToCp437(char32_t u) {
-  if (u >= 32 && u < 127) return static_cast<int>(u);
-  if (u == 0) return -1;
-  auto it = std::lower_bound(kReverse.begin(), kReverse.end(), u,
-                             [](const ReverseEntry& e, char32_t v) { return e.unicode < v; });
-  if (it != kReverse.end() && it->unicode == u) return it->cp437;
-  return -1;
-}
 
 char Cp437ToAscii(uint8_t c) {
   if (c >= 32 && c < 127) return static_cast<char>(c);

@@ -6,10 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-// The glyph the PC shows for a CP437 character (NUL shows as a blank).
-char32_t Cp437ToUnicode(uint8_t c);
-// The CP437 character of a Unicode character, or -1 when it has none.
-int UnicodeToCp437(char32_t u);
+#include "devlib/cp437.h"
+
 // A plain ASCII stand-in for terminals that cannot show Unicode.
 char Cp437ToAscii(uint8_t c);
 

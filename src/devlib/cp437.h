@@ -1,6 +1,15 @@
-// The CP437 block and box-drawing characters the door's screens are drawn
-// with, by name. Texts keep them as single bytes, as a PC would.
+// CP437, the door's character set: the block and box-drawing characters the
+// screens are drawn with, by name (texts keep them as single bytes, as a PC
+// would), and the one table between CP437 and Unicode, used by the local
+// console and for callers whose terminal speaks UTF-8.
 #pragma once
+
+#include <cstdint>
+
+// The glyph the PC shows for a CP437 character (NUL shows as a blank).
+char32_t Cp437ToUnicode(uint8_t c);
+// The CP437 character of a Unicode character, or -1 when it has none.
+int UnicodeToCp437(char32_t u);
 
 namespace cp437 {
 

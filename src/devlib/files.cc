@@ -1,33 +1,44 @@
 #include "devlib/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 
 #include "devlib/dos.h"
 #include "devlib/idle.h"
 
 namespace {
 
-void SetErr(std::string* err, const std::string& text) {
+// What a temporary file carries between the target's name and mkostemp's
+// six letters: ".ZANBULL.TXT.zedezu-Ab3dE9".
+constexpr char kTempMark[] = ".zedezu-";
+constexpr size_t kTempLetters = 6;
+constexpr int kMostLinks = 40;
+constexpr int kTempTries = 8;
+constexpr int kOpenOutside = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+bool SetErr(std::string* err, const std::string& text) {
   if (err) *err = text;
+  return false;
 }
 
 std::string Reason(int error) { return std::strerror(error); }
 
-bool WriteAll(int fd, const std::string& data) {
+constexpr char kNotRegular[] = "not a regular file";
+
+bool WriteAllAt(int fd, const std::string& data) {
   size_t done = 0;
   while (done < data.size()) {
-    ssize_t n = write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
+    ssize_t n = pwrite(fd, data.data() + done, data.size() - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
       return false;
     }
     done += static_cast<size_t>(n);
@@ -41,89 +52,276 @@ mode_t CurrentUmask() {
   return m;
 }
 
-}  // namespace
+std::string InDir(const std::string& dir, const std::string& entry) {
+  return dir == "/" ? "/" + entry : dir + "/" + entry;
+}
 
-bool ReadWholeFile(const std::string& name, std::string* contents, std::string* err) {
-  std::string path = ResolveName(name);
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    SetErr(err, "cannot open " + name + ": " + Reason(errno));
-    return false;
-  }
-  struct stat st;
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    close(fd);
-    SetErr(err, "cannot read " + name + ": " + Reason(EISDIR));
-    return false;
-  }
-  std::string out;
+// Why a file of this kind cannot be read or written as a data file, or "".
+std::string KindProblem(const struct stat& st) {
+  if (S_ISDIR(st.st_mode)) return Reason(EISDIR);
+  if (!S_ISREG(st.st_mode)) return kNotRegular;
+  return "";
+}
+
+bool ReadOpenFile(int fd, size_t maxBytes, std::string* out, int* error) {
   char buf[65536];
   for (;;) {
     ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
-      if (errno == EINTR) continue;
-      int e = errno;
-      close(fd);
-      SetErr(err, "cannot read " + name + ": " + Reason(e));
+      *error = errno;
       return false;
     }
-    if (n == 0) break;
-    out.append(buf, static_cast<size_t>(n));
+    if (n == 0) return true;
+    out->append(buf, static_cast<size_t>(n));
+    if (out->size() > maxBytes) {
+      *error = EFBIG;
+      return false;
+    }
+  }
+}
+
+// Takes a temporary file as this process's own: locked, and still in the
+// directory (a sweeping node may have removed it between creation and lock).
+bool ClaimTemporary(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  struct stat st;
+  return fstat(fd, &st) == 0 && st.st_nlink > 0;
+}
+
+// Writes the contents into the pending file's temporary file.
+bool FillTemporary(PendingFile* p, const std::string& contents, mode_t mode, std::string* err) {
+  if (WriteAllAt(p->fd, contents) && fchmod(p->fd, mode) == 0 && fsync(p->fd) == 0) return true;
+  int e = errno;
+  AbandonFile(p);
+  return SetErr(err, "cannot write " + p->name + ": " + Reason(e));
+}
+
+// Rewrites an existing regular file in place; puts the old contents back
+// when the new ones cannot all be written.
+bool RewriteInPlace(const std::string& name, const std::string& target, const std::string& contents,
+                    std::string* err) {
+  std::string problem;
+  int fd = OpenRegularFile(target, O_RDWR, &problem);
+  if (fd < 0) return SetErr(err, "cannot rewrite " + name + " in place: " + problem);
+  std::string old;
+  int e = 0;
+  bool ok = ReadOpenFile(fd, kDisplayFileLimit, &old, &e);
+  if (ok && !(WriteAllAt(fd, contents) && ftruncate(fd, static_cast<off_t>(contents.size())) == 0 &&
+              fsync(fd) == 0)) {
+    e = errno;
+    ok = false;
+    if (WriteAllAt(fd, old) && ftruncate(fd, static_cast<off_t>(old.size())) == 0) fsync(fd);
   }
   close(fd);
-  if (contents) *contents = std::move(out);
+  if (!ok) return SetErr(err, "cannot rewrite " + name + " in place: " + Reason(e));
   return true;
 }
 
-bool WriteFileAtomic(const std::string& name, const std::string& contents, std::string* err) {
-  std::string path = ResolveName(name);
-  if (path.empty()) {
-    SetErr(err, "cannot write a file without a name");
-    return false;
-  }
-  // Replace what a symbolic link points at, not the link itself.
-  struct stat lst;
-  if (lstat(path.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode)) {
-    char real[PATH_MAX];
-    if (realpath(path.c_str(), real)) path = real;
-  }
-  struct stat st;
-  bool existed = stat(path.c_str(), &st) == 0;
-  if (existed && S_ISDIR(st.st_mode)) {
-    SetErr(err, "cannot write " + name + ": " + Reason(EISDIR));
-    return false;
-  }
-  mode_t mode = existed ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+}  // namespace
 
+std::string DirectoryOf(const std::string& path) {
   size_t slash = path.rfind('/');
-  std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string temp = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + "." + base + ".XXXXXX";
-  int fd = mkostemp(temp.data(), O_CLOEXEC);
-  if (fd < 0) {
-    SetErr(err, "cannot write " + name + ": " + Reason(errno));
-    return false;
-  }
-  auto fail = [&](int error) {
-    if (fd >= 0) close(fd);
-    unlink(temp.c_str());
-    SetErr(err, "cannot write " + name + ": " + Reason(error));
-    return false;
-  };
-  if (!WriteAll(fd, contents)) return fail(errno);
-  if (fchmod(fd, mode) != 0) return fail(errno);
-  if (fsync(fd) != 0) return fail(errno);
-  const int closed = close(fd);
-  fd = -1;
-  if (closed != 0) return fail(errno);
-  if (rename(temp.c_str(), path.c_str()) != 0) return fail(errno);
-  // Make the rename itself durable.
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string BaseNameOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void SyncDirectory(const std::string& dir) {
   int dfd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {
     fsync(dfd);
     close(dfd);
   }
+}
+
+int OpenRegularFile(const std::string& path, int flags, std::string* problem) {
+  struct stat st;
+  if (stat(path.c_str(), &st) == 0) {
+    *problem = KindProblem(st);
+    if (!problem->empty()) return -1;
+  }
+  int fd = open(path.c_str(), flags | kOpenOutside, 0666);
+  if (fd < 0) {
+    *problem = Reason(errno);
+    return -1;
+  }
+  if (fstat(fd, &st) != 0 || !KindProblem(st).empty()) {
+    close(fd);
+    *problem = kNotRegular;
+    return -1;
+  }
+  return fd;
+}
+
+bool ReadWholeFile(const std::string& name, std::string* contents, std::string* err, size_t maxBytes) {
+  std::string path = ResolveName(name);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return SetErr(err, "cannot open " + name + ": " + Reason(errno));
+  std::string problem;
+  int fd = OpenRegularFile(path, O_RDONLY, &problem);
+  if (fd < 0) return SetErr(err, "cannot read " + name + ": " + problem);
+  std::string out;
+  int e = 0;
+  bool ok = ReadOpenFile(fd, maxBytes, &out, &e);
+  close(fd);
+  if (!ok && e == EFBIG)
+    return SetErr(err, "cannot read " + name + ": larger than " + std::to_string(maxBytes) + " bytes");
+  if (!ok) return SetErr(err, "cannot read " + name + ": " + Reason(e));
+  if (contents) *contents = std::move(out);
   return true;
+}
+
+bool OverwriteFileStart(const std::string& name, const std::string& bytes, std::string* err) {
+  std::string problem;
+  int fd = OpenRegularFile(ResolveName(name), O_RDWR, &problem);
+  if (fd < 0) return SetErr(err, "cannot write " + name + ": " + problem);
+  struct stat st;
+  std::string old(bytes.size(), '\0');
+  ssize_t had = fstat(fd, &st) == 0 ? pread(fd, old.data(), old.size(), 0) : -1;
+  bool ok = had >= 0 && WriteAllAt(fd, bytes) && fsync(fd) == 0;
+  int e = errno;
+  if (!ok && had >= 0) {
+    old.resize(static_cast<size_t>(had));
+    if (WriteAllAt(fd, old) && ftruncate(fd, st.st_size) == 0) fsync(fd);
+  }
+  close(fd);
+  if (!ok) return SetErr(err, "cannot write " + name + ": " + Reason(e));
+  return true;
+}
+
+bool WriteTarget(const std::string& name, std::string* target, std::string* err) {
+  std::string path = ResolveName(name);
+  if (path.empty()) return SetErr(err, "cannot write a file without a name");
+  for (int hop = 0; hop < kMostLinks; ++hop) {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+      if (errno != ENOENT) return SetErr(err, "cannot write " + name + ": " + Reason(errno));
+      *target = path;  // a new file (also at the end of a dangling link)
+      return true;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      std::string problem = KindProblem(st);
+      if (!problem.empty()) return SetErr(err, "cannot write " + name + ": " + problem);
+      *target = path;
+      return true;
+    }
+    char link[4096];
+    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+    if (n < 0) return SetErr(err, "cannot write " + name + ": " + Reason(errno));
+    std::string to(link, static_cast<size_t>(n));
+    path = to[0] == '/' ? to : InDir(DirectoryOf(path), to);
+  }
+  return SetErr(err, "cannot write " + name + ": " + Reason(ELOOP));
+}
+
+bool IsTemporaryFor(const std::string& entry, const std::string& base) {
+  const size_t mark = sizeof kTempMark - 1;
+  if (entry.size() < 2 + mark + kTempLetters || entry[0] != '.') return false;
+  size_t letters = entry.size() - kTempLetters;
+  if (entry.compare(letters - mark, mark, kTempMark) != 0) return false;
+  for (size_t i = letters; i < entry.size(); ++i) {
+    char c = entry[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
+  }
+  std::string of = entry.substr(1, letters - mark - 1);
+  return !of.empty() && (base.empty() || of == base);
+}
+
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
+  DIR* d = opendir(dir.c_str());
+  if (!d) return;
+  while (struct dirent* e = readdir(d)) {
+    std::string entry = e->d_name;
+    if (!IsTemporaryFor(entry, base)) continue;
+    std::string path = InDir(dir, entry);
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | kOpenOutside);
+    if (fd < 0) continue;
+    struct stat held, now;
+    // Unlocked means its writer is gone: a live one holds it until the rename.
+    if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        lstat(path.c_str(), &now) == 0 && now.st_ino == held.st_ino && now.st_dev == held.st_dev) {
+      unlink(path.c_str());
+    }
+    close(fd);
+  }
+  closedir(d);
+}
+
+bool PrepareFile(const std::string& name, const std::string& contents, PendingFile* p, std::string* err) {
+  AbandonFile(p);
+  p->name = name;
+  p->noNewFile = false;
+  if (!WriteTarget(name, &p->target, err)) return false;
+  struct stat st;
+  bool existed = stat(p->target.c_str(), &st) == 0;
+  mode_t mode = existed ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+  const std::string dir = DirectoryOf(p->target);
+  const std::string base = BaseNameOf(p->target);
+  RemoveStaleTemporaries(dir, base);
+  for (int attempt = 0; attempt < kTempTries && p->fd < 0; ++attempt) {
+    std::string temp = InDir(dir, "." + base + kTempMark + std::string(kTempLetters, 'X'));
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+      int e = errno;
+      // A missing folder says so; any other refusal is the directory's.
+      if (e == ENOENT || e == ENOTDIR) return SetErr(err, "cannot write " + name + ": " + Reason(e));
+      p->noNewFile = true;
+      const std::string where = dir == "." ? "the working directory" : dir;
+      return SetErr(err, "cannot write " + name + ": no new file can be made in " + where + " (" + Reason(e) + ")");
+    }
+    if (ClaimTemporary(fd)) {
+      p->fd = fd;
+      p->temp = temp;
+    } else {
+      close(fd);
+    }
+  }
+  if (p->fd < 0) return SetErr(err, "cannot write " + name + ": " + Reason(EAGAIN));
+  return FillTemporary(p, contents, mode, err);
+}
+
+bool CommitFile(PendingFile* p, std::string* err) {
+  if (rename(p->temp.c_str(), p->target.c_str()) != 0) {
+    int e = errno;
+    AbandonFile(p);
+    return SetErr(err, "cannot write " + p->name + ": " + Reason(e));
+  }
+  SyncDirectory(DirectoryOf(p->target));
+  LetGoOfFile(p);
+  return true;
+}
+
+void AbandonFile(PendingFile* p) {
+  if (p->fd < 0) return;
+  unlink(p->temp.c_str());
+  LetGoOfFile(p);
+}
+
+void LetGoOfFile(PendingFile* p) {
+  if (p->fd >= 0) close(p->fd);
+  p->fd = -1;
+  p->temp.clear();
+}
+
+bool WriteFileAtomic(const std::string& name, const std::string& contents, std::string* err) {
+  PendingFile pending;
+  return PrepareFile(name, contents, &pending, err) && CommitFile(&pending, err);
+}
+
+bool WriteFileAtomicOrInPlace(const std::string& name, const std::string& contents, std::string* err) {
+  PendingFile pending;
+  std::string why;
+  if (PrepareFile(name, contents, &pending, &why)) return CommitFile(&pending, err);
+  struct stat st;
+  if (!pending.noNewFile || stat(pending.target.c_str(), &st) != 0) return SetErr(err, why);
+  std::string inPlace;
+  if (RewriteInPlace(name, pending.target, contents, &inPlace)) return true;
+  return SetErr(err, why + "; " + inPlace);
 }
 
 // ---- FileLock ----
@@ -132,12 +330,16 @@ FileLock::~FileLock() { Release(); }
 
 bool FileLock::Acquire(const std::string& lockName, int tries, int delayMs, std::string* err) {
   Release();
+  contended_ = false;
   std::string path = ResolveName(lockName);
-  int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    SetErr(err, "cannot open lock file " + lockName + ": " + Reason(errno));
-    return false;
+  std::string problem;
+  int fd = OpenRegularFile(path, O_RDWR | O_CREAT, &problem);
+  // A lock file that exists but may not be written still locks.
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    std::string ignored;
+    fd = OpenRegularFile(path, O_RDONLY, &ignored);
   }
+  if (fd < 0) return SetErr(err, "cannot open lock file " + lockName + ": " + problem);
   if (tries < 1) tries = 1;
   if (delayMs < 0) delayMs = 0;
   for (int attempt = 0; attempt < tries; ++attempt) {
@@ -151,13 +353,12 @@ bool FileLock::Acquire(const std::string& lockName, int tries, int delayMs, std:
     if (errno != EWOULDBLOCK && errno != EINTR) {
       int e = errno;
       close(fd);
-      SetErr(err, "cannot lock " + lockName + ": " + Reason(e));
-      return false;
+      return SetErr(err, "cannot lock " + lockName + ": " + Reason(e));
     }
   }
   close(fd);
-  SetErr(err, lockName + " is held by another node");
-  return false;
+  contended_ = true;
+  return SetErr(err, lockName + " is held by another node");
 }
 
 void FileLock::Release() {

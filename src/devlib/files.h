@@ -1,19 +1,90 @@
-// File helpers: whole-file reads, atomic replacement and advisory locks that
-// several nodes running in one directory share.
+// File helpers: bounded whole-file reads, atomic replacement and advisory
+// locks that several nodes running in one directory share.
+//
+// Files from outside (drop files, configuration, score files, bulletins) may
+// be anything: a FIFO, a device, a link to one, or endless. Every open here
+// is non-blocking and refuses what is not a regular file, every read is
+// bounded, and a write never replaces anything but a regular file.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-// Reads a whole file (named through ResolveName).
-bool ReadWholeFile(const std::string& name, std::string* contents, std::string* err);
+// Room to spare for the door's small text files (configuration, drop files,
+// score files): a few hundred bytes each when well formed.
+constexpr size_t kSmallFileLimit = 64 * 1024;
+// Display files (instructions, ANSI screens).
+constexpr size_t kDisplayFileLimit = 1024 * 1024;
+
+// Reads a whole regular file (named through ResolveName) of at most maxBytes.
+// A FIFO or device is refused without being waited on, and so is a file
+// larger than maxBytes; err says which.
+bool ReadWholeFile(const std::string& name, std::string* contents, std::string* err,
+                   size_t maxBytes = kSmallFileLimit);
+
+// Opens a file from outside with open(2) flags (O_NONBLOCK, O_NOCTTY and
+// O_CLOEXEC added): a FIFO or device is refused before it is opened, and
+// once more after (it may have been swapped in). -1 with *problem (the reason
+// as a sysop reads it) on failure.
+int OpenRegularFile(const std::string& path, int flags, std::string* problem);
+
 // Replaces a file atomically: writes a temporary file in the same directory,
 // flushes it and renames it over the name. A crash never leaves half a file.
+// A symbolic link is followed (to its final target) as long as it leads to a
+// regular file or to nothing; a target that is not a regular file is never
+// replaced.
 bool WriteFileAtomic(const std::string& name, const std::string& contents, std::string* err);
+
+// As WriteFileAtomic; when the directory takes no new file (read-only or
+// immutable) an existing regular file is rewritten in place instead, and put
+// back as it was when that fails part-way.
+bool WriteFileAtomicOrInPlace(const std::string& name, const std::string& contents, std::string* err);
+
+// Writes the bytes over the start of an existing regular file, in place
+// (the rest of the file stays), and flushes them; the bytes that were there
+// are put back when not all can be written.
+bool OverwriteFileStart(const std::string& name, const std::string& bytes, std::string* err);
+
+// A replacement made ready but not yet in place: the new contents sit,
+// flushed, in a temporary file beside the target, locked while this process
+// holds it so that no other node takes it for a crashed one's leftover.
+struct PendingFile {
+  std::string name;    // as the program names it
+  std::string target;  // the file that the rename replaces
+  std::string temp;
+  int fd = -1;
+  bool noNewFile = false;  // the directory took no temporary file
+};
+bool PrepareFile(const std::string& name, const std::string& contents, PendingFile* pending,
+                 std::string* err);
+// Renames the temporary file over the target and makes that durable.
+bool CommitFile(PendingFile* pending, std::string* err);
+// Removes the temporary file.
+void AbandonFile(PendingFile* pending);
+// Closes the temporary file but leaves it where it is (for a redo record to
+// finish with).
+void LetGoOfFile(PendingFile* pending);
+// The file a write of `name` replaces (links followed); false with err when
+// that is not a regular file or the links go round.
+bool WriteTarget(const std::string& name, std::string* target, std::string* err);
+// True for a temporary file name that a replacement of `base` makes (any
+// base when it is empty).
+bool IsTemporaryFor(const std::string& entry, const std::string& base);
+// Removes temporary files in `dir` (of `base` only, unless empty) that no
+// live process holds: the leftovers of a write that was killed.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base = "");
+
+// The directory part of a path ("." when none) and the last part.
+std::string DirectoryOf(const std::string& path);
+std::string BaseNameOf(const std::string& path);
+// Makes the renames and removals in a directory durable.
+void SyncDirectory(const std::string& dir);
 
 // An exclusive advisory lock on a lock file beside the data (flock). Tries
 // `tries` times, `delayMs` of real time apart, sleeping in the idle wait in
 // between (the caller's line is served meanwhile); false (with err) when
-// another node still holds it.
+// another node still holds it, or at once when the lock file cannot be had
+// at all (Contended() tells the two apart).
 class FileLock {
  public:
   FileLock() = default;
@@ -23,7 +94,10 @@ class FileLock {
   bool Acquire(const std::string& lockName, int tries, int delayMs, std::string* err);
   void Release();
   bool Held() const { return fd_ >= 0; }
+  // After a failed Acquire: true when another holder was the reason.
+  bool Contended() const { return contended_; }
 
  private:
   int fd_ = -1;
+  bool contended_ = false;
 };

@@ -18,8 +18,8 @@ long wakeCount = 0;
 
 // Signals whose default action ends the process: the line and the terminal
 // are put back before it does.
-constexpr int kFatalSignals[] = {SIGILL, SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
-                                 SIGSEGV, SIGXFSZ, SIGSYS, SIGVTALRM, SIGPROF};
+constexpr int kFatalSignals[] = {SIGILL,  SIGTRAP, SIGABRT, SIGBUS,   SIGFPE,
+                                 SIGSEGV, SIGSYS,  SIGVTALRM, SIGPROF};
 
 // Signals another process sends to end the door (a board, a supervisor, a
 // CPU limit): each is a lost carrier, so the door closes as it always does.
@@ -96,6 +96,9 @@ void InstallFatalSignalRestore() {
   }
   // A peer that goes away must be carrier loss, never a killed process.
   InstallIfDefault(SIGPIPE, SIG_IGN, 0);
+  // A write past the file-size limit fails with EFBIG instead, and is
+  // handled as a full disk is.
+  signal(SIGXFSZ, SIG_IGN);
 }
 
 void InstallProcessSignals() {

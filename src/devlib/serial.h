@@ -33,6 +33,9 @@ constexpr int kComMaxRead = 1024;
 // Operations the door calls.
 void ComSetAddress(int port, int baseAddress, int irq, int& result);
 void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& result);
+// The answer ComOpen gives for a rate word and framing it cannot use, or 0;
+// nothing is opened.
+void ComCheckFraming(int rate, int parity, int stopBits, int dataBits, int& result);
 void ComClose(int port, int& result);
 void ComSend(int port, const std::string& text, int& result);
 std::string ComReadString(int port, int maximum, int& result);
@@ -122,3 +125,6 @@ void ComResetForTests();
 // True when any line ZEDEZU_COM<n> names is the door's standard input or
 // output or its controlling terminal: then there must be no local console.
 bool ComAnyLineIsConsole();
+// The line a port would open: its ZEDEZU_COM<n>, else the device of its base
+// address in the port table, else "" (also for a port outside 1..16).
+std::string ComLineSpec(int port);

@@ -267,6 +267,69 @@ ssize_t LineWrite(const SerialLine& line, const void* buf, size_t n) {
   return write(line.writeFd, buf, n);
 }
 
+namespace {
+
+std::string KindOf(const struct stat& st) {
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISFIFO(st.st_mode)) return "a pipe";
+  if (S_ISCHR(st.st_mode)) return "a character device";
+  if (S_ISREG(st.st_mode)) return "a plain file";
+  return "not a line";
+}
+
+bool ProbeDescriptor(int fd, bool forRead, bool forWrite, std::string* what) {
+  std::string name = "descriptor " + std::to_string(fd);
+  int flags = 0;
+  if (fcntl(fd, F_GETFD) < 0) {
+    *what = name + " is not open";
+    return false;
+  }
+  if (!Usable(fd, forRead, forWrite, &flags)) {
+    *what = name + " is not open for " + (forRead ? "reading" : "writing");
+    return false;
+  }
+  struct stat st;
+  if (isatty(fd)) {
+    *what = name + " (a terminal)";
+  } else {
+    *what = name + (fstat(fd, &st) == 0 ? " (" + KindOf(st) + ")" : "");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool LineProbe(const std::string& setting, std::string* what) {
+  if (setting.empty()) {
+    *what = "no line (no ZEDEZU_COM<n> and no device for the port's address)";
+    return false;
+  }
+  int r = -1, w = -1;
+  bool valid = false;
+  if (ParseDescriptors(setting, &r, &w, &valid)) {
+    if (!valid) {
+      *what = "\"" + setting + "\" is neither fd:N, fd:R,W, stdio nor a path";
+      return false;
+    }
+    if (r == w) return ProbeDescriptor(r, true, true, what);
+    std::string readWhat, writeWhat;
+    bool ok = ProbeDescriptor(r, true, false, &readWhat) && ProbeDescriptor(w, false, true, &writeWhat);
+    *what = writeWhat.empty() ? readWhat : "read from " + readWhat + ", written to " + writeWhat;
+    return ok;
+  }
+  struct stat st;
+  if (stat(setting.c_str(), &st) != 0) {
+    *what = setting + ": " + std::strerror(errno);
+    return false;
+  }
+  if (access(setting.c_str(), R_OK | W_OK) != 0) {
+    *what = setting + " cannot be opened for reading and writing: " + std::strerror(errno);
+    return false;
+  }
+  *what = setting + " (" + KindOf(st) + ")";
+  return true;
+}
+
 bool LineSettingIsConsole(const std::string& setting) {
   if (setting.empty()) return false;
   int r = -1, w = -1;

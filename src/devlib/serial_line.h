@@ -1,6 +1,7 @@
 // The Linux side of a logical port: what ZEDEZU_COM<n> (or the classic base
 // address) names, opened, programmed with termios and put back exactly as it
-// was found. Used by the serial driver only.
+// was found. Used by the serial driver, and by the set-up check to look at a
+// line without opening it.
 #pragma once
 
 #include <sys/types.h>
@@ -61,6 +62,11 @@ int LineOutputQueued(const SerialLine& line);
 
 ssize_t LineRead(const SerialLine& line, void* buf, size_t n);
 ssize_t LineWrite(const SerialLine& line, const void* buf, size_t n);
+
+// What the line a setting names is, looked at without opening or changing
+// it: true when LineOpen would take it. *what says what it is ("descriptor 0
+// (a socket)", "/dev/ttyS0 (a terminal device)") or why it cannot be used.
+bool LineProbe(const std::string& setting, std::string* what);
 
 // True when the line the setting names is the process's standard input or
 // output or its controlling terminal.

@@ -185,6 +185,16 @@ void ComResetForTests() {
   InstallOnce();
 }
 
+void ComCheckFraming(int rate, int parity, int stopBits, int dataBits, int& result) {
+  ValidFraming(rate, parity, stopBits, dataBits, result);
+}
+
+std::string ComLineSpec(int port) {
+  int base = 0, irq = 0, result = 0;
+  ComGetAddress(port, base, irq, result);
+  return result == 0 ? LineSpecFor(port, base) : "";
+}
+
 bool ComAnyLineIsConsole() {
   for (int port = 1; port <= kComPorts; ++port) {
     if (LineSettingIsConsole(LineSetting(port))) return true;

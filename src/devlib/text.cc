@@ -134,10 +134,10 @@ std::string FixedField(const std::string& text, size_t n) {
 
 TextReader::~TextReader() { Close(); }
 
-bool TextReader::Open(const std::string& name) {
+bool TextReader::Open(const std::string& name, std::string* err, size_t maxBytes) {
   Close();
   std::string contents;
-  if (!ReadWholeFile(name, &contents, nullptr)) return false;
+  if (!ReadWholeFile(name, &contents, err, maxBytes)) return false;
   OpenText(std::move(contents));
   return true;
 }

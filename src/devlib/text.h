@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "devlib/files.h"
+
 // " 45", "-3", " 2.5": a leading blank unless negative, no decimal point for
 // whole numbers, a fraction in its shortest decimal form, no trailing blank.
 std::string NumberText(double value);
@@ -38,8 +40,9 @@ class TextReader {
   TextReader(const TextReader&) = delete;
   TextReader& operator=(const TextReader&) = delete;
 
-  // Opens the file (through ResolveName); false when it cannot be opened.
-  bool Open(const std::string& name);
+  // Opens the file (through ResolveName); false (with err) when it cannot
+  // be read, is no regular file or holds more than maxBytes.
+  bool Open(const std::string& name, std::string* err = nullptr, size_t maxBytes = kSmallFileLimit);
   // Reads from a text in memory instead (tests).
   void OpenText(std::string contents);
   void Close();

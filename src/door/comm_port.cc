@@ -3,12 +3,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "devlib/process_exit.h"
 #include "devlib/serial.h"
 #include "devlib/text.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
-#include "termio/notice.h"
+#include "door/drop_frame.h"
 
 namespace {
 
@@ -36,13 +35,6 @@ double OptionValue(const std::string& text) {
   return TextValue(text);
 }
 
-// Rounded to a whole number that fits the driver's arguments.
-int WholeNumber(double v) {
-  if (!(v > -1e9)) return -1000000000;
-  if (v > 1e9) return 1000000000;
-  return static_cast<int>(std::nearbyint(v));
-}
-
 // The rate as the driver takes it: a signed 16-bit word, the three high
 // rates as the rate in hundreds, negated.
 int RateWord(int32_t rate) {
@@ -52,11 +44,6 @@ int RateWord(int32_t rate) {
     case 115200: return -1152;
     default: return static_cast<int16_t>(static_cast<uint16_t>(rate & 0xFFFF));
   }
-}
-
-[[noreturn]] void GiveUp(const std::string& text) {
-  ShowFinalNotice(text);
-  ProcessExit(0);
 }
 
 }  // namespace
@@ -69,7 +56,7 @@ void OpenCommPort(const std::string& irqOption, const std::string& addressOption
   int result = 0;
   if (irq != 0 && address != 0) {
     ComSetAddress(port, address, irq, result);
-    if (result != kComOk) GiveUp("Not able to set new IRQ and Address");
+    if (result != kComOk) StopAtStartup("Not able to set new IRQ and Address");
   }
   if (doorConfig.lockedRate != 0) callerInfo.rate = doorConfig.lockedRate;
   int parity = 0, stopBits = 1, dataBits = 8;
@@ -77,8 +64,13 @@ void OpenCommPort(const std::string& irqOption, const std::string& addressOption
     parity = 2;
     dataBits = 7;
   }
-  ComOpen(port, RateWord(callerInfo.rate), parity, stopBits, dataBits, result);
-  int ignored = 0;
-  ComSetCtsFlow(port, true, ignored);
-  if (result != kComOk) GiveUp("Error " + NumberText(result) + " opening comm port");
+  if (DropCheckOnly()) {
+    // The set-up check: the arguments only; the line is looked at apart.
+    ComCheckFraming(RateWord(callerInfo.rate), parity, stopBits, dataBits, result);
+  } else {
+    ComOpen(port, RateWord(callerInfo.rate), parity, stopBits, dataBits, result);
+    int ignored = 0;
+    ComSetCtsFlow(port, true, ignored);
+  }
+  if (result != kComOk) StopAtStartup("Error " + NumberText(result) + " opening comm port");
 }

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <functional>
 #include <map>
 
 #include "records/caller_info.h"
@@ -7,6 +11,7 @@
 #include "door/close_door.h"
 #include "door/drop_files.h"
 #include "testsupport/drop_fixture.h"
+#include "testsupport/file_faults.h"
 
 namespace {
 
@@ -147,6 +152,56 @@ TEST(DoorSys, WriteBackLeavesAShrunkFileAlone) {
   EXPECT_NE(f.LocalText().find("ends after line 2; DOOR.SYS needs 31 lines! It was not written back."),
             std::string::npos)
       << f.LocalText();
+}
+
+// A drop file that is a FIFO, an endless device or far too large ends the
+// start-up with a line that says why, without waiting on it or reading it
+// whole.
+TEST(DoorSys, ADropFileThatIsNoFileOfItsSizeEndsTheStartUpWithTheReason) {
+  alarm(10);  // a start-up that waits on the FIFO fails instead of hanging
+  struct {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    const char* reason;
+  } cases[] = {
+      {"FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0666); }, "not a regular file"},
+      {"endless device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+       "not a regular file"},
+      {"huge", [](const std::string& p) { DropFixture::Write(p, std::string(100000, '\n')); },
+       "larger than 65536 bytes"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    DropFixture f;
+    doorConfig.dropFilePath = f.dir() + "/DOOR.SYS";
+    k.make(doorConfig.dropFilePath);
+    int code = -1;
+    EXPECT_TRUE(EndsSession([] { ReadDoorSys("", ""); }, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_NE(f.LocalText().find("Could not read drop file ( " + doorConfig.dropFilePath + " ) (cannot read " +
+                                 doorConfig.dropFilePath + ": " + k.reason + ")!"),
+              std::string::npos)
+        << f.LocalText();
+  }
+  alarm(0);
+}
+
+// A door directory that takes no new file (here: no write permission) still
+// gets the caller's state back: the drop file is rewritten in place.
+TEST(DoorSys, WriteBackRewritesInPlaceWhereNoNewFileCanBeMade) {
+  DropFixture f;
+  f.UseDropLines("DOOR.SYS", DoorSys({{1, "COM0:"}}));
+  ReadDoorSys("", "");
+  f.session().clock().Advance(23 * 60);  // 37 minutes left
+  chmod(doorConfig.dropFilePath.c_str(), 0666);
+  chmod(f.dir().c_str(), 0555);
+  {
+    Unprivileged nobody;
+    WriteBackDoorSys();
+  }
+  chmod(f.dir().c_str(), 0700);
+  EXPECT_EQ(DropFixture::ReadLines("DOOR.SYS")[18], " 37 ");
+  EXPECT_EQ(f.LocalText().find("Could not write"), std::string::npos) << f.LocalText();
 }
 
 }  // namespace

@@ -1,7 +1,4 @@
 // The frame shared by the drop-file readers and their write-backs.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -22,14 +19,16 @@
 
 namespace {
 
+bool checkOnly = false;
+
 std::string DropName() { return "( " + doorConfig.dropFilePath + " )"; }
 
 std::string Count(size_t n) { return std::to_string(n); }
 
-// The lines of the drop file, or false when it cannot be opened.
-bool LoadLines(std::vector<std::string>* lines) {
+// The lines of the drop file, or false (with err) when it cannot be read.
+bool LoadLines(std::vector<std::string>* lines, std::string* err) {
   TextReader reader;
-  if (!reader.Open(doorConfig.dropFilePath)) return false;
+  if (!reader.Open(doorConfig.dropFilePath, err)) return false;
   lines->clear();
   std::string line;
   while (reader.ReadLine(&line)) lines->push_back(line);
@@ -47,7 +46,9 @@ std::string ShortRecordText(size_t have) {
   return "Drop file " + DropName() + " is only " + Count(have) + " bytes long; PCBOARD.SYS needs 128!";
 }
 
-std::string UnreadableText() { return "Could not read drop file " + DropName(); }
+std::string UnreadableText(const std::string& err) {
+  return "Could not read drop file " + DropName() + " (" + err + ")";
+}
 
 // Before a write-back: a drop file that has gone meanwhile is told of and
 // left gone.
@@ -59,7 +60,11 @@ bool DropFileStillThere() {
 
 }  // namespace
 
+void SetDropCheckOnly(bool on) { checkOnly = on; }
+bool DropCheckOnly() { return checkOnly; }
+
 void StopAtStartup(const std::string& text) {
+  if (checkOnly) throw DropReadStop{text};
   ShowFinalNotice(text);
   ProcessExit(0);
 }
@@ -78,20 +83,22 @@ void BeginDropRead() {
 
 std::vector<std::string> ReadDropLines(size_t needed, const std::string& format) {
   std::vector<std::string> lines;
-  if (!LoadLines(&lines)) StopAtStartup(UnreadableText() + "!");
+  std::string err;
+  if (!LoadLines(&lines, &err)) StopAtStartup(UnreadableText(err) + "!");
   if (lines.size() < needed) StopAtStartup(ShortFileText(lines.size(), needed, format));
   return lines;
 }
 
 std::string ReadDropRecord() {
   std::string contents, err;
-  if (!ReadWholeFile(doorConfig.dropFilePath, &contents, &err)) StopAtStartup(UnreadableText() + "!");
+  if (!ReadWholeFile(doorConfig.dropFilePath, &contents, &err)) StopAtStartup(UnreadableText(err) + "!");
   if (contents.size() < kPcboardRecord) StopAtStartup(ShortRecordText(contents.size()));
   return contents.substr(0, kPcboardRecord);
 }
 
 void FinishDropRead(const std::string& irqOption, const std::string& addressOption) {
   if (callerInfo.rate != 1) OpenCommPort(irqOption, addressOption);
+  if (checkOnly) return;
   Clock& clock = TheClock();
   callerInfo.endMinute = std::floor(clock.SecondsSinceMidnight() / 60) + callerInfo.minutesAtStart;
   callerInfo.minutesLeft = MinutesLeft();
@@ -166,8 +173,9 @@ std::string ToggleField(double toggle) { return FixedField(Trim(NumberText(toggl
 bool ReadDropLinesForWriteBack(size_t needed, const std::string& format,
                                std::vector<std::string>* lines) {
   if (!DropFileStillThere()) return false;
-  if (!LoadLines(lines)) {
-    ShowSysopNotice(UnreadableText() + "; it was not written back!");
+  std::string err;
+  if (!LoadLines(lines, &err)) {
+    ShowSysopNotice(UnreadableText(err) + "; it was not written back!");
     return false;
   }
   if (lines->size() < needed) {
@@ -181,7 +189,7 @@ bool ReadDropRecordForWriteBack(std::string* record) {
   std::string err;
   if (!DropFileStillThere()) return false;
   if (!ReadWholeFile(doorConfig.dropFilePath, record, &err)) {
-    ShowSysopNotice(UnreadableText() + "; it was not written back!");
+    ShowSysopNotice(UnreadableText(err) + "; it was not written back!");
     return false;
   }
   if (record->size() < kPcboardRecord) {
@@ -196,37 +204,21 @@ void WriteDropLines(const std::vector<std::string>& lines) {
   std::string contents;
   for (const std::string& line : lines) contents += line + "\r\n";
   std::string err;
-  if (!WriteFileAtomic(ResolveName(doorConfig.dropFilePath), contents, &err)) {
+  if (!WriteFileAtomicOrInPlace(doorConfig.dropFilePath, contents, &err)) {
     ShowSysopNotice("Could not write drop file " + DropName() + " back: " + err);
   }
 }
 
 void WriteDropRecord(const std::string& record) {
-  std::string path = ResolveName(doorConfig.dropFilePath);
-  int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-  bool ok = fd >= 0;
-  int error = ok ? 0 : errno;
-  if (ok) {
-    size_t done = 0;
-    while (done < record.size()) {
-      ssize_t n = pwrite(fd, record.data() + done, record.size() - done, static_cast<off_t>(done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        ok = false;
-        error = errno;
-        break;
-      }
-      done += static_cast<size_t>(n);
-    }
-    if (ok && fsync(fd) != 0) {
-      ok = false;
-      error = errno;
-    }
-    close(fd);
-  }
-  if (!ok) {
-    ShowSysopNotice("Could not write drop file " + DropName() + " back: " + std::strerror(error));
-  }
+  std::string err;
+  if (!OverwriteFileStart(doorConfig.dropFilePath, record, &err))
+    ShowSysopNotice("Could not write drop file " + DropName() + " back: " + err);
+}
+
+std::string RecordText(const std::string& record, size_t offset, size_t width) {
+  std::string field = record.substr(offset, width);
+  for (size_t i = field.size(); i > 0 && (field[i - 1] == '\0' || field[i - 1] == ' '); --i) field[i - 1] = ' ';
+  return field;
 }
 
 int16_t RecordInt(const std::string& record, size_t offset) {

@@ -29,7 +29,18 @@ std::string ReadDropRecord();
 void FinishDropRead(const std::string& irqOption, const std::string& addressOption);
 
 // A start-up failure: one line for the sysop, then the end of the program.
+// While the set-up check reads, it throws DropReadStop instead.
 [[noreturn]] void StopAtStartup(const std::string& text);
+
+// The set-up check runs the readers on the real drop file: with check-only
+// reading on, a reader fills callerInfo and applies the port overrides but
+// opens no port (its arguments are checked only) and starts no clock, and
+// what would stop the door is thrown as a DropReadStop.
+struct DropReadStop {
+  std::string text;
+};
+void SetDropCheckOnly(bool on);
+bool DropCheckOnly();
 
 // One item of a line by the item rules (leading blanks skipped, a comma ends
 // it, double quotes enclose it), as text and as a number.
@@ -64,6 +75,11 @@ bool ReadDropRecordForWriteBack(std::string* record);
 void WriteDropLines(const std::vector<std::string>& lines);
 // Puts a changed 128-byte record back over the first record, in place.
 void WriteDropRecord(const std::string& record);
+
+// A fixed text field of a PCBOARD.SYS record. Some boards pad with NUL
+// bytes instead of blanks: NULs at the end of the field (among blanks or
+// not) are padding and read as blanks.
+std::string RecordText(const std::string& record, size_t offset, size_t width);
 
 // Little-endian fields of a PCBOARD.SYS record.
 int16_t RecordInt(const std::string& record, size_t offset);

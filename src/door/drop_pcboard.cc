@@ -42,7 +42,7 @@ constexpr size_t kUserRecord12 = 70;
 constexpr size_t kSecondsLeft12 = 76;
 
 double TextNumberAt(const std::string& record, size_t offset, size_t width) {
-  return TextValue(record.substr(offset, width));
+  return TextValue(RecordText(record, offset, width));
 }
 
 void ReadToggles(const std::string& record) {
@@ -90,13 +90,13 @@ void ReadPcboard14(const std::string& irqOption, const std::string& addressOptio
   callerInfo.rate = record[kConnectRate14] == 'L' ? 1 : WholeNumber(dteRate);
 
   callerInfo.userRecord = RecordInt(record, kUserRecord14);
-  callerInfo.password = FixedField(record.substr(kPassword14, 12), 12);
+  callerInfo.password = RecordText(record, kPassword14, 12);
   callerInfo.downloadKLimit = RecordInt(record, kDownloadLimit14);
-  callerInfo.userName = TrimRight(record.substr(kUserName14, 25));
+  callerInfo.userName = TrimRight(RecordText(record, kUserName14, 25));
   callerInfo.minutesAtStart = RecordInt(record, kMinutes14);
   callerInfo.nodeNumber = static_cast<uint8_t>(record[kNode14]);
 
-  std::string portChar(1, record[kPort14]);
+  std::string portChar = RecordText(record, kPort14, 1);
   callerInfo.comPortName = "COM" + portChar + ":";
   callerInfo.commPort = TextValue(portChar);
   if (callerInfo.comPortName == "COM0:" || callerInfo.comPortName == "COM :") {
@@ -113,7 +113,7 @@ void ReadPcboard12(const std::string& irqOption, const std::string& addressOptio
   ReadToggles(record);
 
   callerInfo.rate = record[kRate12] == 'L' ? 1 : WholeNumber(TextNumberAt(record, kRate12, 4));
-  callerInfo.userName = TrimRight(record.substr(kUserName12, 27));
+  callerInfo.userName = TrimRight(RecordText(record, kUserName12, 27));
   callerInfo.userRecord = RecordInt(record, kUserRecord12);
   double seconds = RecordSingle(record, kSecondsLeft12);
   callerInfo.minutesAtStart = std::isfinite(seconds) ? std::floor(seconds / 60) : 0;

@@ -8,6 +8,7 @@
 #include "door/drop_files.h"
 #include "door/drop_frame.h"
 #include "testsupport/drop_fixture.h"
+#include "testsupport/file_faults.h"
 
 namespace {
 
@@ -116,6 +117,43 @@ TEST(Pcboard14, LineAndFlagFields) {
   }
 }
 
+// Some boards pad the text fields with NULs: they are padding, as blanks are,
+// and never reach the caller's name or password.
+TEST(PcboardFields, NulsAtTheEndOfATextFieldArePadding) {
+  const std::string nuls(27, '\0');
+  struct Case {
+    const char* what;
+    std::string record;
+    bool older;
+    std::string name, password;
+    double commPort;
+  } cases[] = {
+      {"14.x name and password NUL padded", Put(Put(Record14(), 94, nuls.substr(0, 15)), 46, nuls.substr(0, 6)),
+       false, "JOHN SMITH", "SECRET      ", 1},
+      {"14.x blanks then NULs", Put(Record14(), 100, nuls.substr(0, 9)), false, "JOHN SMITH", "SECRET      ", 1},
+      {"14.x NUL port is local", Put(Record14(), 125, nuls.substr(0, 1)), false, "JOHN SMITH", "SECRET      ", 0},
+      {"12.x name NUL padded", Put(Record12(), 28, nuls.substr(0, 13)), true, "MARY ANN JONES", "", 1},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    DropFixture f;
+    doorConfig.dropType = k.older ? "PCB121" : "PCB14";
+    f.UseDropFile("PCBOARD.SYS", k.record);
+    if (k.older) {
+      ReadPcboard12("", "");
+    } else {
+      ReadPcboard14("", "");
+    }
+    EXPECT_EQ(callerInfo.userName, k.name);
+    EXPECT_EQ(callerInfo.userName.find('\0'), std::string::npos);
+    EXPECT_EQ(callerInfo.userLastName.find('\0'), std::string::npos);
+    if (!k.older) {
+      EXPECT_EQ(callerInfo.password, k.password);
+    }
+    EXPECT_EQ(callerInfo.commPort, k.commPort);
+  }
+}
+
 TEST(Pcboard12, ReadsTheOlderLayout) {
   struct Case {
     const char* what;
@@ -197,6 +235,25 @@ TEST(Pcboard14, WriteBackChangesOnlyItsFieldsInPlace) {
   callerInfo.timeAdjust = 0;
   WriteBackPcboard14();
   EXPECT_EQ(DropFixture::Read("PCBOARD.SYS")[8], 'X');
+}
+
+// A write-back that the disk refuses part-way (here the file-size limit
+// falls inside the record) leaves the record as the board wrote it.
+TEST(Pcboard14, AWriteBackThatFailsPartWayLeavesTheRecordAsItWas) {
+  DropFixture f;
+  const std::string original = Put(Record14(), 125, "0");
+  f.UseDropFile("PCBOARD.SYS", original);
+  ReadPcboard14("", "");
+  callerInfo.screenOn = 0;
+  callerInfo.timeAdjust = 5;
+  {
+    FileSizeLimit limit(64);
+    WriteBackPcboard14();
+  }
+  EXPECT_EQ(DropFixture::Read("PCBOARD.SYS"), original);
+  EXPECT_NE(f.LocalText().find("back: cannot write " + doorConfig.dropFilePath + ": File too large"),
+            std::string::npos)
+      << f.LocalText();
 }
 
 TEST(Pcboard12, WriteBackStoresTheSecondsLeftNeverNegative) {

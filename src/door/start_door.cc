@@ -19,6 +19,7 @@
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "records/session_end.h"
+#include "termio/charset.h"
 #include "termio/notice.h"
 #include "termio/output.h"
 #include "door/close_door.h"
@@ -76,28 +77,15 @@ bool CutOption(std::string& rest, const std::string& option) {
 
 void ReadConfigLines(const std::string& name) {
   configFile.Close();
-  if (!configFile.Open(name)) {
-    ConsoleLine("Configuration file ( " + name + " ) could not be read!", 12);
+  std::string err;
+  if (!ReadConfigHead(name, &configFile, &err)) {
+    if (configFile.IsOpen()) {
+      ShowFinalNotice(err);
+    } else {
+      ConsoleLine(err, 12);
+    }
     EndStartup();
   }
-  static const char* const kWhat[] = {"the drop file's path", "the board's name",
-                                      "the sysop's first name", "the sysop's last name"};
-  std::string* fields[] = {&doorConfig.dropFilePath, &doorConfig.boardName,
-                           &doorConfig.sysopFirstName, &doorConfig.sysopLastName};
-  for (int i = 0; i < 4; ++i) {
-    if (!configFile.ReadLine(fields[i])) {
-      ShowFinalNotice("Configuration file ( " + name + " ) ends after line " + std::to_string(i) +
-                      "; line " + std::to_string(i + 1) + " must give " + kWhat[i] + "!");
-      EndStartup();
-    }
-  }
-}
-
-void DropTypeFromPath(const std::string& path) {
-  if (path.ends_with("PCBOARD.SYS")) doorConfig.dropType = "PCB14";
-  if (path.ends_with("DOOR.SYS")) doorConfig.dropType = "DOORSYS";
-  if (path.ends_with("CALLINFO.BBS")) doorConfig.dropType = "WILDCAT";
-  if (path.find("DORINFO") != std::string::npos) doorConfig.dropType = "RBBS";
 }
 
 void SessionDefaults() {
@@ -110,7 +98,86 @@ void SessionDefaults() {
   kitTexts.missingFileText = "File not found - Please report to sysop!";
 }
 
-void RunReader() {
+// The caller's character set: CHARSET=CP437, UTF-8 (or UTF8) or AUTO, and
+// UTF8 on its own. A value the door does not know leaves CP437 and says so.
+void CutCharsetOption(std::string& rest) {
+  CallerCharset charset = CallerCharset::kCp437;
+  const std::string word = CutWord(rest, "CHARSET=");
+  std::string err;
+  if (!word.empty() && !ParseCharset(word.substr(8), &charset, &err)) {
+    ShowSysopNotice(err);
+  } else if (word.empty() && CutOption(rest, "UTF8")) {
+    charset = CallerCharset::kUtf8;
+  }
+  SetCallerCharset(charset);
+}
+
+}  // namespace
+
+bool ReadConfigHead(const std::string& name, TextReader* file, std::string* err) {
+  std::string openErr;
+  if (!file->Open(name, &openErr)) {
+    *err = "Configuration file ( " + name + " ) could not be read (" + openErr + ")!";
+    return false;
+  }
+  static const char* const kWhat[] = {"the drop file's path", "the board's name",
+                                      "the sysop's first name", "the sysop's last name"};
+  std::string* fields[] = {&doorConfig.dropFilePath, &doorConfig.boardName,
+                           &doorConfig.sysopFirstName, &doorConfig.sysopLastName};
+  for (int i = 0; i < 4; ++i) {
+    if (!file->ReadLine(fields[i])) {
+      *err = "Configuration file ( " + name + " ) ends after line " + std::to_string(i) +
+             "; line " + std::to_string(i + 1) + " must give " + kWhat[i] + "!";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string DropTypeForPath(const std::string& path) {
+  std::string type = "PCB14";
+  if (path.ends_with("PCBOARD.SYS")) type = "PCB14";
+  if (path.ends_with("DOOR.SYS")) type = "DOORSYS";
+  if (path.ends_with("CALLINFO.BBS")) type = "WILDCAT";
+  if (path.find("DORINFO") != std::string::npos) type = "RBBS";
+  return type;
+}
+
+void SplitCommandLine(const std::string& words, std::string* configName, std::string* rest) {
+  size_t start = words.find_first_not_of(' ');
+  std::string line = UpperCase(start == std::string::npos ? "" : words.substr(start));
+  size_t blank = line.find(' ');
+  size_t p = blank == std::string::npos ? line.size() : blank;
+  *configName = line.substr(0, p);
+  *rest = RemoveRange(line, 1, static_cast<int>(p));
+}
+
+void ApplyCommandLineOptions(std::string rest) {
+  doorConfig.dropType = DropTypeForPath(doorConfig.dropFilePath);
+
+  doorConfig.irqOption = CutWord(rest, "IRQ=");
+  doorConfig.addressOption = CutWord(rest, "ADDR=&H");
+  if (CutOption(rest, "PS2")) ComUsePs2Addresses();
+  std::string locked = CutWord(rest, "LOCKED:");
+  doorConfig.lockedRate = locked.empty() ? 0 : WholeNumber(TextValue(locked.substr(7)));
+  for (const char* type : {"LOCAL", "PCB121", "PCB122", "DOORSYS", "RBBS", "WILDCAT"}) {
+    if (CutOption(rest, type)) doorConfig.dropType = type;
+  }
+
+  int share = 0;
+  ShareInstalled(share);
+  if (share == -1) {
+    doorConfig.networkMode = 1;
+    SetNetworkRetry(5, 2);
+  } else {
+    doorConfig.networkMode = 0;
+  }
+  if (CutOption(rest, "NETWORK")) doorConfig.networkMode = 1;
+  CutCharsetOption(rest);
+  rest = Trim(rest);  // whatever is left is not used
+}
+
+void RunDropReader() {
   const std::string& type = doorConfig.dropType;
   const std::string& irq = doorConfig.irqOption;
   const std::string& address = doorConfig.addressOption;
@@ -128,8 +195,6 @@ void RunReader() {
     ReadPcboard14(irq, address);
   }
 }
-
-}  // namespace
 
 void SetCommandLine(const std::string& line) { commandLine = line; }
 
@@ -166,12 +231,8 @@ void StartDoor() {
 
   doorConfig.dropType = "PCB14";
 
-  size_t start = commandLine.find_first_not_of(' ');
-  std::string line = UpperCase(start == std::string::npos ? "" : commandLine.substr(start));
-  size_t blank = line.find(' ');
-  size_t p = blank == std::string::npos ? line.size() : blank;
-  std::string configName = line.substr(0, p);
-  std::string rest = RemoveRange(line, 1, static_cast<int>(p));
+  std::string configName, rest;
+  SplitCommandLine(commandLine, &configName, &rest);
 
   if (configName.empty()) UsageFailure("No configuration file given!");
   if (configName == "LOCAL") {
@@ -183,27 +244,7 @@ void StartDoor() {
   }
 
   ReadConfigLines(configName);
-  DropTypeFromPath(doorConfig.dropFilePath);
-
-  doorConfig.irqOption = CutWord(rest, "IRQ=");
-  doorConfig.addressOption = CutWord(rest, "ADDR=&H");
-  if (CutOption(rest, "PS2")) ComUsePs2Addresses();
-  std::string locked = CutWord(rest, "LOCKED:");
-  doorConfig.lockedRate = locked.empty() ? 0 : WholeNumber(TextValue(locked.substr(7)));
-  for (const char* type : {"LOCAL", "PCB121", "PCB122", "DOORSYS", "RBBS", "WILDCAT"}) {
-    if (CutOption(rest, type)) doorConfig.dropType = type;
-  }
-
-  int share = 0;
-  ShareInstalled(share);
-  if (share == -1) {
-    doorConfig.networkMode = 1;
-    SetNetworkRetry(5, 2);
-  } else {
-    doorConfig.networkMode = 0;
-  }
-  if (CutOption(rest, "NETWORK")) doorConfig.networkMode = 1;
-  rest = Trim(rest);  // whatever is left is not used
+  ApplyCommandLineOptions(rest);
 
   SessionDefaults();
 
@@ -211,5 +252,6 @@ void StartDoor() {
   InstallProcessSignals();
   ConsoleOpen(!ComAnyLineIsConsole());
 
-  RunReader();
+  RunDropReader();
+  if (CallerCharsetSetting() == CallerCharset::kAuto) ProbeCallerCharset();
 }

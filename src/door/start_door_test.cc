@@ -10,6 +10,7 @@
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "records/kit_state.h"
+#include "termio/charset.h"
 #include "testsupport/drop_fixture.h"
 
 namespace {
@@ -124,6 +125,42 @@ TEST(StartDoor, OptionsAreCutInOrder) {
     EXPECT_EQ(doorConfig.networkMode, 1);
     EXPECT_EQ(NetworkRetryCount(), 5);
     EXPECT_EQ(NetworkRetryDelay(), 2);
+  }
+}
+
+TEST(StartDoor, CharsetOption) {
+  const std::string remoteDoorSys = "COM1:" + kDoorSys.substr(5);
+  const std::string notice = "CHARSET=LATIN1 is not known (CP437, UTF-8 or AUTO); the caller gets CP437";
+  struct Case {
+    const char* commandLine;
+    bool remote;
+    CallerCharset charset;
+    std::string callerGets;  // at start-up
+    bool noticed;
+  } cases[] = {
+      {"X.CFG", true, CallerCharset::kCp437, "", false},
+      {"x.cfg charset=utf-8", true, CallerCharset::kUtf8, "", false},
+      {"X.CFG CHARSET=UTF8 NETWORK", true, CallerCharset::kUtf8, "", false},
+      {"X.CFG UTF8", true, CallerCharset::kUtf8, "", false},
+      {"X.CFG CHARSET=CP437", true, CallerCharset::kCp437, "", false},
+      // The terminal does not answer: CP437 after the probe and its erasure.
+      {"X.CFG CHARSET=AUTO", true, CallerCharset::kCp437, "\r\xEF\xBB\xBF\x1B[6n\r   \r", false},
+      {"X.CFG CHARSET=AUTO", false, CallerCharset::kCp437, "", false},
+      {"X.CFG CHARSET=LATIN1", true, CallerCharset::kCp437, "", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.commandLine);
+    DropFixture f;
+    DropFixture::Write("DOOR.SYS", k.remote ? remoteDoorSys : kDoorSys);
+    WriteConfig("X.CFG", "DOOR.SYS");
+    bool ended = true;
+    Start(k.commandLine, &ended);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(CallerCharsetSetting(), k.charset);
+    if (k.remote) {
+      EXPECT_EQ(f.Received(1), k.callerGets);
+    }
+    EXPECT_EQ(f.LocalText().find(notice) != std::string::npos, k.noticed);
   }
 }
 

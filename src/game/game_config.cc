@@ -1,6 +1,11 @@
 #include "game/game_config.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "devlib/dos.h"
 #include "termio/file_util.h"
@@ -28,10 +33,22 @@ void AppendRecord(const std::string& errorLine) {
   int fileNumber = -1;
   OpenFile("ERROR.LOG", "A", 0, 0, fileNumber);
   std::FILE* log = fileNumber >= 0 ? FileStream(fileNumber) : nullptr;
-  bool written = log != nullptr && std::fwrite(record.data(), 1, record.size(), log) == record.size();
-  if (log != nullptr && std::fflush(log) != 0) written = false;
-  if (fileNumber >= 0) CloseFile(fileNumber);
-  if (!written) ShowSysopNotice("Could not write ERROR.LOG: " + Trim(errorLine));
+  if (log == nullptr) {
+    ShowSysopNotice("Could not write ERROR.LOG: " + Trim(errorLine));
+    return;
+  }
+  // A record that does not fit (full disk, file-size limit) is taken back
+  // whole, so the log keeps only whole records.
+  struct stat st;
+  const off_t before = fstat(fileno(log), &st) == 0 ? st.st_size : -1;
+  bool written = std::fwrite(record.data(), 1, record.size(), log) == record.size();
+  if (std::fflush(log) != 0) written = false;
+  const int error = errno;
+  if (!written && before >= 0 && ftruncate(fileno(log), before) != 0)
+    ShowSysopNotice("ERROR.LOG keeps the part of the record that did fit");
+  CloseFile(fileNumber);
+  if (!written)
+    ShowSysopNotice("Could not write ERROR.LOG (" + std::string(std::strerror(error)) + "): " + Trim(errorLine));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "game/games_limit.h"
 #include "game/hidden_code.h"
 #include "game/play_game.h"
+#include "game/program_options.h"
 #include "game/score_files.h"
 #include "game/scoreboard.h"
 #include "game/screens.h"
@@ -156,8 +157,8 @@ void RunShellFrom(ShellPoint point) {
 }
 
 void GameShellAfterStartDoor() {
-  kitTexts.doorName = "QOR*ZAN DOOR";
-  kitTexts.doorVersion = "1.04";
+  kitTexts.doorName = kDoorName;
+  kitTexts.doorVersion = kDoorVersion;
   std::vector<std::string> configProblems;
   ReadGameConfig(ConfigFile(), gameConfig, &configProblems);
   ClearScreen();

@@ -1,13 +1,13 @@
 #include "game/score_files.h"
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "devlib/clock.h"
 #include "devlib/dos.h"
+#include "devlib/file_set.h"
 #include "devlib/files.h"
 #include "devlib/text.h"
 #include "termio/notice.h"
@@ -93,11 +93,12 @@ bool NonBlankFrom(const std::vector<std::string>& lines, size_t first) {
   return false;
 }
 
-// Reads a file into lines; false when it is missing or cannot be read.
-bool ReadLines(const std::string& name, std::vector<std::string>* lines) {
+// Reads a file into lines; false (with err) when it is missing or cannot be
+// read.
+bool ReadLines(const std::string& name, std::vector<std::string>* lines, std::string* err) {
   lines->clear();
   TextReader reader;
-  if (!reader.Open(name)) return false;
+  if (!reader.Open(name, err)) return false;
   std::string line;
   while (!reader.AtEnd() && reader.ReadLine(&line)) lines->push_back(line);
   return true;
@@ -112,13 +113,22 @@ std::string KeepBadCopy(const std::string& name) {
   return copy;
 }
 
+// Set while the set-up check loads the files: findings go here instead.
+std::vector<std::string>* checkFindings = nullptr;
+
 void ReportMalformed(const std::string& name, const std::string& problem) {
+  if (checkFindings) return checkFindings->push_back(name + ": " + problem);
   std::string copy = KeepBadCopy(name);
   ShowSysopNotice(name + ": " + problem + (copy.empty() ? "" : "; the file as found is kept as " + copy));
 }
 
-void ReportMissing(const std::string& name, const std::string& fallback) {
-  ShowSysopNotice(name + " is missing or unreadable; " + fallback);
+// A file that is not there, or is there but cannot be used (not a regular
+// file, too large, unreadable): err says which.
+void ReportMissing(const std::string& name, const std::string& fallback, const std::string& err) {
+  std::string text = FileExists(name) ? name + " cannot be used (" + err + "); " + fallback
+                                      : name + " is missing or unreadable; " + fallback;
+  if (checkFindings) return checkFindings->push_back(text);
+  ShowSysopNotice(text);
 }
 
 // ZEDEZU.SCO and ZEDEZU.SCR into entries 1 to 10. Entry 11 and every entry
@@ -132,7 +142,8 @@ void LoadTable() {
   bool textKnown[kTableSize + 1] = {};
 
   std::vector<std::string> lines;
-  bool haveSco = ReadLines(kScoFile, &lines);
+  std::string scoErr, scrErr;
+  bool haveSco = ReadLines(kScoFile, &lines, &scoErr);
   std::string scoProblem;
   if (haveSco) {
     size_t n = std::min<size_t>(lines.size(), kTableSize);
@@ -148,7 +159,7 @@ void LoadTable() {
       scoProblem = "more than ten scores; the ones after the tenth are ignored";
   }
 
-  bool haveScr = ReadLines(kScrFile, &lines);
+  bool haveScr = ReadLines(kScrFile, &lines, &scrErr);
   std::string scrProblem;
   if (haveScr) {
     size_t pairs = std::min<size_t>((lines.size() + 1) / 2, kTableSize);
@@ -177,10 +188,11 @@ void LoadTable() {
     if (!textKnown[i]) e.scoreText = ScoreTextOf(e.scoreValue);
   }
 
-  if (!haveSco) ReportMissing(kScoFile, haveScr ? "the scores are taken from ZEDEZU.SCR" : "the top ten starts empty");
+  if (!haveSco)
+    ReportMissing(kScoFile, haveScr ? "the scores are taken from ZEDEZU.SCR" : "the top ten starts empty", scoErr);
   if (!scoProblem.empty())
     ReportMalformed(kScoFile, scoProblem + (haveScr ? "; such scores are taken from ZEDEZU.SCR" : ""));
-  if (!haveScr) ReportMissing(kScrFile, "the top ten's names start as placeholders");
+  if (!haveScr) ReportMissing(kScrFile, "the top ten's names start as placeholders", scrErr);
   if (!scrProblem.empty()) ReportMalformed(kScrFile, scrProblem);
 }
 
@@ -188,8 +200,9 @@ void LoadAllTimeHigh() {
   AllTimeHigh& h = scoreRecords.allTimeHigh;
   h = StartAllTimeHigh();
   std::vector<std::string> lines;
-  if (!ReadLines(kHscFile, &lines)) {
-    ReportMissing(kHscFile, "the all-time high starts afresh");
+  std::string err;
+  if (!ReadLines(kHscFile, &lines, &err)) {
+    ReportMissing(kHscFile, "the all-time high starts afresh", err);
     return;
   }
   if (lines.size() >= 1) h.name = SkipBlanks(lines[0]);
@@ -210,8 +223,9 @@ FileState LoadPeriodHigh() {
   PeriodHigh& p = scoreRecords.periodHigh;
   p = StartPeriodHigh();
   std::vector<std::string> lines;
-  if (!ReadLines(kHswFile, &lines)) {
-    ReportMissing(kHswFile, "the previous period's high starts afresh");
+  std::string err;
+  if (!ReadLines(kHswFile, &lines, &err)) {
+    ReportMissing(kHswFile, "the previous period's high starts afresh", err);
     return FileState::kMissing;
   }
   if (lines.size() >= 1) p.name = SkipBlanks(lines[0]);
@@ -265,34 +279,38 @@ std::string HswContents() {
   return TextLine(p.name) + TextLine(p.scoreText) + NumberFileLine(p.nextRollDay);
 }
 
-using FileSet = std::vector<std::pair<std::string, std::string>>;
+// Replaces the files as one change (see devlib/file_set.h): a node killed
+// at any moment leaves the old set or, once the next change has replayed its
+// record, the new one.
+bool ReplaceFiles(const FileContents& files, std::string* err) {
+  return ReplaceFileSet(files, kScoreRedoFile, err);
+}
 
-// Replaces the files in order, each atomically. When one cannot be written,
-// the ones already replaced get their former contents back, so the set never
-// ends half old and half new.
-bool ReplaceFiles(const FileSet& files, std::string* err) {
-  std::vector<std::optional<std::string>> before;
-  for (const auto& f : files) {
-    std::string contents, readErr;
-    if (ReadWholeFile(f.first, &contents, &readErr)) {
-      before.emplace_back(std::move(contents));
-    } else {
-      before.emplace_back(std::nullopt);
-    }
+// Run first under every hold of the lock: completes a change that a killed
+// node left unfinished and removes the temporary files of killed writes.
+void RecoverScoreFiles() {
+  bool replayed = false;
+  std::string err;
+  if (!ReplayFileSet(kScoreRedoFile, {kScoFile, kScrFile, kHscFile, kHswFile}, &replayed, &err)) {
+    ShowSysopNotice("An unfinished change of the score files could not be completed (" + err + ")");
+  } else if (replayed) {
+    ShowSysopNotice("An unfinished change of the score files was completed");
   }
-  for (size_t i = 0; i < files.size(); ++i) {
-    std::string writeErr;
-    if (WriteFileAtomic(files[i].first, files[i].second, &writeErr)) continue;
-    *err = writeErr;
-    for (size_t j = 0; j < i; ++j) {
-      std::string ignored;
-      if (before[j]) WriteFileAtomic(files[j].first, *before[j], &ignored);
-    }
-    return false;
-  }
+  RemoveStaleTemporaries(".");
+}
+
+// Takes the score lock for a change; false when it is not to be had.
+bool BeginChange(const ScoreLockHold& hold) {
+  if (!hold.held()) return false;
+  RecoverScoreFiles();
   return true;
 }
 
+// Why the lock was not had, for a notice.
+std::string LockProblem(const ScoreLockHold& hold) {
+  if (hold.contended()) return "the lock " + std::string(kScoreLockFile) + " is held (" + hold.error() + ")";
+  return "the score lock could not be taken (" + hold.error() + ")";
+}
 
 // The period roll itself; the lock is held by the caller. False when the
 // files could not be written (the sysop has been told).
@@ -301,15 +319,12 @@ bool RollUnderLock() {
   PeriodHigh& p = scoreRecords.periodHigh;
   p.name = scoreRecords.table[1].name;
   p.scoreText = scoreRecords.table[1].scoreText;
-  std::string err;
-  if (!WriteFileAtomic(kHswFile, HswContents(), &err)) {
-    ShowSysopNotice("The score period could not be ended (" + err + "); the top ten is kept");
-    return false;
-  }
+  const std::string hsw = HswContents();
   ResetTable();
-  if (!ReplaceFiles({{kScoFile, ScoContents()}, {kScrFile, ScrContents()}}, &err)) {
-    ShowSysopNotice("The new period's top ten could not be written (" + err +
-                    "); the old top ten is kept");
+  std::string err;
+  if (!ReplaceFiles({{kHswFile, hsw}, {kScoFile, ScoContents()}, {kScrFile, ScrContents()}}, &err)) {
+    ShowSysopNotice("The score period could not be ended (" + err + "); the top ten is kept");
+    LoadTable();
     return false;
   }
   return true;
@@ -323,11 +338,22 @@ void LoadScoreFiles() {
   LoadPeriodHigh();
 }
 
+std::vector<std::string> ScoreFileFindings() {
+  std::vector<std::string> findings;
+  checkFindings = &findings;
+  LoadScoreFiles();
+  checkFindings = nullptr;
+  if (FileExists(kScoreRedoFile)) {
+    findings.push_back(std::string(kScoreRedoFile) +
+                       ": a change of the score files was left unfinished; the next change completes it");
+  }
+  return findings;
+}
+
 void CreateScoreFiles() {
   ScoreLockHold hold(kScoFile);
-  if (!hold.held()) {
-    ShowSysopNotice("The score files could not be created: the lock " + std::string(kScoreLockFile) +
-                    " is held (" + hold.error() + ")");
+  if (!BeginChange(hold)) {
+    ShowSysopNotice("The score files could not be created: " + LockProblem(hold));
     return;
   }
   // Another node that started at the same moment may have created them while
@@ -351,9 +377,8 @@ void CreateScoreFiles() {
 
 void CheckScorePeriod() {
   ScoreLockHold hold(kScoFile);
-  if (!hold.held()) {
-    ShowSysopNotice("The score period was not checked: the lock " + std::string(kScoreLockFile) +
-                    " is held (" + hold.error() + ")");
+  if (!BeginChange(hold)) {
+    ShowSysopNotice("The score period was not checked: " + LockProblem(hold));
     return;
   }
   const double day = gameShellState.dayOfMonth;
@@ -378,9 +403,8 @@ void CheckScorePeriod() {
 
 void RollScorePeriod() {
   ScoreLockHold hold(kScoFile);
-  if (!hold.held()) {
-    ShowSysopNotice("The score period was not ended: the lock " + std::string(kScoreLockFile) + " is held (" +
-                    hold.error() + ")");
+  if (!BeginChange(hold)) {
+    ShowSysopNotice("The score period was not ended: " + LockProblem(hold));
     return;
   }
   RollUnderLock();
@@ -389,9 +413,10 @@ void RollScorePeriod() {
 void RecordGameResult(const GameResult& result) {
   const std::string what = BlankControls(result.userName) + "'s score of" + NumberText(result.finalScore);
   ScoreLockHold hold(kScoFile);
-  if (!hold.held()) {
-    ShowSysopNotice("The score files are locked by another node (" + hold.error() + "); " + what +
-                    " was not recorded");
+  if (!BeginChange(hold)) {
+    ShowSysopNotice((hold.contended() ? "The score files are locked by another node ("
+                                      : "The score files could not be locked (") +
+                    hold.error() + "); " + what + " was not recorded");
     return;
   }
   LoadScoreFiles();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "game/game_result.h"
 
@@ -32,6 +33,10 @@ struct ScoreRecords {
 extern ScoreRecords scoreRecords;
 
 void LoadScoreFiles();
+// The set-up check: what loading the score files would tell the sysop, one
+// finding each (none when all four are sound), without telling it and
+// without keeping copies of damaged files.
+std::vector<std::string> ScoreFileFindings();
 void CreateScoreFiles();
 void CheckScorePeriod();
 void RollScorePeriod();

@@ -3,19 +3,27 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
+#include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "game/game_state.h"
+#include "testsupport/file_faults.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
 
@@ -352,6 +360,151 @@ TEST_F(ScoreFilesTest, ConcurrentNodesLoseNoResult) {
   }
   EXPECT_EQ(top, std::vector<double>(all.begin(), all.begin() + 10));
   EXPECT_EQ(std::stod(scoreRecords.allTimeHigh.scoreText), all[0]);
+}
+
+// Every file of the set, for comparing whole sets.
+std::string ScoreSet() {
+  return Slurp("ZEDEZU.SCO") + "|" + Slurp("ZEDEZU.SCR") + "|" + Slurp("ZEDEZU.HSC") + "|" + Slurp("ZEDEZU.HSW");
+}
+
+// The names left in the door directory that are no part of the score files.
+std::vector<std::string> Strays() {
+  static const std::set<std::string> kOurs = {"ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSC",
+                                              "ZEDEZU.HSW", "ZEDEZU.LCK", "ZEDEZU.LCQ"};
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator("."))
+    if (!kOurs.count(e.path().filename().string())) out.push_back(e.path().filename().string());
+  return out;
+}
+
+// Records a result in a child process, killed after `delay` (none: let it
+// finish); answers how long it ran.
+std::chrono::microseconds RecordInChild(std::chrono::microseconds delay, bool kill) {
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    RecordGameResult(Result("NEW", 6000, "6000"));
+    _exit(0);
+  }
+  if (kill) {
+    std::this_thread::sleep_for(delay);
+    ::kill(pid, SIGKILL);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+}
+
+// A node killed at any moment of recording a result: once the next node has
+// taken the score lock (here, the period check of a start), the files hold
+// the old set or the new set, never a mix, and nothing else is left.
+TEST_F(ScoreFilesTest, AKillAtAnyMomentOfRecordingLeavesTheOldSetOrTheNew) {
+  constexpr int kKills = 300;
+  PutTable(FullTable());
+  PutHighs();
+  const std::string oldSet = ScoreSet();
+  auto restoreOld = [] {
+    PutTable(FullTable());
+    PutHighs();
+  };
+  std::chrono::microseconds longest{0};
+  for (int i = 0; i < 5; ++i) {
+    restoreOld();
+    longest = std::max(longest, RecordInChild({}, false));
+  }
+  const std::string newSet = ScoreSet();
+  ASSERT_NE(newSet, oldSet);
+
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<long> moment(0, longest.count() + longest.count() / 5);
+  int olds = 0, news = 0, replays = 0;
+  for (int i = 0; i < kKills; ++i) {
+    restoreOld();
+    RecordInChild(std::chrono::microseconds(moment(random)), true);
+    testing::internal::CaptureStderr();
+    CheckScorePeriod();
+    if (testing::internal::GetCapturedStderr().find("was completed") != std::string::npos) ++replays;
+    const std::string now = ScoreSet();
+    ASSERT_TRUE(now == oldSet || now == newSet) << "kill " << i << " left a mixed set:\n" << now;
+    (now == oldSet ? olds : news) += 1;
+    ASSERT_EQ(Strays(), std::vector<std::string>()) << "kill " << i;
+  }
+  RecordProperty("old_sets", olds);
+  RecordProperty("new_sets", news);
+  RecordProperty("replayed_changes", replays);
+  EXPECT_GT(olds, 0);
+  EXPECT_GT(news, 0);
+}
+
+// Anything but a regular file of its size in place of a score file is
+// reported and left as it is; nothing waits on a FIFO.
+TEST_F(ScoreFilesTest, OutsideFilesInPlaceOfScoreFilesAreReportedAndLeftAlone) {
+  alarm(10);  // waiting on a FIFO fails the test instead of hanging it
+  PutTable(FullTable());
+  PutHighs();
+  fs::remove("ZEDEZU.HSW");
+  ASSERT_EQ(mkfifo("ZEDEZU.HSW", 0666), 0);
+  EXPECT_EQ(Notices(CheckScorePeriod),
+            "zedezu: ZEDEZU.HSW cannot be used (cannot read ZEDEZU.HSW: not a regular file); the previous period's "
+            "high starts afresh\n"
+            "zedezu: ZEDEZU.HSW could not be repaired (cannot write ZEDEZU.HSW: not a regular file)\n");
+  EXPECT_TRUE(fs::is_fifo("ZEDEZU.HSW"));
+
+  fs::remove("ZEDEZU.HSW");
+  PutHighs();
+  const std::string scr = Slurp("ZEDEZU.SCR");
+  fs::remove("ZEDEZU.SCO");
+  ASSERT_EQ(mkfifo("ZEDEZU.SCO", 0666), 0);
+  std::string told = Notices([] { RecordGameResult(Result("NEW", 900, " 900")); });
+  EXPECT_NE(told.find("zedezu: ZEDEZU.SCO cannot be used (cannot read ZEDEZU.SCO: not a regular file); the "
+                      "scores are taken from ZEDEZU.SCR\n"),
+            std::string::npos)
+      << told;
+  EXPECT_NE(told.find("The score files could not be written (cannot write ZEDEZU.SCO: not a regular file); NEW's "
+                      "score of 900 was not recorded"),
+            std::string::npos)
+      << told;
+  EXPECT_EQ(Slurp("ZEDEZU.SCR"), scr);
+  EXPECT_TRUE(fs::is_fifo("ZEDEZU.SCO"));
+  alarm(0);
+
+  fs::remove("ZEDEZU.SCO");
+  PutTable(FullTable());
+  Put("ZEDEZU.SCR", std::string(100000, 'x'));
+  EXPECT_EQ(Notices(LoadScoreFiles),
+            "zedezu: ZEDEZU.SCR cannot be used (cannot read ZEDEZU.SCR: larger than 65536 bytes); the top ten's "
+            "names start as placeholders\n");
+  EXPECT_EQ(scoreRecords.table[1].scoreValue, 1000);
+}
+
+// A door directory that takes no new file: the notice says so, never that
+// another node holds the lock, and the files stay as they were.
+TEST_F(ScoreFilesTest, AReadOnlyDirectoryIsReportedAsSuch) {
+  PutTable(FullTable());
+  PutHighs();
+  const std::string before = ScoreSet();
+  for (const char* name : {"ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSC", "ZEDEZU.HSW"}) chmod(name, 0666);
+  chmod(".", 0555);
+  std::string noLock, noWrite;
+  {
+    Unprivileged nobody;
+    noLock = Notices([] { RecordGameResult(Result("NEW", 900, " 900")); });
+  }
+  chmod(".", 0755);
+  CheckScorePeriod();  // makes the lock files
+  chmod(".", 0555);
+  {
+    Unprivileged nobody;
+    noWrite = Notices([] { RecordGameResult(Result("NEW", 900, " 900")); });
+  }
+  chmod(".", 0755);
+  EXPECT_EQ(noLock,
+            "zedezu: The score files could not be locked (cannot open lock file ZEDEZU.LCQ: Permission denied); "
+            "NEW's score of 900 was not recorded\n");
+  EXPECT_EQ(noWrite,
+            "zedezu: The score files could not be written (cannot write ZEDEZU.SCO: no new file can be made in the "
+            "working directory (Permission denied)); NEW's score of 900 was not recorded\n");
+  EXPECT_EQ(ScoreSet(), before);
 }
 
 }  // namespace

@@ -39,11 +39,17 @@ std::string ProgressMark(const std::string& file) {
          std::to_string(st.st_mtim.tv_nsec);
 }
 
-bool AcquireScoreLock(const std::string& progressFile, std::string* err) {
+bool AcquireScoreLock(const std::string& progressFile, std::string* err, bool* contended) {
   std::string mark = ProgressMark(progressFile);
   int stalled = 0;
+  *contended = true;
   for (int round = 0;; ++round) {
     if (turnstile.Acquire(kTurnstileFile, kRoundTries, kRoundDelayMs, err)) break;
+    // A lock file that cannot be made or opened will not come by waiting.
+    if (!turnstile.Contended()) {
+      *contended = false;
+      return false;
+    }
     std::string now = ProgressMark(progressFile);
     stalled = now == mark ? stalled + 1 : 0;
     mark = now;
@@ -51,13 +57,14 @@ bool AcquireScoreLock(const std::string& progressFile, std::string* err) {
   }
   bool got = scoreLock.Acquire(kScoreLockFile, kLockTries, kLockDelayMs, err);
   turnstile.Release();
+  if (!got) *contended = scoreLock.Contended();
   return got;
 }
 
 }  // namespace
 
 ScoreLockHold::ScoreLockHold(const std::string& progressFile) {
-  if (scoreLockDepth == 0 && !AcquireScoreLock(progressFile, &error_)) {
+  if (scoreLockDepth == 0 && !AcquireScoreLock(progressFile, &error_, &contended_)) {
     if (error_.empty()) error_ = "another node holds it";
     return;
   }

@@ -5,6 +5,8 @@
 #include <string>
 
 constexpr char kScoreLockFile[] = "ZEDEZU.LCK";
+// The redo record of a change of the score files that is under way.
+constexpr char kScoreRedoFile[] = "ZEDEZU.RDO";
 
 // Holds the score lock for its lifetime. The lock is taken once per process:
 // a hold made inside another (the period roll inside the period check) shares
@@ -19,8 +21,12 @@ class ScoreLockHold {
   bool held() const { return held_; }
   // Why the lock could not be had.
   const std::string& error() const { return error_; }
+  // Not held because another node holds it (rather than because the lock
+  // files cannot be made or opened).
+  bool contended() const { return contended_; }
 
  private:
   bool held_ = false;
+  bool contended_ = false;
   std::string error_;
 };

@@ -14,6 +14,7 @@
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "termio/input.h"
+#include "termio/notice.h"
 #include "termio/output.h"
 #include "termio/status_line.h"
 
@@ -128,7 +129,12 @@ void DisplayFile(const std::string& name, int graphicsVariant, int pause, int pr
     if (IsRegularFile(name + "G.")) file = name + "G.";
   }
   TextReader reader;
-  if (!IsRegularFile(file) || !reader.Open(file)) {
+  std::string err;
+  const bool regular = IsRegularFile(file);
+  if (!regular || !reader.Open(file, &err, kDisplayFileLimit)) {
+    // One that is there but cannot be shown (too large, unreadable) is the
+    // sysop's to hear of.
+    if (regular) ShowSysopNotice(err);
     PrintMessage(kitTexts.missingFileText, 0, 1, kMissingFileColour);
   } else {
     int lines = 0;

@@ -6,8 +6,10 @@
 // and lock files (devlib/files.h), not through sharing modes.
 #include "termio/file_util.h"
 
-#include <sys/stat.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -18,6 +20,7 @@
 
 #include "devlib/clock.h"
 #include "devlib/dos.h"
+#include "devlib/files.h"
 #include "records/door_config.h"
 #include "termio/notice.h"
 #include "termio/output.h"
@@ -38,11 +41,6 @@ int LowestFreeNumber() {
     ++n;
   }
   return n;
-}
-
-bool IsDirectory(std::FILE* f) {
-  struct stat st;
-  return fstat(fileno(f), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 uint64_t SplitMix(uint64_t x) {
@@ -76,29 +74,34 @@ void OpenFile(const std::string& name, const std::string& mode, int shared, int 
   }
   fileNumber = LowestFreeNumber();
   std::string path = ResolveName(name);
-  std::FILE* f = nullptr;
-  if (mode == "I") {
-    f = std::fopen(path.c_str(), "rb");
-  } else if (mode == "O") {
-    f = std::fopen(path.c_str(), "wb");
-  } else if (mode == "A") {
-    f = std::fopen(path.c_str(), "ab");
-  } else if (mode == "R" || mode == "B") {
-    // Random and binary files are read and written in place, created when
-    // missing.
-    f = std::fopen(path.c_str(), "r+b");
-    if (!f && errno == ENOENT) f = std::fopen(path.c_str(), "w+b");
-  } else {
-    return;  // no such mode: nothing is opened
+  // Random and binary files are read and written in place, created when
+  // missing. "O" empties the file only once it is known to be a regular one.
+  static const struct {
+    const char* mode;
+    int flags;
+    const char* stdioMode;
+  } kModes[] = {{"I", O_RDONLY, "rb"},
+                {"O", O_WRONLY | O_CREAT, "wb"},
+                {"A", O_WRONLY | O_CREAT | O_APPEND, "ab"},
+                {"R", O_RDWR | O_CREAT, "r+b"},
+                {"B", O_RDWR | O_CREAT, "r+b"}};
+  const auto* kind = std::find_if(std::begin(kModes), std::end(kModes), [&](const auto& m) { return mode == m.mode; });
+  if (kind == std::end(kModes)) return;  // no such mode: nothing is opened
+  std::string problem;
+  int fd = OpenRegularFile(path, kind->flags, &problem);
+  if (fd >= 0 && mode == "O" && ftruncate(fd, 0) != 0) {
+    problem = std::strerror(errno);
+    close(fd);
+    fd = -1;
   }
-  if (f && IsDirectory(f)) {
-    std::fclose(f);
-    f = nullptr;
-    errno = EISDIR;
+  std::FILE* f = fd >= 0 ? fdopen(fd, kind->stdioMode) : nullptr;
+  if (fd >= 0 && !f) {
+    problem = std::strerror(errno);
+    close(fd);
   }
   if (!f) {
     // The number would name no file: say so and give none.
-    ShowSysopNotice("Cannot open " + name + ": " + std::strerror(errno));
+    ShowSysopNotice("Cannot open " + name + ": " + problem);
     fileNumber = -1;
     return;
   }

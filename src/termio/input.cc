@@ -14,6 +14,7 @@
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "records/session_end.h"
+#include "termio/charset.h"
 #include "termio/chat.h"
 #include "termio/output.h"
 #include "termio/status_line.h"
@@ -97,18 +98,41 @@ void RemoteWaiting(int& count) {
   int waiting = 0, result = 0;
   ComRxCount(Port(), waiting, result);
   inputState.hangUpFlag = result;
-  if (result == kComOk) count = waiting;
+  if (result == kComOk) count = waiting + static_cast<int>(ReadAheadCount());
 }
 
-void ReadRemoteChar(std::string& key) {
-  if (LocalMode()) return;
-  CheckCarrier();
+namespace {
+
+// The caller's next byte: those read ahead for the start-up probe, then the
+// ring's.
+int NextCallerByte() {
+  uint8_t ahead = 0;
+  if (TakeReadAheadByte(&ahead)) return ahead;
   int waiting = 0, result = 0;
   ComRxCount(Port(), waiting, result);
   inputState.hangUpFlag = result;
-  if (result != kComOk || waiting < 1) return;
-  std::string byte = ComReadString(Port(), 1, result);
-  if (!byte.empty()) key = byte.substr(0, 1);
+  if (result != kComOk || waiting < 1) return -1;
+  const std::string byte = ComReadString(Port(), 1, result);
+  return byte.empty() ? -1 : static_cast<uint8_t>(byte[0]);
+}
+
+}  // namespace
+
+// In UTF-8 a key may take several bytes; the bytes of one that has not
+// arrived whole are taken into the decoder, so nothing is left waiting that
+// gives no key.
+void ReadRemoteChar(std::string& key) {
+  if (LocalMode()) return;
+  CheckCarrier();
+  for (;;) {
+    const int byte = NextCallerByte();
+    if (byte < 0) return;
+    const int c = DecodeCallerByte(static_cast<uint8_t>(byte));
+    if (c >= 0) {
+      key.assign(1, static_cast<char>(c));
+      return;
+    }
+  }
 }
 
 std::string RemoteKey() {

@@ -10,6 +10,7 @@
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "records/kit_state.h"
+#include "termio/charset.h"
 #include "termio/input.h"
 #include "termio/macro.h"
 #include "termio/status_line.h"
@@ -61,11 +62,13 @@ void QueueWhenRoom(int port, const std::string& piece, int ringSize) {
   ComSend(port, piece, result);
 }
 
-// Hands a text to the driver after the carrier test. The ring refuses a text
-// it cannot hold whole; only then is the text cut to the ring's size and each
-// piece waits for room.
-void Queue(const std::string& text) {
-  if (text.empty()) return;
+// Hands a text to the driver after the carrier test, in the caller's
+// character set. The ring refuses a text it cannot hold whole; only then is
+// the text cut to the ring's size and each piece waits for room.
+void Queue(const std::string& kitText) {
+  if (kitText.empty()) return;
+  const std::string converted = CallerSpeaksUtf8() ? LineBytes(kitText) : std::string();
+  const std::string& text = CallerSpeaksUtf8() ? converted : kitText;
   const int port = static_cast<int>(callerInfo.commPort);
   int result = 0;
   ComSend(port, text, result);

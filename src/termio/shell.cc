@@ -58,9 +58,10 @@ bool RunShell() {
   if (pid == 0) {
     // The child gets default signals and none of the door's descriptors
     // beyond the terminal (the caller's line above all).
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGXFSZ, SIGHUP, SIGTERM, SIGTTOU, SIGTTIN, SIGTSTP}) {
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM, SIGTTOU, SIGTTIN, SIGTSTP}) {
       signal(sig, SIG_DFL);
     }
+    signal(SIGXFSZ, SIG_DFL);  // ignored by the door, not by the sysop's shell
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -91,7 +92,7 @@ bool RunShell() {
 
 }  // namespace
 
-bool SaveScreen() {
+bool SaveScreen(std::string* err) {
   const uint8_t* page = VideoSegmentMemory(doorConfig.videoSegment);
   std::string image;
   image.reserve(kHeaderBytes + kScreenBytes);
@@ -101,7 +102,7 @@ bool SaveScreen() {
   PutWord(image, kScreenBytes);
   image.append(reinterpret_cast<const char*>(page), kScreenBytes);
 
-  return WriteFileAtomic(kScreenFile, image, nullptr);
+  return WriteFileAtomic(kScreenFile, image, err);
 }
 
 bool RestoreScreen() {
@@ -134,7 +135,8 @@ void DosShell(double& deadline) {
   // A copy in memory stands in when the file cannot be written or read back.
   const uint8_t* page = VideoSegmentMemory(doorConfig.videoSegment);
   std::vector<uint8_t> kept(page, page + kScreenBytes);
-  bool saved = SaveScreen();
+  std::string saveErr;
+  bool saved = SaveScreen(&saveErr);
 
   const bool remote = !LocalMode();
   int result = 0;
@@ -148,7 +150,7 @@ void DosShell(double& deadline) {
   if (!restored) {
     std::copy(kept.begin(), kept.end(), VideoSegmentMemory(doorConfig.videoSegment));
     ShowSysopNotice(saved ? "QV40.BSV could not be read back; the screen is kept in memory."
-                          : "QV40.BSV could not be written; the screen is kept in memory.");
+                          : "QV40.BSV could not be written (" + saveErr + "); the screen is kept in memory.");
   }
   if (!started) ShowSysopNotice("The shell could not be started.");
 

@@ -18,8 +18,10 @@
 #include "records/kit_state.h"
 #include "termio/input.h"
 #include "termio/output.h"
+#include "testsupport/file_faults.h"
 #include "testsupport/scripted_clock.h"
 #include "testsupport/session.h"
+#include "testsupport/temp_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -170,9 +172,27 @@ TEST_F(Shell, AnUnwritableImageKeepsTheScreenInMemory) {
   DosShell(deadline);
 
   EXPECT_EQ(s.ScreenRow(1).substr(0, 9), "Menu line");
-  EXPECT_GT(RowWith(s, "could not be written"), 0);
+  EXPECT_GT(RowWith(s, "QV40.BSV could not be written (cannot write QV40.BSV: Is a directory)"), 0);
   EXPECT_GT(RowWith(s, "Thank you for waiting!"), 0);
   EXPECT_DOUBLE_EQ(deadline, TheClock().MonotonicSeconds() + 300);
+}
+
+// A full disk (here a file-size limit) while the screen is saved: the sysop
+// is told why, the screen comes back from memory, an old image stays whole.
+TEST_F(Shell, AFullDiskKeepsTheScreenInMemoryAndTheOldImageWhole) {
+  TestSession s;
+  UseShell("exit 0\n");
+  const std::string old(32, 'o');
+  TempDirCwd::Write("QV40.BSV", old);
+  PrintText("Menu line", 1);
+  double deadline = 0;
+  {
+    FileSizeLimit limit(1000);
+    DosShell(deadline);
+  }
+  EXPECT_EQ(s.ScreenRow(1).substr(0, 9), "Menu line");
+  EXPECT_GT(RowWith(s, "QV40.BSV could not be written (cannot write QV40.BSV: File too large)"), 0);
+  EXPECT_EQ(TempDirCwd::Read("QV40.BSV"), old);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "devlib/window.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
+#include "termio/charset.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ struct StatusFields {
   double ansi = 0, minutesLeft = 0, exitToDos = 0, sysopNext = 0;
   int clockMinute = -1;
   std::string userName, doorName, doorVersion, doorStartTime;
+  bool utf8 = false;  // the caller's line speaks UTF-8
   bool operator==(const StatusFields&) const = default;
 };
 
@@ -68,7 +70,8 @@ StatusFields CurrentFields(int clockMinute) {
                       callerInfo.printerOn,   callerInfo.pageBell,    callerInfo.callerAlarm,
                       callerInfo.ansi,        callerInfo.minutesLeft, callerInfo.exitToDos,
                       callerInfo.sysopNext,   clockMinute,            callerInfo.userName,
-                      kitTexts.doorName,      kitTexts.doorVersion,   callerInfo.doorStartTime};
+                      kitTexts.doorName,      kitTexts.doorVersion,   callerInfo.doorStartTime,
+                      CallerSpeaksUtf8()};
 }
 
 constexpr int kStatusBytes = 2 * kScreenCols * 2;
@@ -171,7 +174,7 @@ void DrawStatusLine() {
   Put(toggles + ")");
   Pad(46);
   const char* mode = callerInfo.ansi == 2 ? "AVT" : callerInfo.ansi == 1 ? "GR" : callerInfo.ansi == 0 ? "NGR" : "";
-  Put(std::string("(") + mode + ")");
+  Put(std::string("(") + mode + (fields.utf8 ? "/U8" : "") + ")");
   Pad(62);
   Put("Timeleft : " + NumberText(callerInfo.minutesLeft));
   Pad(80);

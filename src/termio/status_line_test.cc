@@ -8,6 +8,7 @@
 #include "devlib/window.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
+#include "termio/charset.h"
 #include "testsupport/session.h"
 
 namespace {
@@ -86,6 +87,17 @@ TEST(DrawStatusLine, VariantsOfTheFields) {
   EXPECT_EQ(s.Attribute(24, 1), 0x4E);
   EXPECT_EQ(s.Attribute(24, 3), 0x70);
   EXPECT_EQ(s.ScreenRow(25)[72], 'N');
+}
+
+TEST(DrawStatusLine, ShowsAUtf8CallerWithinTheModeColumns) {
+  TestSession s(true);
+  callerInfo.minutesLeft = 45;
+  SetCallerCharset(CallerCharset::kUtf8);
+  DrawStatusLine();
+  EXPECT_EQ(Shown(s, 24).substr(39), Row().At(40, "()").At(46, "(GR/U8)").At(62, "Timeleft :  45").Text().substr(39));
+  SetCallerCharset(CallerCharset::kCp437);
+  DrawStatusLine();
+  EXPECT_EQ(Shown(s, 24).substr(45, 8), "(GR)    ");
 }
 
 TEST(DrawStatusLine, LeavesTheCallerWindowAsItFoundIt) {

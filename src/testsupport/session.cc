@@ -19,6 +19,7 @@
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "records/session_end.h"
+#include "termio/charset.h"
 #include "termio/file_util.h"
 #include "termio/status_line.h"
 #include "door/close_door.h"
@@ -34,6 +35,7 @@ void ResetDoorForTests() {
   SetSessionEnd(CloseDoor);
   GameShellResetForTests();
   StatusLineResetForTests();
+  CharsetResetForTests();
   LocalKeyboardClear();
   ClearHangupSignal();
   WinResetAll();

@@ -3,8 +3,10 @@
 The door runs as a separate process in a scratch door directory. Its line is
 one end of a socketpair handed over as ZEDEZU_COM1=fd:N; its standard input
 and output are not a terminal, so its console is headless. What the caller
-receives is decoded as CP437 and rendered on an 80 x 25 pyte screen. Every
-wait has a timeout, so a door that hangs fails the test instead of hanging it.
+receives is decoded as CP437 (or, for a caller on a UTF-8 terminal, as UTF-8)
+and rendered on an 80 x 25 pyte screen, which may answer the door's cursor
+position requests as a real terminal does. Every wait has a timeout, so a door
+that hangs fails the test instead of hanging it.
 
 Local mode needs a terminal: LocalConsole runs the door under tmux.
 
@@ -17,6 +19,7 @@ Local mode needs a terminal: LocalConsole runs the door under tmux.
         assert caller.wait_exit() == 0
 """
 
+import codecs
 import os
 import select
 import shlex
@@ -247,15 +250,25 @@ class DoorTimeout(AssertionError):
 
 
 class _Screen:
-    """An 80 x 25 terminal fed with the bytes the caller receives."""
+    """An 80 x 25 terminal fed with the bytes the caller receives, in the
+    terminal's encoding; with `answers` set it answers cursor position
+    requests (the answers wait in `replies`)."""
 
-    def __init__(self, cols=COLS, rows=ROWS):
+    def __init__(self, cols=COLS, rows=ROWS, encoding=ENCODING, answers=False):
         self.screen = pyte.Screen(cols, rows)
         self.stream = pyte.Stream(self.screen)
+        self.bbs = codecs.lookup(encoding).name == ENCODING
+        self.decoder = codecs.getincrementaldecoder(encoding)("replace")
+        self.replies = []
+        if answers:
+            self.screen.write_process_input = self.replies.append
 
     def feed(self, data):
-        # A BBS terminal clears its screen on a form feed.
-        text = data.decode(ENCODING).replace("\x0c", "\x1b[2J\x1b[H")
+        text = self.decoder.decode(data)
+        if self.bbs:
+            # A BBS terminal clears its screen on a form feed; a UTF-8 one
+            # takes it for a line feed.
+            text = text.replace("\x0c", "\x1b[2J\x1b[H")
         self.stream.feed(text)
 
     def lines(self):
@@ -268,15 +281,17 @@ class _Screen:
 class Caller:
     """Runs the door (or the kit probe) with a socketpair as its COM1."""
 
-    def __init__(self, door_dir, args, binary=None, env=None, port=1, start=True, stderr=None):
+    def __init__(self, door_dir, args, binary=None, env=None, port=1, start=True,
+                 encoding=ENCODING, answers=False, stderr=None):
         self.door = door_dir if isinstance(door_dir, DoorDir) else DoorDir(door_dir)
+        self.encoding = encoding
         self.args = [str(a) for a in args]
         self.binary = Path(binary) if binary else door_binary()
         self.extra_env = dict(env or {})
         self.port = port
         self.stderr_target = stderr  # a descriptor for the door's standard error
         self.received = b""
-        self.term = _Screen()
+        self.term = _Screen(encoding=encoding, answers=answers)
         self.proc = None
         self.sock = None
         self.started_at = None
@@ -349,11 +364,14 @@ class Caller:
         if got:
             self.received += got
             self.term.feed(got)
+            for reply in self.term.replies:
+                self.sock.sendall(reply.encode("ascii"))
+            self.term.replies.clear()
         return got
 
     def send(self, keys):
-        """The caller types: a text (CP437) or bytes."""
-        self.sock.sendall(encode(keys))
+        """The caller types: a text (in the terminal's encoding) or bytes."""
+        self.sock.sendall(keys if isinstance(keys, bytes) else keys.encode(self.encoding))
 
     def hangup(self):
         """The caller's side of the line goes away (carrier lost)."""

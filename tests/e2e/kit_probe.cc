@@ -19,6 +19,7 @@
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "records/kit_state.h"
+#include "termio/charset.h"
 #include "termio/display.h"
 #include "termio/input.h"
 #include "termio/output.h"
@@ -75,6 +76,7 @@ void DumpState() {
   Field(f, "addressOption", doorConfig.addressOption);
   Field(f, "lockedRate", doorConfig.lockedRate);
   Field(f, "networkMode", doorConfig.networkMode);
+  Field(f, "charset", CallerSpeaksUtf8() ? "UTF-8" : "CP437");
   std::string line;
   Field(f, "configLine5", ConfigFile().ReadLine(&line) ? line : "<end>");
   std::fclose(f);

@@ -1,0 +1,105 @@
+#include "devlib/file_set.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "devlib/dos.h"
+#include "devlib/files.h"
+#include "devlib/text.h"
+
+namespace {
+
+// The record: a first line that says what it is, then one line per file,
+// the file's name and its temporary file's name in the target's directory.
+constexpr char kRedoHeader[] = "ZEDEZU REDO 1";
+constexpr char kCrLf[] = "\r\n";
+constexpr char kSeparator = '\t';
+
+void AbandonAll(std::vector<PendingFile>* pending) {
+  for (PendingFile& p : *pending) AbandonFile(&p);
+}
+
+bool RecordFor(const std::vector<PendingFile>& pending, std::string* record, std::string* err) {
+  *record = std::string(kRedoHeader) + kCrLf;
+  for (const PendingFile& p : pending) {
+    std::string temp = BaseNameOf(p.temp);
+    if (temp.find_first_of("\t\r\n") != std::string::npos || p.name.find_first_of("\t\r\n") != std::string::npos) {
+      *err = "cannot write " + p.name + ": its name cannot be recorded";
+      return false;
+    }
+    *record += p.name + kSeparator + temp + kCrLf;
+  }
+  return true;
+}
+
+// One line of a record: renames its temporary file over its target when the
+// line is sound and the temporary file is still there.
+void ReplayLine(const std::string& line, const std::vector<std::string>& names) {
+  size_t tab = line.find(kSeparator);
+  if (tab == std::string::npos) return;
+  std::string name = line.substr(0, tab), tempBase = line.substr(tab + 1);
+  if (std::find(names.begin(), names.end(), name) == names.end()) return;
+  std::string target, ignored;
+  if (!WriteTarget(name, &target, &ignored)) return;
+  if (!IsTemporaryFor(tempBase, BaseNameOf(target))) return;
+  std::string temp = DirectoryOf(target) + "/" + tempBase;
+  struct stat st;
+  if (lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && rename(temp.c_str(), target.c_str()) == 0)
+    SyncDirectory(DirectoryOf(target));
+}
+
+}  // namespace
+
+bool ReplaceFileSet(const FileContents& files, const std::string& redoName, std::string* err) {
+  std::vector<PendingFile> pending(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    if (!PrepareFile(files[i].first, files[i].second, &pending[i], err)) {
+      AbandonAll(&pending);
+      return false;
+    }
+  }
+  std::string record;
+  if (!RecordFor(pending, &record, err) || !WriteFileAtomic(redoName, record, err)) {
+    AbandonAll(&pending);
+    return false;
+  }
+  // From here on the record completes the change should this process die.
+  for (PendingFile& p : pending) {
+    if (CommitFile(&p, err)) continue;
+    // The record and the remaining temporary files stay: the next replay
+    // finishes what it can.
+    for (PendingFile& rest : pending) LetGoOfFile(&rest);
+    return false;
+  }
+  std::string redoPath = ResolveName(redoName);
+  unlink(redoPath.c_str());
+  SyncDirectory(DirectoryOf(redoPath));
+  return true;
+}
+
+bool ReplayFileSet(const std::string& redoName, const std::vector<std::string>& names, bool* replayed,
+                   std::string* err) {
+  *replayed = false;
+  std::string redoPath = ResolveName(redoName);
+  struct stat st;
+  if (lstat(redoPath.c_str(), &st) != 0) return true;
+  std::string contents;
+  if (!ReadWholeFile(redoName, &contents, err)) return false;
+  TextReader reader;
+  reader.OpenText(contents);
+  std::string line;
+  if (!reader.ReadLine(&line) || line != kRedoHeader) {
+    unlink(redoPath.c_str());
+    *err = redoName + " is no record of an unfinished change; it was removed";
+    return false;
+  }
+  while (reader.ReadLine(&line)) ReplayLine(line, names);
+  unlink(redoPath.c_str());
+  SyncDirectory(DirectoryOf(redoPath));
+  *replayed = true;
+  return true;
+}

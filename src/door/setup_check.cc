@@ -1,0 +1,181 @@
+// The set-up check's door part. The readers run on the real drop file in
+// check-only mode, so the findings are the door's own.
+#include "door/setup_check.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "devlib/dos.h"
+#include "devlib/serial.h"
+#include "devlib/serial_line.h"
+#include "devlib/terminal_type.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "door/drop_frame.h"
+#include "door/start_door.h"
+
+namespace {
+
+std::string FormatName(const std::string& type) {
+  if (type == "PCB14") return "PCBOARD.SYS (PCBoard 14)";
+  if (type == "PCB121") return "PCBOARD.SYS (PCBoard 12, COM1)";
+  if (type == "PCB122") return "PCBOARD.SYS (PCBoard 12, COM2)";
+  if (type == "DOORSYS") return "DOOR.SYS";
+  if (type == "WILDCAT") return "CALLINFO.BBS (Wildcat)";
+  if (type == "RBBS") return "DORINFOn.DEF (RBBS)";
+  return type;
+}
+
+std::string Number(double value) { return Trim(NumberText(value)); }
+
+void CheckConfigLines(SetupReport* report) {
+  const char* what[] = {"the drop file", "the board's name", "the sysop's first name",
+                        "the sysop's last name"};
+  const std::string* fields[] = {&doorConfig.dropFilePath, &doorConfig.boardName,
+                                 &doorConfig.sysopFirstName, &doorConfig.sysopLastName};
+  for (int i = 0; i < 4; ++i) {
+    std::string head = "line " + std::to_string(i + 1) + ", " + what[i];
+    if (Trim(*fields[i]).empty()) {
+      (i == 0 ? report->Problem(head + ", is empty") : report->Warning(head + ", is empty"));
+    } else {
+      report->Ok(head + ": " + *fields[i]);
+    }
+  }
+}
+
+void CheckFormat(SetupReport* report) {
+  const std::string& path = doorConfig.dropFilePath;
+  std::string byName = DropTypeForPath(path);
+  std::string type = doorConfig.dropType;
+  if (type == "LOCAL") {
+    report->Ok("LOCAL: local play at this console; no drop file is read and no port is opened");
+    return;
+  }
+  std::string capitals = DropTypeForPath(UpperCase(path));
+  if (capitals != byName && type == byName) {
+    report->Warning("line 1 names a " + FormatName(capitals) + " only in capitals; as written it is read as " +
+                    FormatName(byName) + ": write the name in capitals");
+  }
+  report->Ok("drop file format " + FormatName(type) +
+             (type == byName ? ", from its name" : ", from the command line (its name gives " + FormatName(byName) + ")"));
+}
+
+void CheckLine(int port, SetupReport* report) {
+  std::string head = "the caller's line, COM" + std::to_string(port);
+  if (port < 1 || port > 16) {
+    report->Problem(head + ": the door has ports COM1 to COM16 only");
+    return;
+  }
+  std::string setting = LineSetting(port);
+  std::string from = setting.empty() ? " (the port's standard device)"
+                                     : " (ZEDEZU_COM" + std::to_string(port) + "=" + setting + ")";
+  std::string what;
+  if (LineProbe(ComLineSpec(port), &what)) {
+    report->Ok(head + ": " + what + from);
+  } else {
+    report->Problem(head + ": " + what + from);
+  }
+}
+
+// Without a drop file the port is not known: every line that is set.
+void CheckLinesSet(SetupReport* report) {
+  bool any = false;
+  for (int port = 1; port <= 16; ++port) {
+    if (LineSetting(port).empty()) continue;
+    any = true;
+    CheckLine(port, report);
+  }
+  if (!any) report->Ok("no ZEDEZU_COM<n> is set: COM1 to COM4 are /dev/ttyS0 to /dev/ttyS3");
+}
+
+void CheckCaller(SetupReport* report) {
+  const std::string kind = FormatName(doorConfig.dropType);
+  std::string summary = "the drop file reads as a " + kind + ": caller \"" + callerInfo.userName + "\", " +
+                        Number(callerInfo.minutesAtStart) + " minutes, " +
+                        (callerInfo.ansi == 0 ? "no ANSI" : "ANSI");
+  if (callerInfo.rate == 1) {
+    report->Ok(summary + ", a local caller (no port is opened)");
+  } else {
+    report->Ok(summary + ", on COM" + Number(callerInfo.commPort) + " at " + Number(callerInfo.rate) + " bps" +
+               (doorConfig.lockedRate != 0 ? " (LOCKED)" : ""));
+  }
+  if (callerInfo.ansi == 0) {
+    report->Warning("the caller has no ANSI: the game shows the ANSI-required screen and ends");
+  }
+  if (callerInfo.minutesAtStart <= 0) report->Warning("the caller has no time left");
+  if (access(ResolveName(doorConfig.dropFilePath).c_str(), W_OK) != 0) {
+    report->Warning("the drop file cannot be written back (no write permission)");
+  }
+  if (callerInfo.rate != 1) CheckLine(static_cast<int>(callerInfo.commPort), report);
+}
+
+void CheckDropFile(SetupReport* report) {
+  const std::string& path = doorConfig.dropFilePath;
+  if (FileExists(path) != -1) {
+    report->Warning("the drop file ( " + path + " ) is not there now; the board must write it before it starts the door");
+    CheckLinesSet(report);
+    return;
+  }
+  callerInfo = CallerInfo{};
+  SetDropCheckOnly(true);
+  try {
+    RunDropReader();
+    SetDropCheckOnly(false);
+    CheckCaller(report);
+  } catch (const DropReadStop& stop) {
+    SetDropCheckOnly(false);
+    report->Problem(stop.text);
+    // A stop at the port: the caller's line is still worth a look.
+    if (callerInfo.rate != 1 && callerInfo.commPort != 0) CheckLine(static_cast<int>(callerInfo.commPort), report);
+  }
+}
+
+void CheckTerminal(SetupReport* report) {
+  bool local = doorConfig.dropType == "LOCAL";
+  bool terminal = isatty(0) && isatty(1);
+  const char* term = std::getenv("TERM");
+  std::string termText = term && *term ? term : "";
+  if (ComAnyLineIsConsole()) {
+    std::string text = "a caller's line is this terminal: the door runs without a local screen";
+    (local ? report->Problem(text) : report->Ok(text));
+  } else if (!terminal) {
+    std::string text = "no terminal on standard input and output: the door runs without a local "
+                       "screen and tells the sysop on standard error";
+    (local ? report->Problem(text + "; local mode needs one") : report->Ok(text));
+  } else if (!TerminalTypeKnown(termText)) {
+    std::string text = "the local screen needs a terminal type the terminal database knows: TERM is " +
+                       (termText.empty() ? std::string("not set") : termText);
+    (local ? report->Problem(text) : report->Warning(text + "; the door runs without a local screen"));
+  } else {
+    const char* name = ttyname(1);
+    report->Ok(std::string("local screen on ") + (name ? name : "this terminal") + ", TERM=" + termText);
+  }
+}
+
+}  // namespace
+
+bool CheckDoorSetup(const std::string& commandLine, TextReader* config, SetupReport* report) {
+  std::string name, rest;
+  SplitCommandLine(commandLine, &name, &rest);
+  if (name.empty() || name == "LOCAL") {
+    report->Problem("no configuration file given: zedezu --check CONFIG [options]");
+    return false;
+  }
+  if (FileExists(name) != -1) {
+    report->Problem("Configuration file ( " + name + " ) not found!");
+    return false;
+  }
+  std::string err;
+  if (!ReadConfigHead(name, config, &err)) {
+    report->Problem(err);
+    return false;
+  }
+  report->Ok("configuration file " + ResolveName(name));
+  CheckConfigLines(report);
+  ApplyCommandLineOptions(rest);
+  CheckFormat(report);
+  if (doorConfig.dropType != "LOCAL") CheckDropFile(report);
+  CheckTerminal(report);
+  return true;
+}

@@ -1,0 +1,115 @@
+#include "game/game_check.h"
+
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "devlib/dos.h"
+#include "game/game_config.h"
+#include "game/game_state.h"
+#include "game/games_limit.h"
+#include "game/score_files.h"
+
+namespace {
+
+std::string Number(double value) { return Trim(NumberText(value)); }
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Files are replaced through a new file beside them, so it is the directory
+// that must take writes.
+bool DirectoryWritable(const std::string& dir) { return access(dir.c_str(), W_OK | X_OK) == 0; }
+
+std::string CurrentDirectory() {
+  char buf[4096];
+  return getcwd(buf, sizeof buf) ? buf : ".";
+}
+
+void CheckGamesPerRun(const GameConfig& config, SetupReport* report) {
+  double bounded = BoundGamesPerRun(config.gamesPerRun);
+  std::string text = "line 5, games per run: " + Number(bounded);
+  if (bounded != config.gamesPerRun) text += " (" + Number(config.gamesPerRun) + " counts as 10)";
+  if (bounded <= 0) {
+    report->Warning(text + ": no caller can start a game");
+  } else {
+    report->Ok(text);
+  }
+}
+
+void CheckBulletin(const std::string& path, const char* which, SetupReport* report) {
+  if (path.empty()) return;
+  std::string dir = DirectoryOf(ResolveName(path));
+  std::string head = std::string(which) + ": " + path;
+  if (DirectoryWritable(dir)) {
+    report->Ok(head + " (can be written)");
+  } else {
+    report->Warning(head + " cannot be written: the directory " + dir +
+                    " does not exist or takes no writes; that bulletin will not be written");
+  }
+}
+
+void CheckScores(SetupReport* report) {
+  if (FileExists("ZEDEZU.SCO") == 0) {
+    report->Ok("no ZEDEZU.SCO yet: the score files will be created at the first start");
+    return;
+  }
+  std::vector<std::string> findings = ScoreFileFindings();
+  for (const std::string& finding : findings) report->Warning(finding + " (the door repairs it)");
+  if (findings.empty()) report->Ok("score files ZEDEZU.SCO, .SCR, .HSW and .HSC present and sound");
+}
+
+void CheckDoorDirectory(SetupReport* report) {
+  std::string dir = CurrentDirectory();
+  if (DirectoryWritable(".")) {
+    report->Ok("the door directory " + dir + " can be written");
+  } else {
+    report->Problem("the door directory " + dir +
+                    " takes no writes: the score files, their lock and ERROR.LOG are written there");
+  }
+  if (FileExists("ERROR.LOG") == -1 && access(ResolveName("ERROR.LOG").c_str(), W_OK) != 0) {
+    report->Warning("ERROR.LOG cannot be written");
+  }
+}
+
+}  // namespace
+
+void CheckGameSetup(TextReader& config, SetupReport* report) {
+  GameConfig game;
+  std::vector<std::string> problems;
+  ReadGameConfig(config, game, &problems);
+  config.Close();
+  for (const std::string& problem : problems) report->Warning(problem);
+  CheckGamesPerRun(game, report);
+  CheckBulletin(game.plainBulletinPath, "line 6, the plain bulletin", report);
+  CheckBulletin(game.colourBulletinPath, "line 7, the colour bulletin", report);
+
+  std::string missing;
+  if (CheckRequiredFiles(&missing)) {
+    report->Ok("ZEDEZU.INS and a ZEDEZU*.CFG are in the door directory");
+  } else {
+    report->Problem("Missing " + missing +
+                    " in the door directory: the door logs it in ERROR.LOG and sends the caller back");
+  }
+  CheckScores(report);
+  CheckDoorDirectory(report);
+}
+
+int RunSetupCheck(const std::string& commandLine, std::FILE* out) {
+  SetupReport report;
+  TextReader config;
+  if (CheckDoorSetup(commandLine, &config, &report)) CheckGameSetup(config, &report);
+  for (const std::string& line : report.lines()) std::fprintf(out, "%s\n", line.c_str());
+  int problems = report.problems();
+  if (problems == 0) {
+    std::fprintf(out, "The door can run.\n");
+  } else {
+    std::fprintf(out, "The door cannot run: %d problem%s above.\n", problems, problems == 1 ? "" : "s");
+  }
+  std::fflush(out);
+  return problems == 0 ? 0 : 1;
+}

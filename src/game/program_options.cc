@@ -1,0 +1,55 @@
+#include "game/program_options.h"
+
+#include <cstdio>
+
+#include "build_info.h"
+#include "game/game_check.h"
+
+namespace {
+
+const char* const kHelp =
+    "Usage: zedezu CONFIG [options]       start the door for one caller\n"
+    "       zedezu --check CONFIG [options]  check a door set-up (changes nothing)\n"
+    "       zedezu --help | --version\n"
+    "\n"
+    "Run it from the door directory; CONFIG is the door's configuration file\n"
+    "(line 1 the drop file, 2 the board's name, 3 and 4 the sysop's names,\n"
+    "5 games per run, 6 and 7 the plain and the colour bulletin).\n"
+    "\n"
+    "Options (either case):\n"
+    "  LOCAL                 local play at this console; no drop file, no port\n"
+    "  PCB121, PCB122        read the drop file as a PCBoard 12 PCBOARD.SYS\n"
+    "  DOORSYS, RBBS, WILDCAT  read it as DOOR.SYS, DORINFOn.DEF, CALLINFO.BBS\n"
+    "  IRQ=n ADDR=&Hhex      a non-standard port's interrupt and address\n"
+    "  PS2                   the PS/2 port addresses\n"
+    "  LOCKED:rate           the line runs at a fixed rate\n"
+    "  NETWORK               several nodes share the door directory\n"
+    "  CHARSET=CP437|UTF-8|AUTO  the caller's character set (default CP437)\n"
+    "\n"
+    "The caller's line: ZEDEZU_COM<n>=/dev/ttyS0 | fd:N | fd:R,W | stdio names\n"
+    "port n (COM1-COM4 default to /dev/ttyS0-3). The door ends with status 0.\n"
+    "See zedezu(6).\n";
+
+}  // namespace
+
+std::string HelpText() { return kHelp; }
+
+std::string VersionText() {
+  return std::string("zedezu (") + kDoorName + ") " + kDoorVersion + "\nbuild " + ZEDEZU_BUILD + "\n";
+}
+
+std::optional<int> RunProgramOption(const std::vector<std::string>& words) {
+  if (words.size() == 1 && (words[0] == "--help" || words[0] == "--version")) {
+    std::string text = words[0] == "--help" ? HelpText() : VersionText();
+    std::fputs(text.c_str(), stdout);
+    return 0;
+  }
+  if (words.empty() || words[0] != "--check") return std::nullopt;
+  if (words.size() < 2) {
+    std::fputs("zedezu: --check needs the configuration file: zedezu --check CONFIG [options]\n", stderr);
+    return 1;
+  }
+  std::string commandLine;
+  for (size_t i = 1; i < words.size(); ++i) commandLine += (i > 1 ? " " : "") + words[i];
+  return RunSetupCheck(commandLine, stdout);
+}

@@ -1,0 +1,229 @@
+"""The sysop's own command lines: --help, --version and the set-up check.
+
+The check runs the built door as `zedezu --check CONFIG [options]` in a door
+directory, once on a good one and once for each kind of problem. It must
+answer 1 exactly when the door cannot run, and change nothing in the
+directory.
+"""
+
+import os
+import socket
+import subprocess
+import time
+
+import pytest
+
+from caller import DoorDir, LocalConsole, callinfo, door_binary, door_sys, pcboard14
+
+
+def run(args, cwd, env=None, pass_fds=(), user=None):
+    environment = {k: v for k, v in os.environ.items() if not k.startswith("ZEDEZU_COM")}
+    environment.update(env or {})
+    command = [str(door_binary())] + list(args)
+    if user is not None:  # as root, a directory's permissions are tested as another user
+        command = ["setpriv", "--reuid=%d" % user, "--regid=%d" % user, "--clear-groups"] + command
+    return subprocess.run(command, cwd=cwd, env=environment, stdin=subprocess.DEVNULL,
+                          capture_output=True, timeout=20, pass_fds=pass_fds)
+
+
+def snapshot(path):
+    """Every file below the directory with its contents and times."""
+    files = {}
+    for root, _, names in os.walk(path):
+        for name in names:
+            full = os.path.join(root, name)
+            st = os.stat(full)
+            with open(full, "rb") as f:
+                files[full] = (f.read(), st.st_mtime_ns, st.st_mode)
+    return files
+
+
+def good_door(tmp_path):
+    door = DoorDir(tmp_path / "door")
+    door.copy_examples()
+    door.write_lines("DOOR.SYS", door_sys())
+    door.config("ZEDEZU.CFG", "DOOR.SYS")
+    return door
+
+
+@pytest.mark.parametrize("word", ["--help", "--version"])
+def test_help_and_version_print_and_succeed(tmp_path, word):
+    result = run([word], tmp_path)
+    assert result.returncode == 0
+    out = result.stdout.decode()
+    assert result.stderr == b""
+    if word == "--help":
+        assert out.startswith("Usage: zedezu CONFIG [options]")
+        assert "--check CONFIG" in out and "ZEDEZU_COM<n>" in out
+    else:
+        first, build = out.splitlines()
+        assert first == "zedezu (QOR*ZAN DOOR) 1.04"
+        assert build.startswith("build ") and len(build) > len("build ")
+
+
+def test_help_with_more_words_is_a_configuration_name(tmp_path):
+    result = run(["--help", "LOCAL"], tmp_path)
+    assert result.returncode == 0
+    assert b"Configuration file ( --HELP ) not found!" in result.stdout
+
+
+def test_good_door_directory_can_run_and_is_left_as_it_was(tmp_path):
+    door = good_door(tmp_path)
+    door.write_lines("ZEDEZU.SCO", ["5"] * 10)
+    door.write_lines("ZEDEZU.SCR", ["ANN", "5"] * 10)
+    door.write_lines("ZEDEZU.HSW", ["BOB", "7", "20"])
+    door.write_lines("ZEDEZU.HSC", ["CY", "9", "12-01-2026"])
+    before = snapshot(door.path)
+    ours, theirs = socket.socketpair()
+    line = theirs.fileno()
+    with ours, theirs:
+        result = run(["--check", "zedezu.cfg"], door.path,
+                     env={"ZEDEZU_COM1": "fd:%d" % line}, pass_fds=(line,))
+        ours.setblocking(False)
+        with pytest.raises(BlockingIOError):
+            ours.recv(1)  # nothing was sent to the caller
+    out = result.stdout.decode()
+    assert result.returncode == 0, out
+    assert out.endswith("The door can run.\n")
+    assert "PROBLEM" not in out
+    for expected in [
+        "ok       line 1, the drop file: DOOR.SYS",
+        "ok       drop file format DOOR.SYS, from its name",
+        'ok       the drop file reads as a DOOR.SYS: caller "JOHN SMITH", 60 minutes, ANSI, on COM1 at 2400 bps',
+        "ok       the caller's line, COM1: descriptor %d (a socket) (ZEDEZU_COM1=fd:%d)"
+        % (line, line),
+        "ok       line 5, games per run: 3",
+        "ok       ZEDEZU.INS and a ZEDEZU*.CFG are in the door directory",
+        "ok       score files ZEDEZU.SCO, .SCR, .HSW and .HSC present and sound",
+    ]:
+        assert expected in out.splitlines(), out
+    assert snapshot(door.path) == before
+
+
+# Each kind of problem: how the good directory is spoilt, the exit status,
+# and the finding the sysop reads.
+CASES = {
+    "configuration missing": (
+        lambda d: None, ["NOPE.CFG"], {}, 1, "PROBLEM  Configuration file ( NOPE.CFG ) not found!"),
+    "no configuration named": (
+        lambda d: None, ["LOCAL"], {}, 1, "PROBLEM  no configuration file given"),
+    "configuration too short": (
+        lambda d: d.write_lines("ZEDEZU.CFG", ["DOOR.SYS", "BOARD", "SYS"]), ["ZEDEZU.CFG"], {}, 1,
+        "PROBLEM  Configuration file ( ZEDEZU.CFG ) ends after line 3; line 4 must give the sysop's last name!"),
+    "drop file too short": (
+        lambda d: d.write_lines("DOOR.SYS", door_sys()[:5]), ["ZEDEZU.CFG"], {}, 1,
+        "PROBLEM  Drop file ( DOOR.SYS ) ends after line 5; DOOR.SYS needs 31 lines!"),
+    "pcboard record too short": (
+        lambda d: (d.config("ZEDEZU.CFG", "PCBOARD.SYS"), d.write("PCBOARD.SYS", pcboard14()[:100])),
+        ["ZEDEZU.CFG"], {}, 1,
+        "PROBLEM  Drop file ( PCBOARD.SYS ) is only 100 bytes long; PCBOARD.SYS needs 128!"),
+    "drop file not there yet": (
+        lambda d: d.file("DOOR.SYS").unlink(), ["ZEDEZU.CFG"], {}, 0,
+        "warning  the drop file ( DOOR.SYS ) is not there now; the board must write it before it starts the door"),
+    "descriptor not open": (
+        lambda d: None, ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "fd:97"}, 1,
+        "PROBLEM  the caller's line, COM1: descriptor 97 is not open (ZEDEZU_COM1=fd:97)"),
+    "device missing": (
+        lambda d: None, ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "/dev/no-such-line"}, 1,
+        "PROBLEM  the caller's line, COM1: /dev/no-such-line: No such file or directory (ZEDEZU_COM1=/dev/no-such-line)"),
+    "unknown line setting": (
+        lambda d: None, ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "fd:x"}, 1,
+        'PROBLEM  the caller\'s line, COM1: "fd:x" is neither fd:N, fd:R,W, stdio nor a path (ZEDEZU_COM1=fd:x)'),
+    "rate the driver does not know": (
+        lambda d: (d.config("ZEDEZU.CFG", "CALLINFO.BBS"), d.write_lines("CALLINFO.BBS", callinfo({2: "6"}))),
+        ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 1, "PROBLEM  Error -2 opening comm port"),
+    "port address refused": (
+        lambda d: None, ["ZEDEZU.CFG", "IRQ=16", "ADDR=&H2E8"], {"ZEDEZU_COM1": "stdio"}, 1,
+        "PROBLEM  Not able to set new IRQ and Address"),
+    "instructions missing": (
+        lambda d: d.file("ZEDEZU.INS").unlink(), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 1,
+        "PROBLEM  Missing ZEDEZU.INS in the door directory: the door logs it in ERROR.LOG and sends the caller back"),
+    "local mode without a terminal": (
+        lambda d: None, ["ZEDEZU.CFG", "LOCAL"], {}, 1,
+        "PROBLEM  no terminal on standard input and output: the door runs without a local screen and tells "
+        "the sysop on standard error; local mode needs one"),
+    "game lines missing": (
+        lambda d: d.config("ZEDEZU.CFG", "DOOR.SYS", extra=[]), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 0,
+        "warning  Configuration line 5 (games per run) is missing; allowing 3 games."),
+    "bulletin directory missing": (
+        lambda d: d.config("ZEDEZU.CFG", "DOOR.SYS", extra=["3", "NODIR/B.TXT", "C.TXT"]), ["ZEDEZU.CFG"],
+        {"ZEDEZU_COM1": "stdio"}, 0,
+        "warning  line 6, the plain bulletin: NODIR/B.TXT cannot be written: the directory NODIR does not "
+        "exist or takes no writes; that bulletin will not be written"),
+    "damaged score file": (
+        lambda d: d.write_lines("ZEDEZU.SCO", ["x"]), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 0,
+        "warning  ZEDEZU.SCO: line 1 is not a number (the door repairs it)"),
+    "caller without ANSI": (
+        lambda d: d.write_lines("DOOR.SYS", door_sys({20: "NG"})), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 0,
+        "warning  the caller has no ANSI: the game shows the ANSI-required screen and ends"),
+    "drop file name in small letters": (
+        lambda d: (d.config("ZEDEZU.CFG", "door.sys"), d.write("door.sys", pcboard14())), ["ZEDEZU.CFG"],
+        {"ZEDEZU_COM1": "stdio"}, 0,
+        "warning  line 1 names a DOOR.SYS only in capitals; as written it is read as PCBOARD.SYS (PCBoard 14): "
+        "write the name in capitals"),
+    "format from the command line": (
+        lambda d: d.write_lines("DOOR.SYS", ["x"]), ["ZEDEZU.CFG", "wildcat"], {}, 1,
+        "ok       drop file format CALLINFO.BBS (Wildcat), from the command line (its name gives DOOR.SYS)"),
+}
+
+
+@pytest.mark.parametrize("case", sorted(CASES))
+def test_each_problem_is_reported(tmp_path, case):
+    spoil, args, env, status, finding = CASES[case]
+    door = good_door(tmp_path)
+    spoil(door)
+    before = snapshot(door.path)
+    result = run(["--check"] + args, door.path, env=env)
+    out = result.stdout.decode("cp437")
+    assert result.returncode == status, out
+    assert any(line.startswith(finding) for line in out.splitlines()), out
+    last = out.splitlines()[-1]
+    assert last == "The door can run." if status == 0 else last.startswith("The door cannot run: ")
+    assert snapshot(door.path) == before
+
+
+def test_locked_rate_and_port_address_are_those_the_door_would_use(tmp_path):
+    door = good_door(tmp_path)
+    result = run(["--check", "ZEDEZU.CFG", "LOCKED:38400", "IRQ=5", "ADDR=&H2E8"], door.path)
+    out = result.stdout.decode()
+    assert "at 38400 bps (LOCKED)" in out
+    assert "the caller's line, COM1: /dev/ttyS3" in out  # the device of address 2E8
+
+
+def test_door_directory_that_takes_no_writes(tmp_path):
+    door = good_door(tmp_path)
+    os.chmod(tmp_path, 0o755)
+    os.chmod(door.path, 0o555)
+    try:
+        user = 65534 if os.geteuid() == 0 else None
+        result = run(["--check", "ZEDEZU.CFG"], door.path, env={"ZEDEZU_COM1": "stdio"}, user=user)
+    finally:
+        os.chmod(door.path, 0o755)
+    out = result.stdout.decode()
+    assert result.returncode == 1, out
+    assert "PROBLEM  the door directory %s takes no writes" % door.path in out
+
+
+def test_check_without_configuration_is_a_usage_error(tmp_path):
+    result = run(["--check"], tmp_path)
+    assert result.returncode == 1
+    assert result.stderr == b"zedezu: --check needs the configuration file: zedezu --check CONFIG [options]\n"
+
+
+@pytest.mark.parametrize("term,status,finding", [
+    ("xterm", 0, "ok       local screen on /dev/"),
+    ("no-such-terminal", 1, "PROBLEM  the local screen needs a terminal type"),
+])
+def test_local_mode_needs_a_terminal_type_the_database_knows(tmp_path, term, status, finding):
+    door = good_door(tmp_path)
+    # The check's own output is on the terminal; the shell keeps the pane
+    # open until the screen has been read.
+    script = "%s --check ZEDEZU.CFG LOCAL; echo $? > .status; sleep 30" % door_binary()
+    with LocalConsole(door, ["-c", script], binary="/bin/sh", env={"TERM": term}) as console:
+        screen = console.wait_for("The door can")
+        deadline = time.monotonic() + 10
+        while not door.exists(".status") or not door.read(".status").strip():
+            assert time.monotonic() < deadline, "no exit status"
+            time.sleep(0.05)
+    assert finding in screen
+    assert door.read(".status").strip() == str(status).encode()
