@@ -393,7 +393,9 @@ def prepare_door(path, state):
     door.write_lines("DOOR.SYS", door_sys(), line_end="\n")
     door.config("ZEDEZU.CFG", "DOOR.SYS", extra=["3", "ZANBULL.TXT", "ZANBULLC.TXT"])
     if state == "transmit ring full":
-        page = "".join("@X0%d%s\r\n" % (n % 8 + 1, "ZAN " * 19) for n in range(20000))
+        # Far more than the line and the ring hold, yet within what the door
+        # shows of a display file.
+        page = "".join("@X0%d%s\r\n" % (n % 8 + 1, "ZAN " * 19) for n in range(9000))
         door.write("ZEDEZU.INS", page)
     return door
 
