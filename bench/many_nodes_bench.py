@@ -22,12 +22,11 @@ from pathlib import Path
 sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 
 from caller import Caller, DoorDir, door_sys  # noqa: E402
+from test_game import KEYS, stars, wait_try_done  # noqa: E402
 
 IDLE_DOORS = int(os.environ.get("IDLE_DOORS", "64"))
 IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "10"))
 GAME_DOORS = int(os.environ.get("GAME_DOORS", "32"))
-KEYS = "BCGOPRSVWY"
-SCORE_COLUMN = 71
 
 
 def node_door(door, n):
@@ -88,24 +87,6 @@ def idle_phase(root):
             c.close()
 
 
-def stars_of(caller, t):
-    row = 8 + t
-    caller._until(lambda: caller.row(row)[SCORE_COLUMN - 1:].strip() != "", 60,
-                  "the score of try %d" % t)
-    exact = colour = 0
-    for col in range(57, 70):
-        cell = caller.cell(row, col)
-        if cell.data == "*":
-            exact += cell.fg == "red"
-            colour += cell.fg == "green"
-    return exact, colour
-
-
-def agrees(code, guess, answer):
-    exact = sum(1 for g, c in zip(guess, code) if g == c)
-    return (exact, len(set(guess) & set(code)) - exact) == answer
-
-
 def play_to_the_last_guess(caller, barrier, results, n):
     """Narrows the code down try by try; the guess that should solve it waits
     for every other caller, then all are sent at once."""
@@ -120,10 +101,10 @@ def play_to_the_last_guess(caller, barrier, results, n):
             barrier.wait()
             waited = True
         caller.send("".join(guess))
-        exact, colour = stars_of(caller, t)
+        exact, colour = wait_try_done(caller, t)
         if exact == 4 or waited:
             break
-        candidates = [c for c in candidates if agrees(c, guess, (exact, colour))]
+        candidates = [c for c in candidates if stars(c, guess) == (exact, colour)]
     if not waited:  # solved by luck before the others were ready
         barrier.wait()
     screen = caller.wait_for("SELECT:", timeout=60)
