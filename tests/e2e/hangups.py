@@ -392,6 +392,13 @@ def prepare_door(path, state):
     # LF line ends: the door writes its drop file back with CR LF.
     door.write_lines("DOOR.SYS", door_sys(), line_end="\n")
     door.config("ZEDEZU.CFG", "DOOR.SYS", extra=["3", "ZANBULL.TXT", "ZANBULLC.TXT"])
+    if state in ("More prompt", "transmit ring full"):
+        # Once seen: a door that stopped part-way through the instructions and
+        # outlived its hang-up, with a ZEDEZU.HSW padded with blank lines.
+        door.write("ZEDEZU.SCO", " 0 \r\n" * 10)
+        door.write("ZEDEZU.SCR", "ZAN Challenger\r\n0\r\n" * 10)
+        door.write("ZEDEZU.HSC", "NEW GAME\r\n0\r\n12-24-2026\r\n")
+        door.write("ZEDEZU.HSW", "NEW GAME\r\n0\r\n 30 \r\n" + "\r\n" * 32)
     if state == "transmit ring full":
         # Far more than the line and the ring hold, yet within what the door
         # shows of a display file.
