@@ -1,7 +1,8 @@
 // PrintText of a full screen of colour-coded text (a game board of ten rows
-// of pegs inside a frame) to a remote caller on a socketpair: /0 a CP437
-// caller, /1 a caller on a UTF-8 terminal (the same screen, up to three bytes
-// a character).
+// of pegs inside a frame) to a remote caller on a socketpair: /0/x a CP437
+// caller, /1/x a caller on a UTF-8 terminal (the same screen, up to three
+// bytes a character); /x/0 a plain line, /x/1 a telnet line (0xFF doubled,
+// the caller's commands removed).
 #include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
@@ -34,8 +35,9 @@ std::vector<std::string> Board() {
 }
 
 void BM_PrintBoardToRemoteCaller(benchmark::State& state) {
-  TestSession s(/*remote=*/true);
+  TestSession s(/*remote=*/true, /*ansi=*/true, state.range(1) ? "+telnet" : "");
   SetCallerCharset(state.range(0) == 1 ? CallerCharset::kUtf8 : CallerCharset::kCp437);
+  s.CallerReceived();  // the telnet greeting
   const std::vector<std::string> board = Board();
   size_t bytes = 0;
   for (auto _ : state) {
@@ -47,7 +49,7 @@ void BM_PrintBoardToRemoteCaller(benchmark::State& state) {
   state.counters["callerBytesPerScreen"] =
       benchmark::Counter(static_cast<double>(bytes) / static_cast<double>(state.iterations()));
 }
-BENCHMARK(BM_PrintBoardToRemoteCaller)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrintBoardToRemoteCaller)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 set -u
 packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev libclang-rt-14-dev python3 python3-pyte python3-pytest faketime tmux
-          util-linux groff-base)
+          util-linux groff-base inetutils-telnetd inetutils-telnet)
 if [ "${1:-}" = "--packaging" ]; then
   packages=(cmake make g++ libncurses-dev git debhelper dpkg-dev lintian mandoc
             groff-base python3 python3-pyte ansilove)
@@ -30,5 +30,19 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
+# The telnet server is only ever started by the tests, on a socket they
+# accepted: no package may start a service (its inetd) while installing, and
+# the telnet line the server's package adds to inetd.conf is switched off.
+policy=/usr/sbin/policy-rc.d
+own_policy=0
+if [ ! -e "$policy" ]; then
+  "${run[@]}" sh -c "printf '#!/bin/sh\nexit 101\n' > $policy && chmod 755 $policy" && own_policy=1
+fi
 "${run[@]}" apt-get update -qq || true
 "${run[@]}" apt-get install -y -qq "${missing[@]}"
+status=$?
+if command -v update-inetd >/dev/null 2>&1; then
+  "${run[@]}" update-inetd --disable telnet >/dev/null 2>&1 || true
+fi
+[ "$own_policy" -eq 1 ] && "${run[@]}" rm -f "$policy"
+exit $status

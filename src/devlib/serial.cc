@@ -7,6 +7,20 @@
 
 using namespace serial_detail;
 
+namespace {
+std::string lineOpenError;
+}  // namespace
+
+void ComSetCallerLine(const std::string& setting) { LineSetCallerLine(setting); }
+
+std::string ComLineOpenError() { return lineOpenError; }
+
+bool ComDescriptorOpen(int fd) { return LineDescriptorOpen(fd); }
+
+bool ComDescriptorIsSocket(int fd) { return LineDescriptorIsSocket(fd); }
+
+bool ComValidRate(int rate) { return rate >= -32768 && rate <= 32767 && FindRate(rate); }
+
 // ---- Operations the door calls ----
 
 void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& result) {
@@ -37,7 +51,8 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
   }
   Channel& c = channels[ch];
   SerialLine line;
-  if (!LineOpen(LineSpecFor(port, row.baseAddress), &line)) {
+  lineOpenError.clear();
+  if (!LineOpen(LineSpecFor(port, row.baseAddress), &line, &lineOpenError)) {
     result = kComNoUart;
     return;
   }
@@ -55,6 +70,8 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
   Program(c, rate, parity, stopBits, dataBits, true);
   c.lastModemStatus = ModemStatusNow(c);
   c.isOpen = true;
+  StartTelnet(c);
+  Transmit(c);
   result = kComOk;
 }
 
@@ -102,7 +119,7 @@ void ComTxStatus(int port, int& sentSinceLast, int& pending, int& result) {
   if (!c) return;
   sentSinceLast = c->bytesSent > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(c->bytesSent);
   c->bytesSent = 0;
-  pending = c->tx.count;
+  pending = c->tx.count + static_cast<int>(c->wire.size() - c->wireAt);
 }
 
 void ComModemBits(int port, int& dcd, int& ri, int& dsr, int& cts, int& deltaDcd, int& trailingRi,
@@ -167,7 +184,7 @@ void ComLineBits(int port, int& b7, int& b6, int& b5, int& b4, int& b3, int& b2,
     v = c->lineErrors;
     c->lineErrors = 0;
     if (!c->rx.Empty()) v |= kLsrDataReady;
-    if (c->tx.Empty()) {
+    if (!c->HasOutput()) {
       v |= kLsrTxEmpty;
       if (LineOutputQueued(c->line) == 0) v |= kLsrShiftEmpty;
     }

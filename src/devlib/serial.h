@@ -125,6 +125,19 @@ void ComResetForTests();
 // True when any line ZEDEZU_COM<n> names is the door's standard input or
 // output or its controlling terminal: then there must be no local console.
 bool ComAnyLineIsConsole();
+
+// The caller's line as the door's options name it, a ZEDEZU_COM<n> value
+// ("stdio", "fd:N", "tcp:HOST:PORT", "unix:PATH", perhaps with "+telnet" or
+// "+telnet-passive") that every port opens instead of its own; a value that
+// is only such a suffix adds it to the port's own line. "" for none.
+void ComSetCallerLine(const std::string& setting);
+// Why the last ComOpen could not open its line, when it knows ("" else).
+std::string ComLineOpenError();
+// Whether ComOpen takes the rate word.
+bool ComValidRate(int rate);
+// Whether descriptor fd is open, and whether it is a socket.
+bool ComDescriptorOpen(int fd);
+bool ComDescriptorIsSocket(int fd);
 // The line a port would open: its ZEDEZU_COM<n>, else the device of its base
 // address in the port table, else "" (also for a port outside 1..16).
 std::string ComLineSpec(int port);

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "devlib/serial.h"
 #include "devlib/serial_line.h"
 #include "devlib/serial_ring.h"
+#include "devlib/telnet.h"
 
 namespace serial_detail {
 
@@ -80,6 +82,16 @@ struct Channel {
   double pacingUntil = 0;
   bool suspended = false;
   bool hungUp = false;
+  // A telnet line: the decoder's state, and the bytes on their way to the
+  // wire (encoded data taken from the ring, answers to the client); the rings
+  // hold data bytes only.
+  TelnetState telnet;
+  std::string wire;
+  size_t wireAt = 0;
+  std::string replies;  // scratch for the decoder's answers
+
+  bool WirePending() const { return wireAt < wire.size(); }
+  bool HasOutput() const { return !tx.Empty() || WirePending(); }
 
   void AttachRings() {
     rx.Attach(area, receiveSize);
@@ -109,6 +121,8 @@ void CloseChannel(Channel& c, bool closeInherited);
 // The service pump (serial_pump.cc).
 int ModemStatusNow(const Channel& c);
 void UpdateModemStatus(Channel& c);
+// A telnet line starts with its greeting (or with nothing, passively).
+void StartTelnet(Channel& c);
 void Transmit(Channel& c);
 void PumpChannel(Channel& c);
 

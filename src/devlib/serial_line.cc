@@ -6,11 +6,15 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/serial.h>
+#include <netdb.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -105,31 +109,147 @@ bool IsConsoleObject(const struct stat& st) {
   return same;
 }
 
+// ---- Telnet suffixes and connected lines ----
+
+std::string callerLine;
+
+constexpr int kConnectSeconds = 5;
+
+// Cuts the "+telnet" and "+telnet-passive" suffixes off the setting (a
+// variable's and the command line's may both be there); the fullest wins.
+int CutTelnetSuffix(std::string* setting) {
+  static const struct {
+    const char* suffix;
+    int mode;
+  } kSuffixes[] = {{"+telnet-passive", kLineTelnetPassive}, {"+telnet", kLineTelnetFull}};
+  int mode = kLineTelnetOff;
+  for (bool cut = true; cut;) {
+    cut = false;
+    for (const auto& s : kSuffixes) {
+      if (!setting->ends_with(s.suffix)) continue;
+      setting->resize(setting->size() - std::strlen(s.suffix));
+      mode = std::max(mode, s.mode);
+      cut = true;
+    }
+  }
+  return mode;
+}
+
+void SetWhy(std::string* why, const std::string& text) {
+  if (why) *why = text;
+}
+
+// A blocking connect that gives up after kConnectSeconds; the descriptor or -1.
+int ConnectWithin(int family, const struct sockaddr* address, socklen_t length) {
+  int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  struct timeval limit = {kConnectSeconds, 0};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  // A signal (the board hanging up meanwhile) ends the attempt too.
+  if (connect(fd, address, length) != 0) {
+    int e = errno;
+    close(fd);
+    errno = e == EINPROGRESS ? ETIMEDOUT : e;
+    return -1;
+  }
+  struct timeval none = {0, 0};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof none);
+  return fd;
+}
+
+int ConnectUnix(const std::string& path, std::string* why) {
+  struct sockaddr_un address = {};
+  address.sun_family = AF_UNIX;
+  if (path.empty() || path.size() >= sizeof address.sun_path) {
+    SetWhy(why, "the socket path " + path + " is empty or too long");
+    return -1;
+  }
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  int fd = ConnectWithin(AF_UNIX, reinterpret_cast<struct sockaddr*>(&address), sizeof address);
+  if (fd < 0) SetWhy(why, "could not connect to " + path + ": " + std::strerror(errno));
+  return fd;
+}
+
+// "HOST:PORT", the host perhaps in brackets ([::1]:2323).
+int ConnectTcp(const std::string& target, std::string* why) {
+  size_t colon = target.rfind(':');
+  std::string host = colon == std::string::npos ? "" : target.substr(0, colon);
+  std::string service = colon == std::string::npos ? target : target.substr(colon + 1);
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  struct addrinfo hints = {};
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_NUMERICSERV;
+  struct addrinfo* found = nullptr;
+  int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+  if (rc != 0) {
+    SetWhy(why, "could not connect to " + target + ": " + gai_strerror(rc));
+    return -1;
+  }
+  int fd = -1, error = 0;
+  for (struct addrinfo* a = found; a && fd < 0; a = a->ai_next) {
+    fd = ConnectWithin(a->ai_family, a->ai_addr, a->ai_addrlen);
+    if (fd < 0) error = errno;
+  }
+  freeaddrinfo(found);
+  if (fd < 0) SetWhy(why, "could not connect to " + target + ": " + std::strerror(error));
+  return fd;
+}
+
+// A connected line ("tcp:..." or "unix:..."): true when the setting is one,
+// with the descriptor or -1 in fd.
+bool ConnectLine(const std::string& setting, int* fd, std::string* why) {
+  if (setting.starts_with("tcp:")) {
+    *fd = ConnectTcp(setting.substr(4), why);
+    return true;
+  }
+  if (setting.starts_with("unix:")) {
+    *fd = ConnectUnix(setting.substr(5), why);
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
+void LineSetCallerLine(const std::string& setting) { callerLine = setting; }
+
 std::string LineSetting(int port) {
+  if (!callerLine.empty() && callerLine[0] != '+') return callerLine;
   const char* value = std::getenv(("ZEDEZU_COM" + std::to_string(port)).c_str());
-  return value ? value : "";
+  std::string own = value ? value : "";
+  return own.empty() ? own : own + callerLine;
 }
 
 std::string LineSpecFor(int port, int baseAddress) {
   std::string setting = LineSetting(port);
   if (!setting.empty()) return setting;
+  std::string device;
   switch (baseAddress) {
-    case 0x3F8: return "/dev/ttyS0";
-    case 0x2F8: return "/dev/ttyS1";
-    case 0x3E8: return "/dev/ttyS2";
-    case 0x2E8: return "/dev/ttyS3";
+    case 0x3F8: device = "/dev/ttyS0"; break;
+    case 0x2F8: device = "/dev/ttyS1"; break;
+    case 0x3E8: device = "/dev/ttyS2"; break;
+    case 0x2E8: device = "/dev/ttyS3"; break;
     default: return "";
   }
+  return device + callerLine;
 }
 
-bool LineOpen(const std::string& setting, SerialLine* line) {
+bool LineOpen(const std::string& spec, SerialLine* line, std::string* why) {
   *line = SerialLine{};
+  std::string setting = spec;
+  int telnetMode = CutTelnetSuffix(&setting);
   if (setting.empty()) return false;
   int r = -1, w = -1;
   bool valid = false;
-  if (ParseDescriptors(setting, &r, &w, &valid)) {
+  int connected = -1;
+  if (ConnectLine(setting, &connected, why)) {
+    if (connected < 0) return false;
+    line->readFd = line->writeFd = connected;
+    line->ownsFds = true;
+    line->savedReadFlags = line->savedWriteFlags = fcntl(connected, F_GETFL);
+    fcntl(connected, F_SETFL, line->savedReadFlags | O_NONBLOCK);
+  } else if (ParseDescriptors(setting, &r, &w, &valid)) {
     if (!valid) return false;
     int rf = 0, wf = 0;
     if (!Usable(r, true, r == w, &rf) || !Usable(w, r == w, true, &wf)) return false;
@@ -146,6 +266,7 @@ bool LineOpen(const std::string& setting, SerialLine* line) {
     line->ownsFds = true;
     line->savedReadFlags = line->savedWriteFlags = fcntl(fd, F_GETFL);
   }
+  line->telnet = telnetMode;
   line->writeIsSocket = IsSocket(line->writeFd);
   SaveTerminal(line, line->readFd);
   if (line->ctlFd < 0 && line->writeFd != line->readFd) SaveTerminal(line, line->writeFd);
@@ -297,9 +418,29 @@ bool ProbeDescriptor(int fd, bool forRead, bool forWrite, std::string* what) {
   return true;
 }
 
-}  // namespace
+// A line the door connects to when it opens the port: not connected to by
+// the check, only named (and a Unix socket's path looked at).
+bool ProbeConnection(const std::string& setting, std::string* what) {
+  if (setting.starts_with("tcp:")) {
+    *what = "a connection to " + setting.substr(4) + ", made when the door starts";
+    return true;
+  }
+  std::string path = setting.substr(5);
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) {
+    *what = path + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!S_ISSOCK(st.st_mode)) {
+    *what = path + " is " + KindOf(st) + ", not a socket";
+    return false;
+  }
+  *what = "a connection to the socket " + path + ", made when the door starts";
+  return true;
+}
 
-bool LineProbe(const std::string& setting, std::string* what) {
+bool ProbeSetting(const std::string& setting, std::string* what) {
+  if (setting.starts_with("tcp:") || setting.starts_with("unix:")) return ProbeConnection(setting, what);
   if (setting.empty()) {
     *what = "no line (no ZEDEZU_COM<n> and no device for the port's address)";
     return false;
@@ -330,8 +471,21 @@ bool LineProbe(const std::string& setting, std::string* what) {
   return true;
 }
 
-bool LineSettingIsConsole(const std::string& setting) {
-  if (setting.empty()) return false;
+}  // namespace
+
+bool LineProbe(const std::string& spec, std::string* what) {
+  std::string setting = spec;
+  int telnet = CutTelnetSuffix(&setting);
+  bool ok = ProbeSetting(setting, what);
+  if (telnet == kLineTelnetFull) *what += ", speaking telnet";
+  if (telnet == kLineTelnetPassive) *what += ", telnet commands removed";
+  return ok;
+}
+
+bool LineSettingIsConsole(const std::string& spec) {
+  std::string setting = spec;
+  CutTelnetSuffix(&setting);
+  if (setting.empty() || setting.starts_with("tcp:") || setting.starts_with("unix:")) return false;
   int r = -1, w = -1;
   bool valid = false;
   struct stat st;
@@ -343,3 +497,7 @@ bool LineSettingIsConsole(const std::string& setting) {
   }
   return stat(setting.c_str(), &st) == 0 && IsConsoleObject(st);
 }
+
+bool LineDescriptorOpen(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) >= 0; }
+
+bool LineDescriptorIsSocket(int fd) { return fd >= 0 && IsSocket(fd); }

@@ -12,8 +12,16 @@
 constexpr int kLineDtr = 0x01;
 constexpr int kLineRts = 0x02;
 
+// How a line speaks telnet: not at all; removing the client's commands and
+// doubling 0xFF but saying nothing (a board negotiated already); or fully,
+// asking for character mode at open and answering the client.
+constexpr int kLineTelnetOff = 0;
+constexpr int kLineTelnetPassive = 1;
+constexpr int kLineTelnetFull = 2;
+
 struct SerialLine {
   bool open = false;
+  int telnet = kLineTelnetOff;
   int readFd = -1;
   int writeFd = -1;
   bool ownsFds = false;     // opened from a path here (closed again at close)
@@ -27,16 +35,23 @@ struct SerialLine {
   alignas(8) unsigned char savedTermios[64] = {};
 };
 
-// The value of ZEDEZU_COM<port>, or "" when it is not set.
+// The caller's line named for every port ("" for none): the line a port
+// opens instead of its own. A value that is only a suffix ("+telnet") adds
+// to the port's own line.
+void LineSetCallerLine(const std::string& setting);
+// The value of ZEDEZU_COM<port>, or "" when it is not set; the caller's line
+// when one is named.
 std::string LineSetting(int port);
 // The line a port opens: LineSetting when not empty, else the device of the
 // classic base address, else "".
 std::string LineSpecFor(int port, int baseAddress);
 
-// Opens (path) or adopts (fd:N, fd:R,W, stdio) the line, saving its
-// descriptor flags, termios settings and modem lines and making it
-// non-blocking. False when nothing can be opened there.
-bool LineOpen(const std::string& setting, SerialLine* line);
+// Opens (path), connects (tcp:HOST:PORT, unix:PATH; a few seconds at most) or
+// adopts (fd:N, fd:R,W, stdio) the line, saving its descriptor flags,
+// termios settings and modem lines and making it non-blocking. A suffix
+// "+telnet" or "+telnet-passive" sets how it speaks telnet. False when
+// nothing can be opened there, with the reason in `why` when one is known.
+bool LineOpen(const std::string& setting, SerialLine* line, std::string* why = nullptr);
 // Programs framing and rate (exactly) on a terminal device; raw mode, CTS
 // flow by CRTSCTS. Raises DTR and RTS when raiseModem. A no-op elsewhere.
 void LineProgram(SerialLine* line, int bitsPerSecond, int parity, int stopBits, int dataBits,
@@ -71,3 +86,7 @@ bool LineProbe(const std::string& setting, std::string* what);
 // True when the line the setting names is the process's standard input or
 // output or its controlling terminal.
 bool LineSettingIsConsole(const std::string& setting);
+
+// Whether descriptor fd is open, and whether it is a socket.
+bool LineDescriptorOpen(int fd);
+bool LineDescriptorIsSocket(int fd);

@@ -182,6 +182,7 @@ void ComResetForTests() {
     ResetChannelState(c);
   }
   installed = false;
+  LineSetCallerLine("");
   InstallOnce();
 }
 

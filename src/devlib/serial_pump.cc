@@ -71,6 +71,65 @@ size_t ReadRoom(const Channel& c, size_t most) {
   return room < most ? room : most;
 }
 
+// ---- Telnet lines ----
+
+// The most the wire may hold in answers before further ones are dropped: a
+// client that floods requests and reads nothing gets no more.
+constexpr size_t kMaxWireReplies = 4096;
+
+void AppendWire(Channel& c, const std::string& bytes) {
+  if (!c.WirePending()) {
+    c.wire.clear();
+    c.wireAt = 0;
+  }
+  c.wire += bytes;
+}
+
+void StartTelnet(Channel& c) {
+  c.telnet = TelnetState{};
+  c.wire.clear();
+  c.wireAt = 0;
+  c.telnet.answer = c.line.telnet == kLineTelnetFull;
+  if (c.telnet.answer) AppendWire(c, TelnetGreeting(c.telnet));
+}
+
+// The data bytes of what a telnet client sent, in place; answers go to the
+// wire.
+ssize_t DecodeTelnet(Channel& c, uint8_t* buf, ssize_t n) {
+  c.replies.clear();
+  size_t data = TelnetDecode(c.telnet, buf, static_cast<size_t>(n), buf, &c.replies);
+  if (!c.replies.empty() && c.wire.size() - c.wireAt < kMaxWireReplies) AppendWire(c, c.replies);
+  return static_cast<ssize_t>(data);
+}
+
+// The next run of the ring, encoded, when the wire has gone out.
+void StageTelnet(Channel& c) {
+  if (c.WirePending() || c.tx.Empty()) return;
+  c.wire.clear();
+  c.wireAt = 0;
+  int run = c.pacingTicks > 0 ? 1 : c.tx.FrontRun();
+  TelnetEncode(c.tx.Front(), static_cast<size_t>(run), &c.wire);
+  c.tx.Drop(run);
+  c.bytesSent += run;
+  // Room made in the ring is news for a sender waiting for it.
+  ++lineEvents;
+}
+
+// One write of the wire; false when the line takes no more now.
+bool TransmitWire(Channel& c, double now) {
+  StageTelnet(c);
+  size_t left = c.wire.size() - c.wireAt;
+  ssize_t n = LineWrite(c.line, c.wire.data() + c.wireAt, left);
+  if (n < 0) {
+    if (errno == EINTR) return true;
+    if (IsHangupErrno(errno)) HangUp(c);
+    return false;
+  }
+  c.wireAt += static_cast<size_t>(n);
+  if (c.pacingTicks > 0) c.pacingUntil = now + c.pacingTicks / kTicksPerSecond;
+  return static_cast<size_t>(n) == left;
+}
+
 void Receive(Channel& c) {
   uint8_t buf[4096];
   for (int rounds = 0; rounds < 64; ++rounds) {
@@ -86,6 +145,7 @@ void Receive(Channel& c) {
       if (IsHangupErrno(errno)) HangUp(c);
       return;
     }
+    if (c.line.telnet != kLineTelnetOff) n = DecodeTelnet(c, buf, n);
     for (ssize_t i = 0; i < n; ++i) {
       uint8_t b = buf[i];
       if (c.xonXoff && b == c.xoffChar) {
@@ -120,9 +180,13 @@ bool TransmitAllowed(Channel& c, double now) {
 }
 
 void Transmit(Channel& c) {
-  if (c.tx.Empty()) return;
+  if (!c.HasOutput()) return;
   double now = TheClock().MonotonicSeconds();
-  while (!c.tx.Empty() && TransmitAllowed(c, now)) {
+  while (c.HasOutput() && TransmitAllowed(c, now)) {
+    if (c.line.telnet != kLineTelnetOff) {
+      if (!TransmitWire(c, now)) return;
+      continue;
+    }
     int run = c.tx.FrontRun();
     if (c.pacingTicks > 0) run = 1;
     ssize_t n = LineWrite(c.line, c.tx.Front(), static_cast<size_t>(run));
@@ -177,7 +241,7 @@ int ComPollSet(struct pollfd* fds, int max) {
   double now = TheClock().MonotonicSeconds();
   for (Channel& c : channels) {
     if (!c.isOpen || c.suspended || c.hungUp) continue;
-    bool wantOut = !c.tx.Empty() && TransmitAllowed(c, now);
+    bool wantOut = c.HasOutput() && TransmitAllowed(c, now);
     // With no room in the ring, input is no news (the line is still watched
     // for a hang-up).
     short in = ReadRoom(c, 1) > 0 ? POLLIN : 0;
@@ -215,7 +279,7 @@ double ComPumpDeadline() {
     if (best < 0 || t < best) best = t;
   };
   for (Channel& c : channels) {
-    if (!c.isOpen || c.suspended || c.hungUp || c.tx.Empty() || c.holdOutput) continue;
+    if (!c.isOpen || c.suspended || c.hungUp || !c.HasOutput() || c.holdOutput) continue;
     if (c.xonXoff && c.xoffSeen) consider(c.xoffSince + c.xoffTimeout / kTicksPerSecond);
     else if (c.pacingTicks > 0) consider(c.pacingUntil);
   }

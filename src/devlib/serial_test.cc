@@ -8,7 +8,9 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -537,6 +539,9 @@ TEST_F(SerialTest, WhichLinesAreTheConsole) {
                {"fd:" + std::to_string(sv[1]) + ",1", true},
                {"fd:" + std::to_string(sv[1]), false},
                {pty.slave, false},
+               {"stdio+telnet", true},
+               {"fd:" + std::to_string(sv[1]) + "+telnet-passive", false},
+               {"tcp:127.0.0.1:23", false},
                {"/nonexistent", false}};
   for (const Case& c : cases) {
     setenv("ZEDEZU_COM7", c.setting.c_str(), 1);
@@ -577,6 +582,149 @@ TEST_F(SerialTest, LineRestoredWhenProcessEndsWithoutClose) {
     }
     EXPECT_TRUE(SameTermios(SlaveTermios(pty.slave), before));
   }
+}
+
+// ---- Telnet lines and lines the door connects to ----
+
+const std::string kIac = "\xff";
+
+std::string Cmd(char verb, char option) { return kIac + verb + option; }
+
+// Reads the peer until it holds `n` bytes, pumping the driver meanwhile.
+std::string ReadPumping(int fd, size_t n) {
+  std::string got;
+  for (int i = 0; i < 2000 && got.size() < n; ++i) {
+    ComServicePump();
+    got += ReadAll(fd);
+    if (got.size() < n) usleep(1000);
+  }
+  return got;
+}
+
+TEST_F(SerialTest, TelnetLineNegotiatesAndTheRingsHoldDataBytesOnly) {
+  int peer = SocketLine(1);
+  setenv("ZEDEZU_COM1", (std::string(getenv("ZEDEZU_COM1")) + "+telnet").c_str(), 1);
+  Open(1);
+  EXPECT_EQ(ReadPumping(peer, 15), Cmd('\xfb', 1) + Cmd('\xfb', 3) + Cmd('\xfb', 0) +
+                                       Cmd('\xfd', 3) + Cmd('\xfd', 0));
+  int result = 0;
+  // A request for an option that is not there, cut across reads, among keys.
+  for (const std::string& piece : {std::string("a\xff"), std::string("\xfd"),
+                                   std::string("\x1f" "b\r"), std::string("\n\xff"),
+                                   std::string("\xff")}) {
+    WriteAll(peer, piece);
+    ComServicePump();
+  }
+  EXPECT_EQ(ComReadString(1, 100, result), "ab\r\xff");
+  EXPECT_EQ(ReadPumping(peer, 3), Cmd('\xfc', 0x1f));
+  // 0xFF goes out doubled, however the line takes it.
+  std::string out(3000, '\xff');
+  ComSend(1, out + "z", result);
+  ASSERT_EQ(result, kComOk);
+  EXPECT_EQ(ReadPumping(peer, 6001), std::string(6000, '\xff') + "z");
+  EXPECT_EQ(Pending(1), 0);
+  close(peer);
+}
+
+TEST_F(SerialTest, PassiveTelnetLineRemovesCommandsAndSaysNothing) {
+  int peer = SocketLine(1);
+  setenv("ZEDEZU_COM1", (std::string(getenv("ZEDEZU_COM1")) + "+telnet-passive").c_str(), 1);
+  Open(1);
+  WriteAll(peer, Cmd('\xfd', 1) + "k" + kIac + "\xfa\x18");
+  // An endless subnegotiation: nothing of it reaches the ring.
+  std::string junk(4096, 'j');
+  for (int i = 0; i < 256; ++i) {
+    send(peer, junk.data(), junk.size(), 0);
+    ComServicePump();
+  }
+  EXPECT_EQ(RxCount(1), 1);
+  WriteAll(peer, kIac + "\xf0" "m");
+  ComServicePump();
+  int result = 0;
+  EXPECT_EQ(ComReadString(1, 10, result), "km");
+  ComSend(1, "\xff", result);
+  EXPECT_EQ(ReadPumping(peer, 2), "\xff\xff");
+  usleep(20000);
+  ComServicePump();
+  EXPECT_EQ(ReadAll(peer), "");
+  close(peer);
+}
+
+// A listening socket of the test: a TCP port on 127.0.0.1 or a Unix path.
+int Listener(sockaddr_storage* address, socklen_t* length, bool tcp, const std::string& path) {
+  std::memset(address, 0, sizeof *address);
+  int fd = socket(tcp ? AF_INET : AF_UNIX, SOCK_STREAM, 0);
+  if (tcp) {
+    auto* in = reinterpret_cast<sockaddr_in*>(address);
+    in->sin_family = AF_INET;
+    in->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    *length = sizeof *in;
+  } else {
+    auto* un = reinterpret_cast<sockaddr_un*>(address);
+    un->sun_family = AF_UNIX;
+    std::strcpy(un->sun_path, path.c_str());
+    *length = sizeof *un;
+  }
+  EXPECT_EQ(bind(fd, reinterpret_cast<sockaddr*>(address), *length), 0);
+  EXPECT_EQ(listen(fd, 1), 0);
+  getsockname(fd, reinterpret_cast<sockaddr*>(address), length);
+  return fd;
+}
+
+TEST_F(SerialTest, ConnectedLinesCarryBytesAndTellWhyTheyFailed) {
+  std::string path = "/tmp/zedezu-serial-test-" + std::to_string(getpid()) + ".sock";
+  unlink(path.c_str());
+  for (bool tcp : {true, false}) {
+    SCOPED_TRACE(tcp ? "tcp" : "unix");
+    sockaddr_storage address;
+    socklen_t length = 0;
+    int listener = Listener(&address, &length, tcp, path);
+    int port = ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
+    std::string setting = tcp ? "tcp:127.0.0.1:" + std::to_string(port) : "unix:" + path;
+    ComSetCallerLine(setting);
+    Open(3);
+    int peer = accept(listener, nullptr, nullptr);
+    ASSERT_GE(peer, 0);
+    fcntl(peer, F_SETFL, O_NONBLOCK);
+    int result = 0;
+    ComSend(3, "hello", result);
+    EXPECT_EQ(ReadPumping(peer, 5), "hello");
+    WriteAll(peer, "key");
+    ComServicePump();
+    EXPECT_EQ(ComReadString(3, 10, result), "key");
+    ComClose(3, result);
+    char end;
+    EXPECT_EQ(read(peer, &end, 1), 0);  // closed: the peer reads the end
+    close(peer);
+    close(listener);
+    unlink(path.c_str());
+    // Nobody listening now.
+    ComOpen(3, 2400, 0, 1, 8, result);
+    EXPECT_EQ(result, kComNoUart);
+    EXPECT_EQ(ComLineOpenError(),
+              "could not connect to " + setting.substr(tcp ? 4 : 5) + ": " +
+                  (tcp ? "Connection refused" : "No such file or directory"));
+  }
+  ComSetCallerLine("");
+}
+
+TEST_F(SerialTest, TheCallersLineStandsInForEveryPortOrAddsTelnetToItsOwn) {
+  int peer = SocketLine(2);
+  std::string own = getenv("ZEDEZU_COM2");
+  unsetenv("ZEDEZU_COM2");
+  ComSetCallerLine(own);
+  Open(5);
+  int result = 0;
+  ComSend(5, "x", result);
+  EXPECT_EQ(ReadPumping(peer, 1), "x");
+  ComClose(5, result);
+  // The variable's own suffix and the caller line's together: one telnet.
+  setenv("ZEDEZU_COM5", (own + "+telnet-passive").c_str(), 1);
+  ComSetCallerLine("+telnet");
+  Open(5);
+  EXPECT_EQ(ReadPumping(peer, 15).substr(0, 3), Cmd('\xfb', 1));
+  ComSetCallerLine("");
+  close(peer);
 }
 
 }  // namespace

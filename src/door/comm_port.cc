@@ -46,7 +46,23 @@ int RateWord(int32_t rate) {
   }
 }
 
+// A line the options or the drop file chose: a socket, pty or pipe whose
+// rate means nothing; a rate the driver does not take is opened as 38400.
+bool LineChosen() { return !doorConfig.lineOption.empty() || !doorConfig.dropLine.empty(); }
+
 }  // namespace
+
+std::string CallerLineSetting() {
+  // A line option stands in for the drop file's line and its telnet.
+  bool own = doorConfig.lineOption.empty();
+  std::string line = own ? doorConfig.dropLine : doorConfig.lineOption;
+  if (doorConfig.telnetOption == 1) return line + "+telnet";
+  if (doorConfig.telnetOption == 0 && own && doorConfig.dropLineTelnet)
+    return line + "+telnet-passive";
+  return line;
+}
+
+void ChooseCallerLine() { ComSetCallerLine(CallerLineSetting()); }
 
 void OpenCommPort(const std::string& irqOption, const std::string& addressOption) {
   int port = WholeNumber(callerInfo.commPort);
@@ -64,13 +80,18 @@ void OpenCommPort(const std::string& irqOption, const std::string& addressOption
     parity = 2;
     dataBits = 7;
   }
+  int rate = RateWord(callerInfo.rate);
+  if (LineChosen() && !ComValidRate(rate)) rate = RateWord(38400);
+  ChooseCallerLine();
   if (DropCheckOnly()) {
     // The set-up check: the arguments only; the line is looked at apart.
-    ComCheckFraming(RateWord(callerInfo.rate), parity, stopBits, dataBits, result);
+    ComCheckFraming(rate, parity, stopBits, dataBits, result);
   } else {
-    ComOpen(port, RateWord(callerInfo.rate), parity, stopBits, dataBits, result);
+    ComOpen(port, rate, parity, stopBits, dataBits, result);
     int ignored = 0;
     ComSetCtsFlow(port, true, ignored);
   }
-  if (result != kComOk) StopAtStartup("Error " + NumberText(result) + " opening comm port");
+  std::string why = DropCheckOnly() ? "" : ComLineOpenError();
+  if (result != kComOk)
+    StopAtStartup("Error " + NumberText(result) + " opening comm port" + (why.empty() ? "" : ": " + why));
 }

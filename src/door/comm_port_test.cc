@@ -172,3 +172,44 @@ TEST_F(CommPortTest, CtsFlowIsOnAfterOpening) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CommPortTest, TheCallersLineFromTheOptionsTheDropFileAndTelnetOrRaw) {
+  struct Case {
+    const char* option;
+    const char* dropLine;
+    bool dropTelnet;
+    int telnet;
+    const char* setting;
+  } cases[] = {
+      {"", "", false, 0, ""},
+      {"stdio", "", false, 0, "stdio"},
+      {"", "", false, 1, "+telnet"},  // the port's own line, with telnet
+      {"fd:5", "", false, 1, "fd:5+telnet"},
+      {"", "fd:7", true, 0, "fd:7+telnet-passive"},
+      {"", "fd:7", true, 1, "fd:7+telnet"},
+      {"", "fd:7", true, -1, "fd:7"},
+      {"tcp:127.0.0.1:23", "fd:7", true, 0, "tcp:127.0.0.1:23"},
+      {"", "stdio", false, 0, "stdio"},
+  };
+  for (const Case& c : cases) {
+    doorConfig.lineOption = c.option;
+    doorConfig.dropLine = c.dropLine;
+    doorConfig.dropLineTelnet = c.dropTelnet;
+    doorConfig.telnetOption = c.telnet;
+    EXPECT_EQ(CallerLineSetting(), c.setting) << c.option << " / " << c.dropLine;
+  }
+}
+
+TEST_F(CommPortTest, AChosenLineOpensWhateverRateTheDropFileGives) {
+  doorConfig.lineOption = std::string(getenv("ZEDEZU_COM2"));
+  unsetenv("ZEDEZU_COM2");
+  callerInfo.rate = 0;
+  callerInfo.commPort = 2;
+  OpenCommPort("", "");
+  EXPECT_EQ(Opened(2).rate, -384);
+  EXPECT_EQ(callerInfo.rate, 0);
+}
+
+}  // namespace

@@ -97,6 +97,13 @@ std::string ReadDropRecord() {
 }
 
 void FinishDropRead(const std::string& irqOption, const std::string& addressOption) {
+  // A caller's line named on the command line makes a drop file's local
+  // session one on that line.
+  if (LocalMode() && !doorConfig.lineOption.empty() && doorConfig.dropType != "LOCAL") {
+    callerInfo.rate = 38400;
+    callerInfo.commPort = 1;
+    if (callerInfo.comPortName == "COM0:") callerInfo.comPortName = "COM1:";
+  }
   if (callerInfo.rate != 1) OpenCommPort(irqOption, addressOption);
   if (checkOnly) return;
   Clock& clock = TheClock();

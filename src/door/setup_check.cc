@@ -12,6 +12,7 @@
 #include "devlib/terminal_type.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
+#include "door/comm_port.h"
 #include "door/drop_frame.h"
 #include "door/start_door.h"
 
@@ -24,6 +25,7 @@ std::string FormatName(const std::string& type) {
   if (type == "DOORSYS") return "DOOR.SYS";
   if (type == "WILDCAT") return "CALLINFO.BBS (Wildcat)";
   if (type == "RBBS") return "DORINFOn.DEF (RBBS)";
+  if (type == "DOOR32") return "DOOR32.SYS";
   return type;
 }
 
@@ -70,6 +72,8 @@ void CheckLine(int port, SetupReport* report) {
   std::string setting = LineSetting(port);
   std::string from = setting.empty() ? " (the port's standard device)"
                                      : " (ZEDEZU_COM" + std::to_string(port) + "=" + setting + ")";
+  std::string chosen = CallerLineSetting();
+  if (!chosen.empty() && chosen[0] != '+') from = " (" + chosen + ", from the command line or the drop file)";
   std::string what;
   if (LineProbe(ComLineSpec(port), &what)) {
     report->Ok(head + ": " + what + from);
@@ -80,6 +84,11 @@ void CheckLine(int port, SetupReport* report) {
 
 // Without a drop file the port is not known: every line that is set.
 void CheckLinesSet(SetupReport* report) {
+  // A line the command line names stands in for every port.
+  if (!doorConfig.lineOption.empty()) {
+    CheckLine(1, report);
+    return;
+  }
   bool any = false;
   for (int port = 1; port <= 16; ++port) {
     if (LineSetting(port).empty()) continue;
@@ -104,7 +113,8 @@ void CheckCaller(SetupReport* report) {
     report->Warning("the caller has no ANSI: the game shows the ANSI-required screen and ends");
   }
   if (callerInfo.minutesAtStart <= 0) report->Warning("the caller has no time left");
-  if (access(ResolveName(doorConfig.dropFilePath).c_str(), W_OK) != 0) {
+  // DOOR32.SYS is never written back.
+  if (doorConfig.dropType != "DOOR32" && access(ResolveName(doorConfig.dropFilePath).c_str(), W_OK) != 0) {
     report->Warning("the drop file cannot be written back (no write permission)");
   }
   if (callerInfo.rate != 1) CheckLine(static_cast<int>(callerInfo.commPort), report);
@@ -156,8 +166,8 @@ void CheckTerminal(SetupReport* report) {
 }  // namespace
 
 bool CheckDoorSetup(const std::string& commandLine, TextReader* config, SetupReport* report) {
-  std::string name, rest;
-  SplitCommandLine(commandLine, &name, &rest);
+  std::string name, rest, written;
+  SplitCommandLine(commandLine, &name, &rest, &written);
   if (name.empty() || name == "LOCAL") {
     report->Problem("no configuration file given: zedezu --check CONFIG [options]");
     return false;
@@ -173,7 +183,11 @@ bool CheckDoorSetup(const std::string& commandLine, TextReader* config, SetupRep
   }
   report->Ok("configuration file " + ResolveName(name));
   CheckConfigLines(report);
-  ApplyCommandLineOptions(rest);
+  if (!ApplyCommandLineOptions(rest, written, &err)) {
+    report->Problem(err);
+    return false;
+  }
+  ChooseLineBeforeTheConsole();
   CheckFormat(report);
   if (doorConfig.dropType != "LOCAL") CheckDropFile(report);
   CheckTerminal(report);

@@ -54,4 +54,60 @@ TEST(SetupCheck, AReaderStopIsAProblemAndTheCheckGoesOn) {
   EXPECT_EQ(problems, expected);
 }
 
+// The lines of the report that hold `text`.
+std::vector<std::string> Findings(const SetupReport& report, const std::string& text) {
+  std::vector<std::string> found;
+  for (const std::string& line : report.lines())
+    if (line.find(text) != std::string::npos) found.push_back(line);
+  return found;
+}
+
+TEST(SetupCheck, TheCallersLineFromTheCommandLineOrADoor32SysIsNamedNotOpened) {
+  struct Case {
+    const char* options;
+    std::string line;  // the finding about the caller's line
+  } cases[] = {
+      {" CONNECT=4000 TELNET",
+       "ok       the caller's line, COM1: a connection to 127.0.0.1:4000, made when the door "
+       "starts, speaking telnet (tcp:127.0.0.1:4000+telnet, from the command line or the drop "
+       "file)"},
+      {" DROP=door32.sys",
+       "ok       the caller's line, COM1: descriptor @ (a socket), telnet commands removed "
+       "(fd:@+telnet-passive, from the command line or the drop file)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    DropFixture f;
+    std::string fd = std::string(getenv("ZEDEZU_COM1")).substr(3);
+    f.Write("door32.sys", DropFixture::Joined({"2", fd, "0", "BBS", "1", "REAL", "HANDLE", "10",
+                                               "60", "1", "1"}));
+    f.UseDropLines("DOOR.SYS", DoorSys());
+    f.Write("ZEDEZU.CFG", DropFixture::Joined({"DOOR.SYS", "BOARD", "SYS", "OP"}));
+    SetupReport report;
+    TextReader config;
+    ASSERT_TRUE(CheckDoorSetup(std::string("ZEDEZU.CFG") + c.options, &config, &report));
+    std::string expected = c.line;
+    size_t at = expected.find('@');
+    while (at != std::string::npos) {
+      expected.replace(at, 1, fd);
+      at = expected.find('@');
+    }
+    EXPECT_EQ(Findings(report, "the caller's line"), std::vector<std::string>{expected});
+    int count = 0, result = 0;
+    ComRxCount(1, count, result);
+    EXPECT_NE(result, 0) << "the port was opened";
+  }
+}
+
+TEST(SetupCheck, AWrongLineOptionIsAProblem) {
+  DropFixture f;
+  f.UseDropLines("DOOR.SYS", DoorSys());
+  f.Write("ZEDEZU.CFG", DropFixture::Joined({"DOOR.SYS", "BOARD", "SYS", "OP"}));
+  SetupReport report;
+  TextReader config;
+  EXPECT_FALSE(CheckDoorSetup("ZEDEZU.CFG SOCKET=x", &config, &report));
+  EXPECT_EQ(Findings(report, "PROBLEM"),
+            std::vector<std::string>{"PROBLEM  SOCKET=x names no descriptor number!"});
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <vector>
 
 #include "devlib/console.h"
 #include "devlib/dos.h"
@@ -23,6 +24,7 @@
 #include "termio/notice.h"
 #include "termio/output.h"
 #include "door/close_door.h"
+#include "door/comm_port.h"
 #include "door/drop_files.h"
 #include "door/drop_frame.h"
 #include "door/local_login.h"
@@ -112,6 +114,87 @@ void CutCharsetOption(std::string& rest) {
   SetCallerCharset(charset);
 }
 
+// ---- The options of today's boards: whole words, values as written ----
+
+// Cuts the first blank-separated word of `rest` that is `word` (or begins
+// with it, for a word ending in '=') out of `rest` and of `written`, the
+// same text in the case it was written in. Answers the word as written, or
+// "" when it is absent.
+std::string CutWholeWord(std::string& rest, std::string& written, const std::string& word) {
+  bool valued = word.ends_with('=');
+  size_t at = 0;
+  while (at < rest.size()) {
+    size_t end = rest.find(' ', at);
+    if (end == std::string::npos) end = rest.size();
+    std::string candidate = rest.substr(at, end - at);
+    if (valued ? candidate.starts_with(word) : candidate == word) {
+      std::string found = written.substr(at, end - at);
+      rest.erase(at, end - at);
+      written.erase(at, end - at);
+      return found;
+    }
+    at = end + 1;
+  }
+  return "";
+}
+
+bool AllDigits(const std::string& text) {
+  return !text.empty() && text.size() <= 6 &&
+         text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// CONNECT=port, CONNECT=host:port or CONNECT=/path/to/unix.socket as a line
+// setting; "" when it names none of them.
+std::string ConnectSetting(const std::string& target) {
+  if (target.starts_with('/')) return "unix:" + target;
+  if (AllDigits(target)) return "tcp:127.0.0.1:" + target;
+  size_t colon = target.rfind(':');
+  if (colon != std::string::npos && colon > 0 && AllDigits(target.substr(colon + 1)))
+    return "tcp:" + target;
+  return "";
+}
+
+// The drop-file path, line, telnet and name options into doorConfig; false
+// with the sysop's message for a value that names nothing. *door32: the
+// DOOR32 word was given.
+bool CutLineOptions(std::string& rest, std::string& written, bool* door32, std::string* err) {
+  std::string drop = CutWholeWord(rest, written, "DROP=");
+  if (drop.size() == 5) {
+    *err = "DROP= names no drop file!";
+    return false;
+  }
+  if (!drop.empty()) doorConfig.dropFilePath = drop.substr(5);
+  std::vector<std::string> lines;
+  if (!CutWholeWord(rest, written, "STDIO").empty()) lines.push_back("stdio");
+  std::string socket = CutWholeWord(rest, written, "SOCKET=");
+  if (!socket.empty()) {
+    if (!AllDigits(socket.substr(7))) {
+      *err = socket + " names no descriptor number!";
+      return false;
+    }
+    lines.push_back("fd:" + std::to_string(std::stoi(socket.substr(7))));
+  }
+  std::string connect = CutWholeWord(rest, written, "CONNECT=");
+  if (!connect.empty()) {
+    lines.push_back(ConnectSetting(connect.substr(8)));
+    if (lines.back().empty()) {
+      *err = connect + " names no port, host:port or socket path!";
+      return false;
+    }
+  }
+  if (lines.size() > 1) {
+    *err = "Only one of STDIO, SOCKET= and CONNECT= may be given!";
+    return false;
+  }
+  doorConfig.lineOption = lines.empty() ? "" : lines[0];
+  bool telnetWord = !CutWholeWord(rest, written, "TELNET").empty();
+  bool rawWord = !CutWholeWord(rest, written, "RAW").empty();
+  doorConfig.telnetOption = rawWord ? -1 : (telnetWord ? 1 : 0);
+  doorConfig.realNameOption = !CutWholeWord(rest, written, "REALNAME").empty();
+  *door32 = !CutWholeWord(rest, written, "DOOR32").empty();
+  return true;
+}
+
 }  // namespace
 
 bool ReadConfigHead(const std::string& name, TextReader* file, std::string* err) {
@@ -140,19 +223,25 @@ std::string DropTypeForPath(const std::string& path) {
   if (path.ends_with("DOOR.SYS")) type = "DOORSYS";
   if (path.ends_with("CALLINFO.BBS")) type = "WILDCAT";
   if (path.find("DORINFO") != std::string::npos) type = "RBBS";
+  if (UpperCase(path).ends_with("DOOR32.SYS")) type = "DOOR32";
   return type;
 }
 
-void SplitCommandLine(const std::string& words, std::string* configName, std::string* rest) {
+void SplitCommandLine(const std::string& words, std::string* configName, std::string* rest,
+                      std::string* written) {
   size_t start = words.find_first_not_of(' ');
-  std::string line = UpperCase(start == std::string::npos ? "" : words.substr(start));
+  std::string asWritten = start == std::string::npos ? "" : words.substr(start);
+  std::string line = UpperCase(asWritten);
   size_t blank = line.find(' ');
   size_t p = blank == std::string::npos ? line.size() : blank;
   *configName = line.substr(0, p);
   *rest = RemoveRange(line, 1, static_cast<int>(p));
+  if (written) *written = RemoveRange(asWritten, 1, static_cast<int>(p));
 }
 
-void ApplyCommandLineOptions(std::string rest) {
+bool ApplyCommandLineOptions(std::string rest, std::string written, std::string* err) {
+  bool door32 = false;
+  if (!CutLineOptions(rest, written, &door32, err)) return false;
   doorConfig.dropType = DropTypeForPath(doorConfig.dropFilePath);
 
   doorConfig.irqOption = CutWord(rest, "IRQ=");
@@ -163,6 +252,9 @@ void ApplyCommandLineOptions(std::string rest) {
   for (const char* type : {"LOCAL", "PCB121", "PCB122", "DOORSYS", "RBBS", "WILDCAT"}) {
     if (CutOption(rest, type)) doorConfig.dropType = type;
   }
+  if (door32 && doorConfig.dropType != "LOCAL") doorConfig.dropType = "DOOR32";
+  // A local log-in has no caller's line: the console stays the sysop's.
+  if (doorConfig.dropType == "LOCAL") doorConfig.lineOption.clear();
 
   int share = 0;
   ShareInstalled(share);
@@ -175,6 +267,12 @@ void ApplyCommandLineOptions(std::string rest) {
   if (CutOption(rest, "NETWORK")) doorConfig.networkMode = 1;
   CutCharsetOption(rest);
   rest = Trim(rest);  // whatever is left is not used
+  return true;
+}
+
+void ChooseLineBeforeTheConsole() {
+  if (doorConfig.dropType == "DOOR32") PeekDoor32Line();
+  ChooseCallerLine();
 }
 
 void RunDropReader() {
@@ -191,6 +289,8 @@ void RunDropReader() {
     ReadDorinfo(irq, address);
   } else if (type == "WILDCAT") {
     ReadCallinfo(irq, address);
+  } else if (type == "DOOR32") {
+    ReadDoor32(irq, address);
   } else {
     ReadPcboard14(irq, address);
   }
@@ -231,8 +331,8 @@ void StartDoor() {
 
   doorConfig.dropType = "PCB14";
 
-  std::string configName, rest;
-  SplitCommandLine(commandLine, &configName, &rest);
+  std::string configName, rest, written;
+  SplitCommandLine(commandLine, &configName, &rest, &written);
 
   if (configName.empty()) UsageFailure("No configuration file given!");
   if (configName == "LOCAL") {
@@ -244,7 +344,12 @@ void StartDoor() {
   }
 
   ReadConfigLines(configName);
-  ApplyCommandLineOptions(rest);
+  std::string err;
+  if (!ApplyCommandLineOptions(rest, written, &err)) {
+    ConsoleLine(err, 12);
+    EndStartup();
+  }
+  ChooseLineBeforeTheConsole();
 
   SessionDefaults();
 

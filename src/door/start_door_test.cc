@@ -202,16 +202,21 @@ TEST(StartDoor, SessionDefaultsAndTheConfigurationLeftOpen) {
 }
 
 TEST(StartDoor, LocalNeedsNoDropFile) {
-  DropFixture f;
-  WriteConfig("X.CFG", "NO/SUCH/DOOR.SYS");
-  for (const char* key : {"j", "o", "\r", "n", "\r"}) LocalKeyboardPush(key);
-  bool ended = true;
-  Start("X.CFG LOCAL", &ended);
-  EXPECT_FALSE(ended);
-  EXPECT_EQ(doorConfig.dropType, "LOCAL");
-  EXPECT_EQ(callerInfo.userName, "JO");
-  EXPECT_EQ(callerInfo.rate, 1);
-  EXPECT_FALSE(DropFixture::PortOpen(1));
+  // A caller's line on the command line changes nothing for a local log-in.
+  for (const char* commandLine : {"X.CFG LOCAL", "X.CFG LOCAL SOCKET=7 TELNET"}) {
+    SCOPED_TRACE(commandLine);
+    DropFixture f;
+    WriteConfig("X.CFG", "NO/SUCH/DOOR.SYS");
+    for (const char* key : {"j", "o", "\r", "n", "\r"}) LocalKeyboardPush(key);
+    bool ended = true;
+    Start(commandLine, &ended);
+    EXPECT_FALSE(ended);
+    EXPECT_EQ(doorConfig.dropType, "LOCAL");
+    EXPECT_EQ(doorConfig.lineOption, "");
+    EXPECT_EQ(callerInfo.userName, "JO");
+    EXPECT_EQ(callerInfo.rate, 1);
+    EXPECT_FALSE(DropFixture::PortOpen(1));
+  }
 }
 
 TEST(StartDoor, FailuresBeforeTheConsoleIsTaken) {
@@ -265,3 +270,96 @@ TEST(StartDoor, MissingDropFile) {
 }
 
 }  // namespace
+
+TEST(StartDoor, LineOptionsAreWholeWordsAndKeepTheirValuesCase) {
+  const std::string kDoor32Local =
+      DropFixture::Joined({"0", "-1", "0", "BBS", "1", "REAL NAME", "HANDLE", "10", "60", "1", "1"});
+  struct Case {
+    std::string commandLine;
+    const char* file;
+    std::string contents;
+    std::string lineOption;
+    int telnet;
+    bool realName;
+    const char* type;
+    std::string path;
+    bool ended;
+  } cases[] = {
+      {"X.CFG DROP=Drop/Door.Sys DOORSYS", "drop/Door.Sys", kDoorSys, "", 0, false, "DOORSYS",
+       "Drop/Door.Sys", false},
+      // A path holding option words: none of them is taken.
+      {"x.cfg drop=drop/LOCAL/PCB122/door32.sys realname", "drop/LOCAL/PCB122/door32.sys",
+       kDoor32Local, "", 0, true, "DOOR32", "drop/LOCAL/PCB122/door32.sys", false},
+      {"X.CFG DOOR32 telnet", "DOOR.SYS", kDoor32Local, "", 1, false, "DOOR32", "DOOR.SYS", false},
+      {"X.CFG TELNET RAW", "DOOR.SYS", kDoorSys, "", -1, false, "DOORSYS", "DOOR.SYS", false},
+      // Not the words themselves: left alone.
+      {"X.CFG TELNETS STDIOX", "DOOR.SYS", kDoorSys, "", 0, false, "DOORSYS", "DOOR.SYS", false},
+      // A line option makes the local DOOR.SYS caller one on that line;
+      // this one cannot be connected to, which ends the door.
+      {"X.CFG connect=/No/Such.Sock", "DOOR.SYS", kDoorSys, "unix:/No/Such.Sock", 0, false,
+       "DOORSYS", "DOOR.SYS", true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.commandLine);
+    DropFixture f;
+    std::filesystem::path dir = std::filesystem::path(k.file).parent_path();
+    if (!dir.empty()) std::filesystem::create_directories(dir);
+    DropFixture::Write(k.file, k.contents);
+    WriteConfig("x.cfg", "DOOR.SYS");
+    bool ended = false;
+    Start(k.commandLine, &ended);
+    EXPECT_EQ(ended, k.ended) << f.LocalText();
+    EXPECT_EQ(doorConfig.lineOption, k.lineOption);
+    EXPECT_EQ(doorConfig.telnetOption, k.telnet);
+    EXPECT_EQ(doorConfig.realNameOption, k.realName);
+    EXPECT_EQ(doorConfig.dropType, k.type);
+    EXPECT_EQ(doorConfig.dropFilePath, k.path);
+    if (!k.ended) {
+      EXPECT_EQ(callerInfo.rate, 1);
+    }
+  }
+}
+
+TEST(StartDoor, ASocketOptionPutsALocalDropFilesCallerOnThatLine) {
+  DropFixture f;
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  DropFixture::Write("DOOR.SYS", kDoorSys);
+  WriteConfig("X.CFG", "DOOR.SYS");
+  bool ended = true;
+  Start("X.CFG SOCKET=" + std::to_string(sv[1]), &ended);
+  EXPECT_FALSE(ended) << f.LocalText();
+  EXPECT_EQ(doorConfig.lineOption, "fd:" + std::to_string(sv[1]));
+  EXPECT_EQ((std::pair{callerInfo.rate, callerInfo.commPort}), (std::pair{38400, 1.0}));
+  int result = 0;
+  ComSend(1, "hi", result);
+  char got[2] = {};
+  EXPECT_EQ(read(sv[0], got, 2), 2);
+  EXPECT_EQ(std::string(got, 2), "hi");
+  ComResetForTests();
+  close(sv[0]);
+}
+
+TEST(StartDoor, WrongLineOptionsAreToldBeforeAnythingElse) {
+  struct Case {
+    const char* commandLine;
+    const char* text;
+  } cases[] = {
+      {"X.CFG SOCKET=", "SOCKET= names no descriptor number!"},
+      {"X.CFG SOCKET=-3", "SOCKET=-3 names no descriptor number!"},
+      {"X.CFG CONNECT=host", "CONNECT=host names no port, host:port or socket path!"},
+      {"X.CFG CONNECT=host:", "CONNECT=host: names no port, host:port or socket path!"},
+      {"X.CFG STDIO CONNECT=23", "Only one of STDIO, SOCKET= and CONNECT= may be given!"},
+      {"X.CFG DROP=", "DROP= names no drop file!"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.commandLine);
+    DropFixture f;
+    DropFixture::Write("DOOR.SYS", kDoorSys);
+    WriteConfig("X.CFG", "DOOR.SYS");
+    bool ended = false;
+    std::string out = Start(k.commandLine, &ended);
+    EXPECT_TRUE(ended);
+    EXPECT_NE(out.find(k.text), std::string::npos) << out;
+  }
+}

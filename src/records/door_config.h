@@ -10,13 +10,22 @@ struct DoorConfig {
   std::string sysopFirstName; // line 3
   std::string sysopLastName;  // line 4
   std::string sysopName;      // first + " " + last
-  std::string dropType = "PCB14";  // PCB14 PCB121 PCB122 DOORSYS WILDCAT RBBS LOCAL
+  std::string dropType = "PCB14";  // PCB14 PCB121 PCB122 DOORSYS WILDCAT RBBS DOOR32 LOCAL
   std::string irqOption;      // "IRQ=5" or empty
   std::string addressOption;  // "ADDR=&H2E8" or empty
   int32_t lockedRate = 0;
   double networkMode = 0;
   uint16_t videoSegment = 0xB800;
   int currentWindow = 1;      // 1 caller area, 2 status area
+  // The caller's line. The command line may name one (STDIO, SOCKET=n,
+  // CONNECT=...) as a line setting ("stdio", "fd:5", "tcp:HOST:PORT",
+  // "unix:PATH"); a DOOR32.SYS may name one too, perhaps carrying telnet the
+  // board negotiated. TELNET (1) or RAW (-1) decide the telnet on it.
+  std::string lineOption;
+  std::string dropLine;
+  bool dropLineTelnet = false;
+  int telnetOption = 0;
+  bool realNameOption = false;  // REALNAME: DOOR32.SYS's real name, not the handle
 };
 
 extern DoorConfig doorConfig;

@@ -51,7 +51,7 @@ void ResetDoorForTests() {
   DefineDoorWindows();
 }
 
-TestSession::TestSession(bool remote, bool ansi) : clock_(2026, 12, 22, 12 * 3600.0) {
+TestSession::TestSession(bool remote, bool ansi, const std::string& lineSuffix) : clock_(2026, 12, 22, 12 * 3600.0) {
   SetClock(&clock_);
   SetExitHook(ThrowingExitHook);
   ResetDoorForTests();
@@ -80,7 +80,7 @@ TestSession::TestSession(bool remote, bool ansi) : clock_(2026, 12, 22, 12 * 360
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, sv) != 0) std::abort();
   peerFd_ = sv[0];
   fcntl(peerFd_, F_SETFL, fcntl(peerFd_, F_GETFL) | O_NONBLOCK);
-  setenv("ZEDEZU_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
+  setenv("ZEDEZU_COM1", ("fd:" + std::to_string(sv[1]) + lineSuffix).c_str(), 1);
   int result = 0;
   ComOpen(1, 2400, 0, 1, 8, result);
   if (result != 0) std::abort();

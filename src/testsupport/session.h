@@ -12,7 +12,8 @@
 class TestSession {
  public:
   // remote: the caller is on a socketpair (port 1, 2400 bps); otherwise local.
-  explicit TestSession(bool remote = false, bool ansi = true);
+  // lineSuffix is added to the line's setting ("+telnet").
+  explicit TestSession(bool remote = false, bool ansi = true, const std::string& lineSuffix = "");
   ~TestSession();
   TestSession(const TestSession&) = delete;
   TestSession& operator=(const TestSession&) = delete;

@@ -20,6 +20,7 @@ Local mode needs a terminal: LocalConsole runs the door under tmux.
 """
 
 import codecs
+import fcntl
 import os
 import select
 import shlex
@@ -28,6 +29,7 @@ import signal
 import socket
 import struct
 import subprocess
+import termios
 import time
 import uuid
 from pathlib import Path
@@ -217,6 +219,25 @@ def door_sys(overrides=None, extra=None):
     return _lines(DOOR_SYS, overrides, extra)
 
 
+def game_door(path, games="3"):
+    """A door directory for whole games: the example files, a DOOR.SYS and a
+    configuration allowing `games` games, with both bulletins."""
+    door = DoorDir(path)
+    door.copy_examples()
+    door.write_lines("DOOR.SYS", door_sys())
+    door.config("ZEDEZU.CFG", "DOOR.SYS", extra=[games, "ZANBULL.TXT", "ZANBULLC.TXT"])
+    return door
+
+
+DOOR32 = ["2", "-1", "38400", "Test BBS 1.0", "42", "John Smith", "Zan Fan", "100", "60", "1",
+          "3"]
+
+
+def door32(overrides=None):
+    """The 11 lines of a DOOR32.SYS; overrides maps line numbers to texts."""
+    return _lines(DOOR32, overrides, None)
+
+
 CALLINFO = [
     "JOHN SMITH", "0", "SPRINGFIELD, IL", "100", "60", "COLOR", "SECRET", "42", "5",
     "12:00", "LINE ELEVEN", "1,2", "7", "1.5", "2048", "120", "555-123-4567",
@@ -278,11 +299,83 @@ class _Screen:
         return "\n".join(self.lines())
 
 
-class Caller:
-    """Runs the door (or the kit probe) with a socketpair as its COM1."""
+class _PtyLine:
+    """The master side of a pty, read and written like a socket."""
 
-    def __init__(self, door_dir, args, binary=None, env=None, port=1, start=True,
-                 encoding=ENCODING, answers=False, stderr=None):
+    def __init__(self, fd):
+        self.fd = fd
+
+    def fileno(self):
+        return self.fd
+
+    def setblocking(self, flag):
+        os.set_blocking(self.fd, flag)
+
+    def recv(self, n):
+        return os.read(self.fd, n)
+
+    def sendall(self, data):
+        while data:
+            select.select([], [self.fd], [], TIMEOUT)
+            data = data[os.write(self.fd, data):]
+
+    def close(self):
+        os.close(self.fd)
+
+
+class _TelnetView:
+    """What a telnet client shows of the bytes it receives: commands and
+    subnegotiations removed, IAC IAC as one 0xFF; the commands are kept."""
+
+    def __init__(self):
+        self.state = "data"
+        self.commands = []
+
+    def feed(self, data):
+        out = bytearray()
+        for b in data:
+            if self.state == "data":
+                if b == 255:
+                    self.state = "iac"
+                else:
+                    out.append(b)
+            elif self.state == "iac":
+                if b == 255:
+                    out.append(b)
+                    self.state = "data"
+                elif 251 <= b <= 254:
+                    self.verb = b
+                    self.state = "option"
+                elif b == 250:
+                    self.state = "sub"
+                else:
+                    self.state = "data"
+            elif self.state == "option":
+                self.commands.append((self.verb, b))
+                self.state = "data"
+            elif self.state == "sub":
+                self.state = "subiac" if b == 255 else "sub"
+            else:
+                self.state = "data" if b == 240 else "sub"
+        return bytes(out)
+
+
+IAC, DONT, DO, WONT, WILL = 255, 254, 253, 252, 251
+
+
+class Caller:
+    """Runs the door (or the kit probe) with a line to its caller.
+
+    line: "env" a socketpair as ZEDEZU_COM<port>=fd:N; "fd" the same
+    socketpair inherited with no word about it (a drop file names it);
+    "socket" the same with SOCKET=N on the command line; "stdio" a pty as
+    standard input and output, with STDIO; "tcp" and "unix" a listener the
+    door connects back to, with CONNECT= (announce=False leaves the word out).
+    telnet: the caller's screen shows
+    what a telnet client would (the commands are in self.telnet.commands)."""
+
+    def __init__(self, door_dir, args, binary=None, env=None, port=1, start=True, line="env",
+                 telnet=False, announce=True, encoding=ENCODING, answers=False, stderr=None):
         self.door = door_dir if isinstance(door_dir, DoorDir) else DoorDir(door_dir)
         self.encoding = encoding
         self.args = [str(a) for a in args]
@@ -290,33 +383,96 @@ class Caller:
         self.extra_env = dict(env or {})
         self.port = port
         self.stderr_target = stderr  # a descriptor for the door's standard error
+        self.line = line
+        self.announce = announce
+        self.telnet = _TelnetView() if telnet else None
         self.received = b""
+        self.wire = b""
         self.term = _Screen(encoding=encoding, answers=answers)
         self.proc = None
         self.sock = None
+        self.handle = None
+        self._theirs = None
+        self._listener = None
         self.started_at = None
         if start:
             self.start()
 
     # -- process ------------------------------------------------------------
 
+    def open_line(self):
+        """Makes the line before the door starts; self.handle is the door's
+        descriptor (or the listener's address for tcp and unix)."""
+        if self.line in ("env", "fd", "socket"):
+            ours, self._theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
+            self.sock = ours
+            self.handle = self._theirs.fileno()
+        elif self.line == "stdio":
+            master, slave = os.openpty()
+            fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+            self.sock = _PtyLine(master)
+            self._theirs = slave
+            self.handle = slave
+        elif self.line == "tcp":
+            self._listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            self._listener.bind(("127.0.0.1", 0))
+            self._listener.listen(1)
+            self.handle = str(self._listener.getsockname()[1])
+        elif self.line == "unix":
+            path = str(self.door.path / ".line.sock")
+            if os.path.exists(path):
+                os.unlink(path)
+            self._listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            self._listener.bind(path)
+            self._listener.listen(1)
+            self.handle = path
+        return self.handle
+
+    def _line_args(self):
+        if not self.announce:
+            return []
+        return {"socket": ["SOCKET=%s" % self.handle], "stdio": ["STDIO"],
+                "tcp": ["CONNECT=%s" % self.handle],
+                "unix": ["CONNECT=%s" % self.handle]}.get(self.line, [])
+
     def start(self):
-        ours, theirs = socket.socketpair(socket.AF_UNIX, socket.SOCK_STREAM)
+        if self.handle is None:
+            self.open_line()
         env = {k: v for k, v in os.environ.items() if not k.startswith("ZEDEZU_COM")}
         env.update(self.extra_env)
-        env["ZEDEZU_COM%d" % self.port] = "fd:%d" % theirs.fileno()
+        if self.line == "env":
+            env["ZEDEZU_COM%d" % self.port] = "fd:%d" % self.handle
         self._out = open(self.door.path / ".stdout", "wb")
         self._err = open(self.door.path / ".stderr", "wb")
         self.started_at = time.monotonic()
+        stdio = {"stdin": subprocess.DEVNULL, "stdout": self._out}
+        fds = ()
+        if self.line == "stdio":
+            stdio = {"stdin": self._theirs, "stdout": self._theirs}
+        elif self._theirs is not None:
+            fds = (self.handle,)
         self.proc = subprocess.Popen(
-            [str(self.binary)] + self.args, cwd=self.door.path, env=env,
-            stdin=subprocess.DEVNULL, stdout=self._out,
+            [str(self.binary)] + self.args + self._line_args(), cwd=self.door.path, env=env,
             stderr=self._err if self.stderr_target is None else self.stderr_target,
-            pass_fds=(theirs.fileno(),))
-        theirs.close()
-        ours.setblocking(False)
-        self.sock = ours
+            pass_fds=fds, start_new_session=True, **stdio)
+        if self._theirs is not None:
+            if self.line == "stdio":
+                os.close(self._theirs)
+            else:
+                self._theirs.close()
+            self._theirs = None
+        if self._listener is not None:
+            self._accept()
+        self.sock.setblocking(False)
         return self
+
+    def _accept(self):
+        ready, _, _ = select.select([self._listener], [], [], TIMEOUT)
+        if not ready:
+            raise DoorTimeout("the door did not connect; stderr: %r" % self._stderr_text())
+        self.sock, _ = self._listener.accept()
+        self._listener.close()
+        self._listener = None
 
     def __enter__(self):
         return self
@@ -331,6 +487,9 @@ class Caller:
         if self.sock:
             self.sock.close()
             self.sock = None
+        if self._listener is not None:
+            self._listener.close()
+            self._listener = None
         for f in (getattr(self, "_out", None), getattr(self, "_err", None)):
             if f:
                 f.close()
@@ -362,6 +521,9 @@ class Caller:
             got += chunk
             ready, _, _ = select.select([self.sock], [], [], 0)
         if got:
+            self.wire += got
+            if self.telnet:
+                got = self.telnet.feed(got)
             self.received += got
             self.term.feed(got)
             for reply in self.term.replies:
@@ -469,26 +631,18 @@ def probe(door_dir, args, **kw):
 # The local console under tmux
 
 
-class LocalConsole:
-    """Runs the door on a real terminal (tmux, 80 x 25) for local mode; with
-    hold, the terminal stays open after the door has ended."""
+class TmuxTerminal:
+    """A real terminal (a tmux pane, 80 x 25) running a shell command; the
+    command is to write its exit status to `exit_file`."""
 
-    def __init__(self, door_dir, args, binary=None, env=None, hold=False):
+    def __init__(self, command, exit_file, what="the local screen"):
         if shutil.which("tmux") is None:
-            raise RuntimeError("tmux is needed for the local console tests")
-        self.door = door_dir if isinstance(door_dir, DoorDir) else DoorDir(door_dir)
+            raise RuntimeError("tmux is needed for the terminal tests")
         self.socket_name = "zedezu-%s" % uuid.uuid4().hex[:12]
-        self.exit_file = self.door.path / ".exitcode"
+        self.exit_file = Path(exit_file)
+        self.what = what
         if self.exit_file.exists():
             self.exit_file.unlink()
-        binary = Path(binary) if binary else door_binary()
-        assignments = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in (env or {}).items())
-        # With hold, standard error stays on the terminal, as a sysop's does,
-        # and the terminal stays as the door left it, for a look afterwards.
-        command = "cd %s && env -u ZEDEZU_COM1 %s %s %s %s; echo $? > .exitcode%s" % (
-            shlex.quote(str(self.door.path)), assignments, shlex.quote(str(binary)),
-            " ".join(shlex.quote(str(a)) for a in args), "" if hold else "2>.stderr",
-            "; exec sleep 600" if hold else "")
         self._tmux("new-session", "-d", "-x", str(COLS), "-y", str(ROWS), "-s", "door",
                    "sh -c %s" % shlex.quote(command))
 
@@ -512,16 +666,17 @@ class LocalConsole:
     def screen_text(self):
         return "\n".join(line.rstrip() for line in self.screen_lines())
 
-    def wait_for(self, text, timeout=TIMEOUT):
+    def wait_until(self, test, what, timeout=TIMEOUT):
         deadline = time.monotonic() + timeout
-        while True:
-            screen = self.screen_text()
-            if text in screen:
-                return screen
+        while not test():
             if time.monotonic() > deadline:
-                raise DoorTimeout("timed out waiting for %r on the local screen:\n%s"
-                                  % (text, screen))
+                raise DoorTimeout("timed out waiting for %s on %s:\n%s"
+                                  % (what, self.what, self.screen_text()))
             time.sleep(0.05)
+
+    def wait_for(self, text, timeout=TIMEOUT):
+        self.wait_until(lambda: text in self.screen_text(), repr(text), timeout)
+        return self.screen_text()
 
     def type(self, text):
         """Types literal text."""
@@ -532,10 +687,23 @@ class LocalConsole:
         self._tmux("send-keys", "-t", "door", *names)
 
     def wait_exit(self, timeout=TIMEOUT):
-        deadline = time.monotonic() + timeout
-        while not self.exit_file.exists() or not self.exit_file.read_text().strip():
-            if time.monotonic() > deadline:
-                raise DoorTimeout("the door did not end; the local screen:\n%s"
-                                  % self.screen_text())
-            time.sleep(0.05)
+        self.wait_until(lambda: self.exit_file.exists() and self.exit_file.read_text().strip(),
+                        "the end", timeout)
         return int(self.exit_file.read_text().strip())
+
+
+class LocalConsole(TmuxTerminal):
+    """Runs the door on a real terminal (tmux, 80 x 25) for local mode; with
+    hold, the terminal stays open after the door has ended."""
+
+    def __init__(self, door_dir, args, binary=None, env=None, hold=False):
+        self.door = door_dir if isinstance(door_dir, DoorDir) else DoorDir(door_dir)
+        binary = Path(binary) if binary else door_binary()
+        assignments = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in (env or {}).items())
+        # With hold, standard error stays on the terminal, as a sysop's does,
+        # and the terminal stays as the door left it, for a look afterwards.
+        command = "cd %s && env -u ZEDEZU_COM1 %s %s %s %s; echo $? > .exitcode%s" % (
+            shlex.quote(str(self.door.path)), assignments, shlex.quote(str(binary)),
+            " ".join(shlex.quote(str(a)) for a in args), "" if hold else "2>.stderr",
+            "; exec sleep 600" if hold else "")
+        super().__init__(command, self.door.path / ".exitcode")

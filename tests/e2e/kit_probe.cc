@@ -70,6 +70,7 @@ void DumpState() {
   Field(f, "conference", c.conference);
   Field(f, "downloadKLimit", c.downloadKLimit);
   Field(f, "dropType", doorConfig.dropType);
+  Field(f, "dropFilePath", doorConfig.dropFilePath);
   Field(f, "boardName", doorConfig.boardName);
   Field(f, "sysopName", doorConfig.sysopName);
   Field(f, "irqOption", doorConfig.irqOption);

@@ -7,17 +7,9 @@ import time
 
 import pytest
 
-from caller import Caller, DoorDir, LocalConsole, door_sys, probe
+from caller import Caller, DoorDir, LocalConsole, door_sys, game_door, probe
 
 SCREENS = ("title", "board", "scoreboard")
-
-
-def game_dir(path):
-    door = DoorDir(path)
-    door.copy_examples()
-    door.write_lines("DOOR.SYS", door_sys())
-    door.config("ZEDEZU.CFG", "DOOR.SYS", extra=["3", "ZANBULL.TXT", "ZANBULLC.TXT"])
-    return door
 
 
 def cells(caller):
@@ -54,10 +46,10 @@ def play_through(caller):
 
 
 def test_a_utf8_caller_sees_every_screen_as_a_cp437_caller_does(tmp_path):
-    with Caller(game_dir(tmp_path / "cp437"), ["ZEDEZU.CFG"]) as caller:
+    with Caller(game_door(tmp_path / "cp437"), ["ZEDEZU.CFG"]) as caller:
         cp437 = play_through(caller)
         cp437_bytes = caller.received
-    with Caller(game_dir(tmp_path / "utf8"), ["ZEDEZU.CFG", "CHARSET=UTF-8"],
+    with Caller(game_door(tmp_path / "utf8"), ["ZEDEZU.CFG", "CHARSET=UTF-8"],
                 encoding="utf-8") as caller:
         utf8 = play_through(caller)
         utf8_bytes = caller.received
@@ -136,7 +128,7 @@ def assert_clean_board(screen):
 
 @pytest.mark.parametrize("charset", ["CHARSET=UTF-8", "CHARSET=AUTO"])
 def test_a_utf8_terminal_shows_a_clean_board_after_each_clear(tmp_path, charset):
-    door = game_dir(tmp_path)
+    door = game_door(tmp_path)
     with tmux_caller(door, ["ZEDEZU.CFG", charset]) as pane:
         title = pane.wait_for("Menu Options:")
         assert "\u2588" in title and "\u00e2" not in title

@@ -5,7 +5,7 @@ import itertools
 
 import pytest
 
-from caller import Caller, DoorDir, door_sys
+from caller import Caller, game_door
 
 # Key letters in the order of the colour legend.
 KEYS = "BCGOPRSVWY"
@@ -13,11 +13,7 @@ SCORE_COLUMN = 71
 
 
 def door_dir(tmp_path, games="3"):
-    door = DoorDir(tmp_path)
-    door.copy_examples()
-    door.write_lines("DOOR.SYS", door_sys())
-    door.config("ZEDEZU.CFG", "DOOR.SYS", extra=[games, "ZANBULL.TXT", "ZANBULLC.TXT"])
-    return door
+    return game_door(tmp_path, games)
 
 
 def start_game(caller):

@@ -1,0 +1,121 @@
+"""A real telnet stack around the door: Debian's telnet client under tmux,
+talking to the door through Debian's telnet server (the door on its pty with
+STDIO) or straight to the door speaking telnet itself on a socket the test
+accepted (SOCKET=n TELNET). Every connection is accepted by the test on
+127.0.0.1; no server listens on its own."""
+
+import os
+import re
+import shlex
+import shutil
+import socket
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+from caller import TIMEOUT, TmuxTerminal, door_binary, game_door
+
+TELNETD = "/usr/sbin/telnetd"
+PEG = "\u2584" * 3
+
+pytestmark = pytest.mark.skipif(
+    not (os.path.exists(TELNETD) and shutil.which("inetutils-telnet") and shutil.which("tmux")),
+    reason="the telnet packages (scripts/install-deps.sh) are not installed")
+
+
+class TelnetClient(TmuxTerminal):
+    """inetutils-telnet under tmux, connecting to a listener of the test;
+    the client's screen is shown as a CP437 terminal would."""
+
+    def __init__(self, door):
+        self.door = door
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        port = self.listener.getsockname()[1]
+        exit_file = door.path / ".telnet-exit"
+        viewer = Path(__file__).with_name("cp437_terminal.py")
+        command = "EXIT_FILE=%s %s %s inetutils-telnet -E -c 127.0.0.1 %d; sleep 30" % (
+            shlex.quote(str(exit_file)), shlex.quote(sys.executable),
+            shlex.quote(str(viewer)), port)
+        super().__init__(command, exit_file, "the telnet client's screen")
+
+    def accept(self):
+        self.listener.settimeout(TIMEOUT)
+        conn, _ = self.listener.accept()
+        self.listener.close()
+        return conn
+
+    def row(self, n):
+        return self.screen_lines()[n - 1]
+
+
+def play(client):
+    """Plays one try with single key presses (no Enter): each key shows its
+    peg once, and nothing the client might echo itself; then quits."""
+    client.wait_for("Menu Options:")
+    client.type("P")
+    client.wait_for("ZAN CHANCE  1")
+    for n, k in enumerate("bcgo", 1):
+        client.type(k)
+        client.wait_until(lambda: client.row(9).count(PEG) >= n, "peg %d" % n)
+        row = client.row(9)[:56].rstrip()  # the pegs, before the matches
+        assert re.fullmatch(r" +ZAN CHANCE  1(?: +%s){%d}" % (PEG, n), row), row
+    # The try is scored: its score at the end of the row.
+    client.wait_until(lambda: re.search(r"\d+$", client.row(9).rstrip()), "the score")
+    assert client.row(9).count(PEG) == 4
+    assert "bcgo" not in client.screen_text().lower()
+    client.type("!")
+    client.wait_for("THANK YOU FOR PLAYING")
+    client.type("x")
+    client.wait_for("Connection closed by foreign host.")
+
+
+@pytest.fixture
+def client(tmp_path):
+    c = TelnetClient(game_door(tmp_path))
+    yield c
+    c.close()
+
+
+def test_the_door_under_a_telnet_server_on_standard_input_and_output(client):
+    door = client.door
+    wrapper = door.path / "door.sh"
+    wrapper.write_text("#!/bin/sh\ncd %s || exit 1\n%s ZEDEZU.CFG STDIO 2>.stderr\n"
+                       "echo $? > .door-exit\n"
+                       % (shlex.quote(str(door.path)), shlex.quote(str(door_binary()))))
+    wrapper.chmod(0o755)
+    conn = client.accept()
+    # As inetd starts it for one connection: the socket as its standard input and output.
+    server = subprocess.Popen([TELNETD, "-h", "-E", str(wrapper)], stdin=conn, stdout=conn,
+                              stderr=subprocess.DEVNULL, start_new_session=True)
+    conn.close()
+    try:
+        play(client)
+        server.wait(timeout=TIMEOUT)
+    finally:
+        if server.poll() is None:
+            server.kill()
+            server.wait()
+    assert (door.path / ".door-exit").read_text().strip() == "0"
+    assert client.wait_exit() == 0
+
+
+def test_the_door_speaking_telnet_on_a_socket_it_was_handed(client):
+    door = client.door
+    conn = client.accept()
+    with open(door.path / ".stderr", "wb") as err:
+        proc = subprocess.Popen([str(door_binary()), "ZEDEZU.CFG", "SOCKET=%d" % conn.fileno(),
+                                 "TELNET"], cwd=door.path, pass_fds=(conn.fileno(),),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
+    conn.close()
+    try:
+        play(client)
+        assert proc.wait(timeout=TIMEOUT) == 0
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
+    assert client.wait_exit() == 0
