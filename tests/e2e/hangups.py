@@ -43,6 +43,7 @@ def same_settings(before, after):
 
 class Line:
     env = None           # ZEDEZU_COM1
+    args = ()            # line options on the command line
     pass_fds = ()
     stdio = None         # the door's standard input and output, when it is the line
     controlling = False  # the line is the door's controlling terminal
@@ -63,6 +64,9 @@ class Line:
 
     def door_fds(self):
         raise NotImplementedError
+
+    def after_start(self):
+        """What the caller's side does once the door runs."""
 
     def close_caller_side(self):
         raise NotImplementedError
@@ -165,11 +169,66 @@ class StdioPtyLine(PtyLine):
         self.stdio = self.slave
 
 
+class SocketOptionLine(SocketLine):
+    """The board's socket named on the command line (SOCKET=n)."""
+
+    def __init__(self):
+        super().__init__()
+        self.args = ("SOCKET=%d" % self.theirs,)
+        self.env = None
+
+
+class StdioOptionLine(StdioPtyLine):
+    """The controlling pty as standard input and output, named by STDIO."""
+
+    def __init__(self):
+        super().__init__()
+        self.args = ("STDIO",)
+        self.env = None
+
+
+class ConnectLine(Line):
+    """The door connects to the board's listener (CONNECT=port); the
+    connection is the door's own, so there is nothing of it to put back."""
+
+    def __init__(self):
+        self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        self.listener.bind(("127.0.0.1", 0))
+        self.listener.listen(1)
+        self.args = ("CONNECT=%d" % self.listener.getsockname()[1],)
+        self.conn = None
+        self._open = []
+
+    def after_start(self):
+        self.listener.settimeout(STEP_TIMEOUT)
+        conn, _ = self.listener.accept()
+        self.listener.close()
+        self.conn = conn.detach()
+        self._open.append(self.conn)
+
+    def read_fd(self):
+        return self.conn
+
+    def door_fds(self):
+        return []
+
+    def close_caller_side(self):
+        os.close(self.conn)
+        self._open.remove(self.conn)
+
+    def close(self):
+        self.listener.close()
+        super().close()
+
+
 LINE_KINDS = {
     "socket": SocketLine,
     "pty": PtyLine,
     "pipes": PipeLine,
     "stdio pty": StdioPtyLine,
+    "SOCKET=n": SocketOptionLine,
+    "STDIO": StdioOptionLine,
+    "CONNECT=port": ConnectLine,
 }
 
 
@@ -248,8 +307,9 @@ class Session:
         self.term = _Screen()
         self.received = b""
         env = {k: v for k, v in os.environ.items() if not k.startswith("ZEDEZU_COM")}
-        env.update({"ZEDEZU_COM1": line.env, "TERM": "xterm", "SHELL": "/bin/sh",
-                    "ENV": "", "PS1": "$ "})
+        env.update({"TERM": "xterm", "SHELL": "/bin/sh", "ENV": "", "PS1": "$ "})
+        if line.env:
+            env["ZEDEZU_COM1"] = line.env
         if line.stdio is not None:
             stdin = stdout = line.stdio
         elif console is not None:
@@ -261,9 +321,10 @@ class Session:
         if line.controlling:
             preexec = lambda: fcntl.ioctl(0, termios.TIOCSCTTY, 0)
         self.proc = subprocess.Popen(
-            [str(door_binary()), "ZEDEZU.CFG"], cwd=door.path, env=env, stdin=stdin,
-            stdout=stdout, stderr=self._err, pass_fds=line.pass_fds,
+            [str(door_binary()), "ZEDEZU.CFG"] + list(line.args), cwd=door.path, env=env,
+            stdin=stdin, stdout=stdout, stderr=self._err, pass_fds=line.pass_fds,
             start_new_session=True, preexec_fn=preexec)
+        line.after_start()
         self.pidfd = os.pidfd_open(self.proc.pid)
         self.reading = True
 
