@@ -178,6 +178,14 @@ class SocketOptionLine(SocketLine):
         self.env = None
 
 
+class TelnetSocketLine(SocketOptionLine):
+    """The same socket with the door speaking telnet on it (TELNET)."""
+
+    def __init__(self):
+        super().__init__()
+        self.args += ("TELNET",)
+
+
 class StdioOptionLine(StdioPtyLine):
     """The controlling pty as standard input and output, named by STDIO."""
 
@@ -227,6 +235,7 @@ LINE_KINDS = {
     "pipes": PipeLine,
     "stdio pty": StdioPtyLine,
     "SOCKET=n": SocketOptionLine,
+    "SOCKET=n TELNET": TelnetSocketLine,
     "STDIO": StdioOptionLine,
     "CONNECT=port": ConnectLine,
 }
