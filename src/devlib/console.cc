@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "devlib/console_render.h"
 #include "devlib/console_terminal.h"
 #include "devlib/keys.h"
+#include "devlib/log_output.h"
 #include "devlib/video.h"
 
 namespace {
@@ -44,6 +46,10 @@ bool haveShellModes = false;
 int termFd = -1;
 char restoreSequence[256];
 size_t restoreLength = 0;
+// Lines for the restored terminal; a fixed buffer, so that a fatal signal
+// can write them too.
+char keptLines[4096];
+size_t keptLength = 0;
 
 uint8_t shadow[kScreenBytes];
 bool shadowValid = false;
@@ -255,9 +261,27 @@ bool ConsoleOpenOn(FILE* out, FILE* in, const char* term) {
   return true;
 }
 
-void ConsoleClose() {
-  if (!active) return;
-  active = false;
+namespace {
+
+void WriteAll(int fd, const char* data, size_t n) {
+  while (n > 0) {
+    ssize_t w = write(fd, data, n);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) return;
+    data += w;
+    n -= static_cast<size_t>(w);
+  }
+}
+
+// Only system calls: also run from a fatal signal.
+void WriteKeptLines() {
+  if (keptLength == 0) return;
+  if (termFd >= 0) WriteWithin(termFd, keptLines, keptLength, kLogWaitMs);
+  if (!isatty(STDERR_FILENO)) WriteWithin(STDERR_FILENO, keptLines, keptLength, kLogWaitMs);
+  keptLength = 0;
+}
+
+void RestoreTerminal() {
   if (suspended) {
     suspended = false;
     return;  // the terminal is already in its own modes
@@ -265,15 +289,32 @@ void ConsoleClose() {
   if (inCurses) {
     // Interrupted inside curses (a fatal signal): put the terminal back by
     // hand with calls that are safe here.
-    if (restoreLength > 0 && termFd >= 0) {
-      ssize_t ignored = write(termFd, restoreSequence, restoreLength);
-      (void)ignored;
-    }
+    if (restoreLength > 0 && termFd >= 0) WriteAll(termFd, restoreSequence, restoreLength);
     if (haveShellModes) tcsetattr(termFd, TCSANOW, &shellModes);
     return;
   }
   CursesGuard guard;
   endwin();
+}
+
+}  // namespace
+
+void ConsoleClose() {
+  if (!active) return;
+  active = false;
+  RestoreTerminal();
+  WriteKeptLines();
+}
+
+void ConsoleKeepAfterClose(const std::string& line) {
+  if (!active) return;
+  static const char kPrefix[] = "zedezu: ";
+  const size_t prefix = sizeof kPrefix - 1;
+  if (keptLength + prefix + line.size() + 1 > sizeof keptLines) return;
+  std::memcpy(keptLines + keptLength, kPrefix, prefix);
+  std::memcpy(keptLines + keptLength + prefix, line.data(), line.size());
+  keptLength += prefix + line.size();
+  keptLines[keptLength++] = '\n';
 }
 
 void ConsoleSuspend() {

@@ -13,8 +13,14 @@
 // true (the caller's line is not stdin/stdout/the controlling terminal).
 // Returns true when a live console was opened, false when headless.
 bool ConsoleOpen(bool allowed);
-// Restores the terminal (also run at exit and on fatal signals). Idempotent.
+// Restores the terminal (also run at exit and on fatal signals), then writes
+// the lines kept by ConsoleKeepAfterClose on it. Idempotent.
 void ConsoleClose();
+// A line the sysop must still read once the console has given the terminal
+// back (the reason the door ends): written on the terminal after it is
+// restored, and on standard error too when that is not a terminal (a log).
+// Nothing while the console is not live.
+void ConsoleKeepAfterClose(const std::string& line);
 // Leaves console mode for a shell and takes it again afterwards.
 void ConsoleSuspend();
 void ConsoleResume();

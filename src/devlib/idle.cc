@@ -18,9 +18,17 @@ long wakeCount = 0;
 
 // Signals whose default action ends the process: the line and the terminal
 // are put back before it does.
-constexpr int kFatalSignals[] = {SIGINT,  SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,
-                                 SIGFPE,  SIGSEGV, SIGUSR1,   SIGUSR2, SIGALRM, SIGXCPU,
-                                 SIGXFSZ, SIGSYS,  SIGVTALRM, SIGPROF};
+constexpr int kFatalSignals[] = {SIGILL,  SIGTRAP, SIGABRT, SIGBUS,   SIGFPE,
+                                 SIGSEGV, SIGSYS,  SIGVTALRM, SIGPROF};
+
+// Signals another process sends to end the door (a board, a supervisor, a
+// CPU limit): each is a lost carrier, so the door closes as it always does.
+constexpr int kEndingSignals[] = {SIGHUP,  SIGTERM, SIGINT,  SIGQUIT,
+                                  SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU};
+
+// Set while the sysop's shell has the terminal: its interrupt and quit keys
+// are the shell's, not an ending of the door.
+volatile sig_atomic_t terminalKeysToShell = 0;
 
 void OnFatalSignal(int sig) {
   int saved = errno;
@@ -32,7 +40,11 @@ void OnFatalSignal(int sig) {
   raise(sig);
 }
 
-void OnHangupSignal(int) {
+void OnHangupSignal(int sig, siginfo_t* info, void*) {
+  // A key typed at the terminal comes from the kernel; kill() and sigqueue()
+  // from a process.
+  bool fromTerminal = info != nullptr && info->si_code == SI_KERNEL;
+  if (terminalKeysToShell && fromTerminal && (sig == SIGINT || sig == SIGQUIT)) return;
   int saved = errno;
   hangupFlag = 1;
   if (wakePipe[1] >= 0) {
@@ -78,6 +90,10 @@ double Earlier(double a, double b) {
 
 void InstallFatalSignalRestore() {
   for (int sig : kFatalSignals) InstallIfDefault(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  // Until the door takes them as carrier loss, the ending signals too.
+  for (int sig : kEndingSignals) {
+    if (sig != SIGHUP && sig != SIGTERM) InstallIfDefault(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  }
   // A peer that goes away must be carrier loss, never a killed process.
   InstallIfDefault(SIGPIPE, SIG_IGN, 0);
   // A write past the file-size limit fails with EFBIG instead, and is
@@ -88,14 +104,16 @@ void InstallFatalSignalRestore() {
 void InstallProcessSignals() {
   OpenWakePipe();
   InstallFatalSignalRestore();
-  for (int sig : {SIGHUP, SIGTERM}) {
+  for (int sig : kEndingSignals) {
     struct sigaction sa = {};
-    sa.sa_handler = OnHangupSignal;
+    sa.sa_sigaction = OnHangupSignal;
     sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
+    sa.sa_flags = SA_RESTART | SA_SIGINFO;
     sigaction(sig, &sa, nullptr);
   }
 }
+
+void LeaveTerminalKeysToShell(bool on) { terminalKeysToShell = on ? 1 : 0; }
 
 bool HangupSignalled() { return hangupFlag != 0; }
 

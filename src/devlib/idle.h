@@ -14,14 +14,18 @@ void IdleWait(double monotonicDeadline);
 // door runs on: for pauses that another process ends (a node letting go of a
 // lock), which a substituted clock cannot stand in for.
 void IdleNap(int milliseconds);
-// Installs the signal handling of the process (SIGHUP/SIGTERM become carrier
-// loss, SIGPIPE ignored, fatal signals restore the line and the terminal).
+// Installs the signal handling of the process (SIGHUP, SIGTERM, SIGINT,
+// SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and SIGXCPU become carrier loss, SIGPIPE
+// ignored, fatal signals restore the line and the terminal).
 void InstallProcessSignals();
+// While the sysop's shell runs: interrupt and quit typed at the terminal are
+// the shell's and end nothing; sent by a process they still end the door.
+void LeaveTerminalKeysToShell(bool on);
 // Only the fatal-signal part of it (the driver installs it at its first call):
 // the line and the terminal are put back, then the signal takes its course;
 // SIGPIPE is ignored, so a peer that goes away is carrier loss.
 void InstallFatalSignalRestore();
-// True once SIGHUP or SIGTERM arrived.
+// True once one of the ending signals arrived.
 bool HangupSignalled();
 // Tests: forget a signal that arrived.
 void ClearHangupSignal();

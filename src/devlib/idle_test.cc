@@ -75,6 +75,25 @@ TEST_F(IdleTest, AByteFromTheCallerEndsTheWaitWithoutTimePassing) {
   EXPECT_EQ(RxCount(), 1);
 }
 
+TEST_F(IdleTest, BytesThatDoNotFitTheRingAreNoNewsButAHangupStillIs) {
+  FakeClock clock(2026, 1, 1, 0);
+  SetClock(&clock);
+  OpenLine();
+  int result = 0;
+  ComSetBufferSplit(1, kComMinRing, result);
+  ASSERT_EQ(write(peer_, std::string(200, 'k').data(), 200), 200);
+  EXPECT_EQ(RxCount(), kComMinRing);
+  double start = clock.MonotonicSeconds();
+  long wakes = IdleWakeCount();
+  IdleWait(start + 30);  // the rest waits in the kernel: sleep on, do not spin
+  EXPECT_DOUBLE_EQ(clock.MonotonicSeconds(), start + 30);
+  EXPECT_EQ(IdleWakeCount(), wakes + 1);
+  close(peer_);
+  peer_ = -1;
+  IdleWait(kNoDeadline);
+  EXPECT_TRUE(ComCarrierLost(1));
+}
+
 TEST_F(IdleTest, RealClockSleepsUntilTheDeadline) {
   OpenLine();
   double deadline = TheClock().MonotonicSeconds() + 0.03;

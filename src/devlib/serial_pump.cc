@@ -59,6 +59,18 @@ bool IsHangupErrno(int e) {
   return e == EIO || e == ECONNRESET || e == EPIPE || e == ENOTCONN || e == EBADF || e == ENXIO;
 }
 
+// A serial device overruns as a UART does when the ring is full; any other
+// line (a socket, a pty, a pipe) is read only as far as the ring has room,
+// and what does not fit waits in the kernel.
+bool HoldsBacklog(const Channel& c) { return !c.line.errorCounters; }
+
+// Bytes the pump may read from the line now.
+size_t ReadRoom(const Channel& c, size_t most) {
+  if (!HoldsBacklog(c)) return most;
+  size_t room = static_cast<size_t>(c.rx.Free());
+  return room < most ? room : most;
+}
+
 // ---- Telnet lines ----
 
 // The most the wire may hold in answers before further ones are dropped: a
@@ -121,7 +133,9 @@ bool TransmitWire(Channel& c, double now) {
 void Receive(Channel& c) {
   uint8_t buf[4096];
   for (int rounds = 0; rounds < 64; ++rounds) {
-    ssize_t n = LineRead(c.line, buf, sizeof buf);
+    size_t room = ReadRoom(c, sizeof buf);
+    if (room == 0) return;
+    ssize_t n = LineRead(c.line, buf, room);
     if (n == 0) {
       HangUp(c);
       return;
@@ -228,12 +242,15 @@ int ComPollSet(struct pollfd* fds, int max) {
   for (Channel& c : channels) {
     if (!c.isOpen || c.suspended || c.hungUp) continue;
     bool wantOut = c.HasOutput() && TransmitAllowed(c, now);
+    // With no room in the ring, input is no news (the line is still watched
+    // for a hang-up).
+    short in = ReadRoom(c, 1) > 0 ? POLLIN : 0;
     if (c.line.readFd == c.line.writeFd) {
       if (n >= max) break;
-      fds[n++] = {c.line.readFd, static_cast<short>(POLLIN | (wantOut ? POLLOUT : 0)), 0};
+      fds[n++] = {c.line.readFd, static_cast<short>(in | (wantOut ? POLLOUT : 0)), 0};
     } else {
       if (n >= max) break;
-      fds[n++] = {c.line.readFd, POLLIN, 0};
+      fds[n++] = {c.line.readFd, in, 0};
       if (wantOut && n < max) fds[n++] = {c.line.writeFd, POLLOUT, 0};
     }
   }

@@ -354,13 +354,14 @@ TEST_F(SerialTest, RingSplitEdges) {
   EXPECT_EQ(result, kComOk);
   EXPECT_EQ(ComReadString(1, 1000, result), std::string(300, 'r'));
 
-  // A full receive ring drops what does not fit and counts overruns.
+  // A full receive ring leaves the rest in the kernel: nothing is lost and
+  // no overrun is counted; taking bytes out lets the rest in.
   ComSetBufferSplit(1, kComMinRing, result);
-  WriteAll(peer, std::string(200, 'o'));
+  WriteAll(peer, std::string(200, 'o') + "!");
   EXPECT_EQ(RxCount(1), kComMinRing);
+  EXPECT_EQ(ComReadString(1, 1000, result), std::string(kComMinRing, 'o'));
+  EXPECT_EQ(ComReadString(1, 1000, result), std::string(200 - kComMinRing, 'o') + "!");
   int breaks, framing, parity, overruns;
-  ComErrorCounters(1, breaks, framing, parity, overruns, result);
-  EXPECT_EQ(overruns, 200 - kComMinRing);
   ComErrorCounters(1, breaks, framing, parity, overruns, result);
   EXPECT_EQ(overruns, 0);
   close(peer);

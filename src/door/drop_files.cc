@@ -1,12 +1,10 @@
 // The frame shared by the drop-file readers and their write-backs.
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include "devlib/clock.h"
-#include "devlib/console.h"
 #include "devlib/dos.h"
 #include "devlib/files.h"
 #include "devlib/process_exit.h"
@@ -67,14 +65,7 @@ bool DropCheckOnly() { return checkOnly; }
 
 void StopAtStartup(const std::string& text) {
   if (checkOnly) throw DropReadStop{text};
-  ShowSysopNotice(text, 12);
-  if (ConsoleActive()) {
-    // The console is about to give the terminal back; say it once more on
-    // the terminal's own output so that the sysop still sees it.
-    ConsoleClose();
-    std::fprintf(stderr, "zedezu: %s\n", text.c_str());
-    std::fflush(stderr);
-  }
+  ShowFinalNotice(text);
   ProcessExit(0);
 }
 

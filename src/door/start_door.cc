@@ -3,12 +3,15 @@
 // step and the session defaults; then the console and the reader.
 #include "door/start_door.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <vector>
 
 #include "devlib/console.h"
 #include "devlib/dos.h"
 #include "devlib/idle.h"
+#include "devlib/log_output.h"
 #include "devlib/process_exit.h"
 #include "devlib/serial.h"
 #include "devlib/video.h"
@@ -39,7 +42,7 @@ const char* const kExample2 = "         DOOR DOORCONF.CFG LOCAL  (for local mode
 // console is taken.
 void ConsoleLine(const std::string& text, int colour) {
   std::string line = AnsiColourSequence(colour, 0) + text + "\x1b[0m\n";
-  std::fwrite(line.data(), 1, line.size(), stdout);
+  WriteWithin(STDOUT_FILENO, line.data(), line.size(), kLogWaitMs);
 }
 
 [[noreturn]] void EndStartup() {
@@ -79,7 +82,7 @@ void ReadConfigLines(const std::string& name) {
   std::string err;
   if (!ReadConfigHead(name, &configFile, &err)) {
     if (configFile.IsOpen()) {
-      ShowSysopNotice(err);
+      ShowFinalNotice(err);
     } else {
       ConsoleLine(err, 12);
     }

@@ -33,9 +33,6 @@ namespace {
 
 constexpr char kEnter = '\r';
 
-// The menus look at the caller's time at least this often while they wait.
-constexpr double kTimeCheckSeconds = 15;
-
 // Where each key leads from each prompt: Enter/P, Q, S, any other key.
 struct DispatchRow {
   ShellPoint play, quit, scoreboard, other;
@@ -178,7 +175,7 @@ void GameShellAfterStartDoor() {
   gameConfig.gamesPerRun = BoundGamesPerRun(gameConfig.gamesPerRun);
   std::string missing;
   if (!CheckRequiredFiles(&missing)) {
-    ShowSysopNotice("Missing " + missing + " in the door directory; see ERROR.LOG.");
+    ShowFinalNotice("Missing " + missing + " in the door directory; see ERROR.LOG.");
     LogSetupError();
     CloseDoor();
   }

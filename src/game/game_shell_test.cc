@@ -158,6 +158,17 @@ TEST_F(ShellRun, ACallerWhoseTimeRunsOutAtAMenuIsSentBack) {
   EXPECT_LT(session_.clock().MonotonicSeconds() - start, 5 * 60);
 }
 
+TEST_F(ShellRun, ACallerWhoseTimeRunsOutInTheMiddleOfAGameIsSentBack) {
+  inputState.keyboardTimeout = 100000;
+  callerInfo.endMinute = session_.clock().SecondsSinceMidnight() / 60 + 4;
+  double start = session_.clock().MonotonicSeconds();
+  std::string got = Run("P");  // then no peg at all: each try runs out after a minute
+  EXPECT_TRUE(InOrder(got, {"ZAN CHANCE  1", "You have 3 minutes remaining.",
+                            "You have 1 minute remaining.", "Sorry, but your time is up!"}));
+  EXPECT_EQ(got.find("SYSOP WINS"), std::string::npos);
+  EXPECT_LT(session_.clock().MonotonicSeconds() - start, 5 * 60);
+}
+
 TEST_F(ShellRun, TheSysopsKeysWorkAtTheMenus) {
   session_.SysopTypes(ExtendedKey(kScanF8));
   std::string got = Run("");

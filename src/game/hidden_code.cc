@@ -1,5 +1,6 @@
 #include "game/hidden_code.h"
 
+#include <algorithm>
 #include <random>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "devlib/cp437.h"
 #include "termio/file_util.h"
 #include "termio/input.h"
+#include "termio/status_line.h"
 #include "game/colours.h"
 
 namespace {
@@ -82,8 +84,18 @@ HiddenCode DrawHiddenCode() {
 
 int ReadPeg(double monotonicDeadline) {
   for (;;) {
-    std::string key = WaitKey(monotonicDeadline);
-    if (key.empty()) return kPegTimedOut;  // WaitKey gives up only at the deadline
+    // The caller's time runs out at a peg prompt as anywhere else: the wait
+    // stops now and then to look at it.
+    double check = TheClock().MonotonicSeconds() + kTimeCheckSeconds;
+    std::string key =
+        WaitKey(monotonicDeadline < 0 ? check : std::min(monotonicDeadline, check));
+    if (key.empty()) {
+      if (monotonicDeadline >= 0 && TheClock().MonotonicSeconds() >= monotonicDeadline)
+        return kPegTimedOut;
+      CheckTimeLeft();
+      DrawStatusLine();
+      continue;
+    }
     if (key.size() == 1 && key[0] == kQuitKey) return kPegQuit;
     int colour = KeyToColour(key);
     if (colour != 0) return colour;

@@ -184,9 +184,13 @@ void EraseLastChar(std::string& text) {
 
 double FullAllowance() { return TheClock().MonotonicSeconds() + inputState.keyboardTimeout; }
 
-void CheckCallerTime(double inactivityDeadline) {
+void CheckTimeLeft() {
   callerInfo.minutesLeft = MinutesLeft();
   if (callerInfo.minutesLeft < 7) TimeWarnings(callerInfo.minutesLeft);
+}
+
+void CheckCallerTime(double inactivityDeadline) {
+  CheckTimeLeft();
   if (TheClock().MonotonicSeconds() >= inactivityDeadline) {
     PrintMessage("Sorry, but your keyboard time has expired!", 1, 1, 12);
     EndSession();

@@ -16,6 +16,11 @@ double FullAllowance();
 // warnings, and the end of the session once the monotonic inactivity deadline
 // has passed.
 void CheckCallerTime(double inactivityDeadline);
+// The time part of it alone, for waits that keep no inactivity limit of their
+// own (a peg prompt has its try limit instead).
+void CheckTimeLeft();
+// How often a wait for a key stops to look at the caller's time.
+constexpr double kTimeCheckSeconds = 15;
 void CarrierPresent(int& present);
 [[noreturn]] void CarrierLost();
 // The carrier test of every send and receive: loss ends the session through

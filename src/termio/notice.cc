@@ -1,8 +1,7 @@
 #include "termio/notice.h"
 
-#include <cstdio>
-
 #include "devlib/console.h"
+#include "devlib/log_output.h"
 #include "records/door_config.h"
 #include "termio/status_line.h"
 
@@ -12,8 +11,10 @@ void ShowSysopNotice(const std::string& text, int colour) {
   LocalColour(colour, 0);
   LocalPrint(text, 1);
   doorConfig.currentWindow = saved;
-  if (!ConsoleActive()) {
-    std::fprintf(stderr, "zedezu: %s\n", text.c_str());
-    std::fflush(stderr);
-  }
+  if (!ConsoleActive()) LogLine(text);
+}
+
+void ShowFinalNotice(const std::string& text, int colour) {
+  ShowSysopNotice(text, colour);
+  ConsoleKeepAfterClose(text);
 }

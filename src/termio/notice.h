@@ -6,3 +6,7 @@
 #include <string>
 
 void ShowSysopNotice(const std::string& text, int colour = 12);
+// The notice after which the door ends (a start-up failure, a missing
+// file): shown as above, and still on the terminal once the door has given it
+// back.
+void ShowFinalNotice(const std::string& text, int colour = 12);

@@ -18,6 +18,7 @@
 #include "devlib/console.h"
 #include "devlib/dos.h"
 #include "devlib/files.h"
+#include "devlib/idle.h"
 #include "devlib/serial.h"
 #include "devlib/video.h"
 #include "records/caller_info.h"
@@ -48,12 +49,9 @@ bool RunShell() {
   const char* env = std::getenv("SHELL");
   std::string shell = env && *env ? env : "/bin/sh";
 
-  // While the shell owns the terminal, its interrupt keys are not ours.
-  struct sigaction ignore {}, oldInt {}, oldQuit {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGINT, &ignore, &oldInt);
-  sigaction(SIGQUIT, &ignore, &oldQuit);
+  // While the shell owns the terminal, its interrupt keys are not ours; the
+  // same signals sent by a board still end the door once the shell is left.
+  LeaveTerminalKeysToShell(true);
 
   std::fflush(nullptr);
   pid_t pid = fork();
@@ -77,8 +75,7 @@ bool RunShell() {
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
   }
-  sigaction(SIGINT, &oldInt, nullptr);
-  sigaction(SIGQUIT, &oldQuit, nullptr);
+  LeaveTerminalKeysToShell(false);
 
   // A shell with job control may leave its own process group in front;
   // take the terminal back before the console is resumed.

@@ -375,13 +375,14 @@ class Caller:
     what a telnet client would (the commands are in self.telnet.commands)."""
 
     def __init__(self, door_dir, args, binary=None, env=None, port=1, start=True, line="env",
-                 telnet=False, announce=True, encoding=ENCODING, answers=False):
+                 telnet=False, announce=True, encoding=ENCODING, answers=False, stderr=None):
         self.door = door_dir if isinstance(door_dir, DoorDir) else DoorDir(door_dir)
         self.encoding = encoding
         self.args = [str(a) for a in args]
         self.binary = Path(binary) if binary else door_binary()
         self.extra_env = dict(env or {})
         self.port = port
+        self.stderr_target = stderr  # a descriptor for the door's standard error
         self.line = line
         self.announce = announce
         self.telnet = _TelnetView() if telnet else None
@@ -452,7 +453,8 @@ class Caller:
             fds = (self.handle,)
         self.proc = subprocess.Popen(
             [str(self.binary)] + self.args + self._line_args(), cwd=self.door.path, env=env,
-            stderr=self._err, pass_fds=fds, start_new_session=True, **stdio)
+            stderr=self._err if self.stderr_target is None else self.stderr_target,
+            pass_fds=fds, start_new_session=True, **stdio)
         if self._theirs is not None:
             if self.line == "stdio":
                 os.close(self._theirs)
@@ -691,13 +693,17 @@ class TmuxTerminal:
 
 
 class LocalConsole(TmuxTerminal):
-    """Runs the door on a real terminal (tmux, 80 x 25) for local mode."""
+    """Runs the door on a real terminal (tmux, 80 x 25) for local mode; with
+    hold, the terminal stays open after the door has ended."""
 
-    def __init__(self, door_dir, args, binary=None, env=None):
+    def __init__(self, door_dir, args, binary=None, env=None, hold=False):
         self.door = door_dir if isinstance(door_dir, DoorDir) else DoorDir(door_dir)
         binary = Path(binary) if binary else door_binary()
         assignments = " ".join("%s=%s" % (k, shlex.quote(v)) for k, v in (env or {}).items())
-        command = "cd %s && env -u ZEDEZU_COM1 %s %s %s 2>.stderr; echo $? > .exitcode" % (
+        # With hold, standard error stays on the terminal, as a sysop's does,
+        # and the terminal stays as the door left it, for a look afterwards.
+        command = "cd %s && env -u ZEDEZU_COM1 %s %s %s %s; echo $? > .exitcode%s" % (
             shlex.quote(str(self.door.path)), assignments, shlex.quote(str(binary)),
-            " ".join(shlex.quote(str(a)) for a in args))
+            " ".join(shlex.quote(str(a)) for a in args), "" if hold else "2>.stderr",
+            "; exec sleep 600" if hold else "")
         super().__init__(command, self.door.path / ".exitcode")

@@ -1,11 +1,12 @@
 """Every way a session ends: each exits 0 with the drop file written back."""
 
+import os
 import signal
 import time
 
 import pytest
 
-from caller import DoorDir, door_sys, probe
+from caller import Caller, DoorDir, door_sys, probe
 
 
 @pytest.fixture
@@ -41,7 +42,13 @@ def test_quit_with_the_kits_own_goodbye(door):
     assert_written_back(door)
 
 
-@pytest.mark.parametrize("how", ["hangup", signal.SIGHUP, signal.SIGTERM])
+# Every signal that would end the process is a lost carrier, as SIGHUP is.
+ENDING_SIGNALS = [signal.SIGHUP, signal.SIGTERM, signal.SIGINT, signal.SIGQUIT, signal.SIGUSR1,
+                  signal.SIGUSR2, signal.SIGALRM, signal.SIGXCPU]
+
+
+@pytest.mark.parametrize("how", ["hangup"] + ENDING_SIGNALS,
+                         ids=lambda how: getattr(how, "name", how))
 def test_line_lost_in_the_middle_of_a_wait(door, how):
     with probe(door, ["DOOR.CFG"]) as caller:
         printer_toggled(caller)
@@ -77,3 +84,29 @@ def test_keyboard_inactivity(door):
         assert caller.wait_exit() == 0
         assert "Thank you for probing the kit." in caller.screen_text()
     assert_written_back(door)
+
+
+def test_a_log_that_takes_nothing_holds_up_nothing(tmp_path):
+    # The board's log (the door's standard error) is a pipe that nobody
+    # reads and that is already full; the door's notices must not wait on it.
+    door = DoorDir(tmp_path)
+    door.copy_examples()
+    door.write_lines("DOOR.SYS", door_sys())
+    door.config("ZEDEZU.CFG", "DOOR.SYS", extra=[])  # lines 5 to 7 missing: three notices
+    log_read, log_write = os.pipe()
+    os.set_blocking(log_write, False)
+    try:
+        while True:
+            os.write(log_write, b"x" * 4096)
+    except BlockingIOError:
+        pass
+    os.set_blocking(log_write, True)
+    try:
+        with Caller(door, ["ZEDEZU.CFG"], stderr=log_write) as caller:
+            caller.wait_for("Menu Options:", timeout=8)
+            caller.hangup()
+            assert caller.wait_exit(timeout=5) == 0
+    finally:
+        os.close(log_read)
+        os.close(log_write)
+    assert "Configuration line 5" in door.read("ERROR.LOG").decode("cp437")

@@ -90,11 +90,14 @@ def test_a_full_game_is_scored_recorded_and_written_to_the_bulletins(tmp_path):
     assert door.read("ZANBULLC.TXT").startswith(b"@CLS@@X07")
 
 
-def test_the_quit_key_ends_the_door_without_recording(tmp_path):
+# A caller may type far ahead (a paste, a script): more than the receive ring
+# holds must wait on the line, not be lost.
+@pytest.mark.parametrize("ahead", ["RG", "RG" + "x" * 8192], ids=["typed", "pasted"])
+def test_the_quit_key_ends_the_door_without_recording(tmp_path, ahead):
     door = door_dir(tmp_path)
     with Caller(door, ["ZEDEZU.CFG"]) as caller:
         start_game(caller)
-        caller.send("RG!")
+        caller.send(ahead + "!")
         caller.wait_for("THANK YOU FOR PLAYING")
         assert "SysOp's Choice" not in caller.text_received()
         caller.send("x")

@@ -1,8 +1,10 @@
 """The command line and the start-up failures, seen from outside."""
 
+import os
+
 import pytest
 
-from caller import DoorDir, callinfo, door_sys, probe
+from caller import DoorDir, LocalConsole, callinfo, door_sys, probe, probe_binary
 
 RED, YELLOW, RESET = b"\x1b[1;31;40m", b"\x1b[1;33;40m", b"\x1b[0m\n"
 EXAMPLES = (YELLOW + b"Example: DOOR DOORCONF.CFG        (for local or remote use)" + RESET +
@@ -84,3 +86,39 @@ def test_failures_tell_the_sysop_and_end_normally(door, setup, args, notice):
         assert caller.received == b""
     for name, data in before.items():
         assert door.read(name) == data
+
+
+def drop_file_and_config(overrides=None):
+    return lambda d: (d.write_lines("DOOR.SYS", door_sys(overrides)), d.config("X.CFG", "DOOR.SYS"))
+
+
+# A sysop who starts the door at a terminal: once the door has given the
+# terminal back, the reason it ended is still there to read.
+@pytest.mark.parametrize("setup, args, line, notice", [
+    (lambda d: d.config("X.CFG", "C:\\BBS\\DOOR.SYS"), ["X.CFG"], None,
+     "Could not find ( C:\\BBS\\DOOR.SYS )!"),
+    (lambda d: d.write_lines("X.CFG", ["DOOR.SYS", "BOARD"]), ["X.CFG"], None,
+     "Configuration file ( X.CFG ) ends after line 2; line 3 must give the sysop's first name!"),
+    (drop_file_and_config(), ["X.CFG", "IRQ=16", "ADDR=&H2E8"], None,
+     "Not able to set new IRQ and Address"),
+    (drop_file_and_config({2: "0"}), ["X.CFG"], "/dev/null", "Error -2 opening comm port"),
+    (drop_file_and_config(), ["X.CFG"], "/nonexistent/tty", "Error -9 opening comm port"),
+    (lambda d: (d.write_lines("DOOR.SYS", door_sys()), d.config("ZEDEZU.CFG", "DOOR.SYS")),
+     ["ZEDEZU.CFG", "GAME"], "pty",
+     "Missing ZEDEZU.INS in the door directory; see ERROR.LOG."),
+], ids=["drop file", "configuration", "irq", "rate", "no line", "game file"])
+def test_the_reason_stays_on_the_terminal(door, setup, args, line, notice):
+    setup(door)
+    env = {"ZEDEZU_COM1": line} if line else {}
+    if line == "pty":  # a caller's line that stays up
+        pty = os.openpty()
+        env["ZEDEZU_COM1"] = os.ttyname(pty[1])
+    binary = None if args[-1] == "GAME" else probe_binary()
+    with LocalConsole(door, args[:-1] if binary is None else args, binary=binary, env=env,
+                      hold=True) as console:
+        assert console.wait_exit() == 0
+        shown = "".join(console.screen_text().split())  # long lines wrap
+        assert "".join(("zedezu: " + notice).split()) in shown
+    if line == "pty":
+        for fd in pty:
+            os.close(fd)
