@@ -62,8 +62,8 @@ run_one() {
   local rc=$?
   local runs found
   # The final statistics, or in fork mode the last progress line's count.
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$logs/$t.log" | grep -o '[0-9]*$' | tail -1)
-  [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*: cov' "$logs/$t.log" | tail -1 | tr -dc '0-9')
+  runs=$(grep -ao 'stat::number_of_executed_units: *[0-9]*' "$logs/$t.log" | grep -o '[0-9]*$' | tail -1)
+  [ -n "$runs" ] || runs=$(grep -ao '^#[0-9]*: cov' "$logs/$t.log" | tail -1 | tr -dc '0-9')
   found=$(find "$findings" -type f | wc -l)
   if [ $brief = 1 ] && [ $found -gt 0 ]; then
     mkdir -p "fuzz/findings/$t"
