@@ -235,9 +235,9 @@ std::string LineSpecFor(int port, int baseAddress) {
   return device + callerLine;
 }
 
-bool LineOpen(const std::string& spec, SerialLine* line, std::string* why) {
+bool LineOpen(const std::string& lineSetting, SerialLine* line, std::string* why) {
   *line = SerialLine{};
-  std::string setting = spec;
+  std::string setting = lineSetting;
   int telnetMode = CutTelnetSuffix(&setting);
   if (setting.empty()) return false;
   int r = -1, w = -1;
@@ -473,8 +473,8 @@ bool ProbeSetting(const std::string& setting, std::string* what) {
 
 }  // namespace
 
-bool LineProbe(const std::string& spec, std::string* what) {
-  std::string setting = spec;
+bool LineProbe(const std::string& lineSetting, std::string* what) {
+  std::string setting = lineSetting;
   int telnet = CutTelnetSuffix(&setting);
   bool ok = ProbeSetting(setting, what);
   if (telnet == kLineTelnetFull) *what += ", speaking telnet";
@@ -482,8 +482,8 @@ bool LineProbe(const std::string& spec, std::string* what) {
   return ok;
 }
 
-bool LineSettingIsConsole(const std::string& spec) {
-  std::string setting = spec;
+bool LineSettingIsConsole(const std::string& lineSetting) {
+  std::string setting = lineSetting;
   CutTelnetSuffix(&setting);
   if (setting.empty() || setting.starts_with("tcp:") || setting.starts_with("unix:")) return false;
   int r = -1, w = -1;
