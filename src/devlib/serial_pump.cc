@@ -115,19 +115,20 @@ void StageTelnet(Channel& c) {
   ++lineEvents;
 }
 
-// One write of the wire; false when the line takes no more now.
-bool TransmitWire(Channel& c, double now) {
-  StageTelnet(c);
-  size_t left = c.wire.size() - c.wireAt;
-  ssize_t n = LineWrite(c.line, c.wire.data() + c.wireAt, left);
+// One write to the line, tried again when a signal cut it short: the bytes
+// the line took, or -1 when it takes none (a hang-up is noted). Pacing counts
+// from every write.
+ssize_t WriteLine(Channel& c, const void* data, size_t size, double now) {
+  ssize_t n;
+  do {
+    n = LineWrite(c.line, data, size);
+  } while (n < 0 && errno == EINTR);
   if (n < 0) {
-    if (errno == EINTR) return true;
     if (IsHangupErrno(errno)) HangUp(c);
-    return false;
+    return -1;
   }
-  c.wireAt += static_cast<size_t>(n);
   if (c.pacingTicks > 0) c.pacingUntil = now + c.pacingTicks / kTicksPerSecond;
-  return static_cast<size_t>(n) == left;
+  return n;
 }
 
 void Receive(Channel& c) {
@@ -179,28 +180,29 @@ bool TransmitAllowed(Channel& c, double now) {
   return true;
 }
 
+// Writes what the line takes of the ring (on a telnet line, of the wire the
+// ring's runs are encoded into), one run at a time, a byte at a time when
+// paced.
 void Transmit(Channel& c) {
   if (!c.HasOutput()) return;
   double now = TheClock().MonotonicSeconds();
+  const bool telnet = c.line.telnet != kLineTelnetOff;
   while (c.HasOutput() && TransmitAllowed(c, now)) {
-    if (c.line.telnet != kLineTelnetOff) {
-      if (!TransmitWire(c, now)) return;
-      continue;
+    if (telnet) StageTelnet(c);
+    const size_t size = telnet ? c.wire.size() - c.wireAt
+                               : static_cast<size_t>(c.pacingTicks > 0 ? 1 : c.tx.FrontRun());
+    ssize_t n = WriteLine(c, telnet ? static_cast<const void*>(c.wire.data() + c.wireAt) : c.tx.Front(),
+                          size, now);
+    if (n < 0) return;
+    if (telnet) {
+      c.wireAt += static_cast<size_t>(n);
+    } else {
+      c.tx.Drop(static_cast<int>(n));
+      c.bytesSent += n;
+      // Room made in the ring is news for a sender waiting for it.
+      if (n > 0) ++lineEvents;
     }
-    int run = c.tx.FrontRun();
-    if (c.pacingTicks > 0) run = 1;
-    ssize_t n = LineWrite(c.line, c.tx.Front(), static_cast<size_t>(run));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (IsHangupErrno(errno)) HangUp(c);
-      return;
-    }
-    c.tx.Drop(static_cast<int>(n));
-    c.bytesSent += n;
-    // Room made in the ring is news for a sender waiting for it.
-    if (n > 0) ++lineEvents;
-    if (c.pacingTicks > 0) c.pacingUntil = now + c.pacingTicks / kTicksPerSecond;
-    if (n < run) return;
+    if (static_cast<size_t>(n) < size) return;
   }
 }
 
