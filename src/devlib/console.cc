@@ -263,16 +263,6 @@ bool ConsoleOpenOn(FILE* out, FILE* in, const char* term) {
 
 namespace {
 
-void WriteAll(int fd, const char* data, size_t n) {
-  while (n > 0) {
-    ssize_t w = write(fd, data, n);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) return;
-    data += w;
-    n -= static_cast<size_t>(w);
-  }
-}
-
 // Only system calls: also run from a fatal signal.
 void WriteKeptLines() {
   if (keptLength == 0) return;
@@ -289,7 +279,7 @@ void RestoreTerminal() {
   if (inCurses) {
     // Interrupted inside curses (a fatal signal): put the terminal back by
     // hand with calls that are safe here.
-    if (restoreLength > 0 && termFd >= 0) WriteAll(termFd, restoreSequence, restoreLength);
+    if (restoreLength > 0 && termFd >= 0) WriteWithin(termFd, restoreSequence, restoreLength, kLogWaitMs);
     if (haveShellModes) tcsetattr(termFd, TCSANOW, &shellModes);
     return;
   }
