@@ -135,6 +135,11 @@ int CutTelnetSuffix(std::string* setting) {
   return mode;
 }
 
+// A line the door connects to when it opens the port.
+bool IsConnection(const std::string& setting) {
+  return setting.starts_with("tcp:") || setting.starts_with("unix:");
+}
+
 void SetWhy(std::string* why, const std::string& text) {
   if (why) *why = text;
 }
@@ -401,7 +406,7 @@ std::string KindOf(const struct stat& st) {
 bool ProbeDescriptor(int fd, bool forRead, bool forWrite, std::string* what) {
   std::string name = "descriptor " + std::to_string(fd);
   int flags = 0;
-  if (fcntl(fd, F_GETFD) < 0) {
+  if (!LineDescriptorOpen(fd)) {
     *what = name + " is not open";
     return false;
   }
@@ -440,7 +445,7 @@ bool ProbeConnection(const std::string& setting, std::string* what) {
 }
 
 bool ProbeSetting(const std::string& setting, std::string* what) {
-  if (setting.starts_with("tcp:") || setting.starts_with("unix:")) return ProbeConnection(setting, what);
+  if (IsConnection(setting)) return ProbeConnection(setting, what);
   if (setting.empty()) {
     *what = "no line (no ZEDEZU_COM<n> and no device for the port's address)";
     return false;
@@ -485,7 +490,7 @@ bool LineProbe(const std::string& lineSetting, std::string* what) {
 bool LineSettingIsConsole(const std::string& lineSetting) {
   std::string setting = lineSetting;
   CutTelnetSuffix(&setting);
-  if (setting.empty() || setting.starts_with("tcp:") || setting.starts_with("unix:")) return false;
+  if (setting.empty() || IsConnection(setting)) return false;
   int r = -1, w = -1;
   bool valid = false;
   struct stat st;

@@ -58,10 +58,11 @@ bool RunShell() {
   if (pid == 0) {
     // The child gets default signals and none of the door's descriptors
     // beyond the terminal (the caller's line above all).
-    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM, SIGTTOU, SIGTTIN, SIGTSTP}) {
+    // What the door ignores or takes for itself (SIGXFSZ too: a full disk
+    // is the door's to handle, not the shell's) is the shell's own again.
+    for (int sig : {SIGINT, SIGQUIT, SIGPIPE, SIGHUP, SIGTERM, SIGTTOU, SIGTTIN, SIGTSTP, SIGXFSZ}) {
       signal(sig, SIG_DFL);
     }
-    signal(SIGXFSZ, SIG_DFL);  // ignored by the door, not by the sysop's shell
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
