@@ -88,6 +88,15 @@ double TextValue(const std::string& text) {
   return v;
 }
 
+std::string JoinWords(const std::vector<std::string>& words) {
+  std::string line;
+  for (size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) line += ' ';
+    line += words[i];
+  }
+  return line;
+}
+
 std::string Trim(const std::string& text) {
   size_t a = text.find_first_not_of(' ');
   if (a == std::string::npos) return "";

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "devlib/files.h"
 
@@ -27,6 +28,8 @@ std::string RemoveRange(const std::string& text, int a, int b);
 // Upper-cases a-z only.
 char UpperChar(char c);
 std::string UpperCase(const std::string& text);
+// The words with one blank between each (a command line from its arguments).
+std::string JoinWords(const std::vector<std::string>& words);
 // A text field of exactly n characters: blank-padded or cut on the right.
 std::string FixedField(const std::string& text, size_t n);
 

@@ -299,12 +299,7 @@ void RunDropReader() {
 void SetCommandLine(const std::string& line) { commandLine = line; }
 
 void SetCommandLineFromArgs(int argc, char** argv) {
-  std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    line += argv[i];
-  }
-  SetCommandLine(line);
+  SetCommandLine(JoinWords(std::vector<std::string>(argv + 1, argv + argc)));
 }
 
 TextReader& ConfigFile() { return configFile; }

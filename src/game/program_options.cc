@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "build_info.h"
+#include "devlib/text.h"
 #include "game/game_check.h"
 
 namespace {
@@ -25,6 +26,12 @@ const char* const kHelp =
     "  LOCKED:rate           the line runs at a fixed rate\n"
     "  NETWORK               several nodes share the door directory\n"
     "  CHARSET=CP437|UTF-8|AUTO  the caller's character set (default CP437)\n"
+    "  DROP=path             the drop file, instead of configuration line 1\n"
+    "  DOOR32, REALNAME      read it as DOOR32.SYS; the caller's real name, not the handle\n"
+    "  STDIO | SOCKET=n | CONNECT=[host:]port|/unix.socket\n"
+    "                        the caller's line: standard input and output, an\n"
+    "                        inherited descriptor, or a connection the door makes\n"
+    "  TELNET, RAW           speak telnet on that line, or never\n"
     "\n"
     "The caller's line: ZEDEZU_COM<n>=/dev/ttyS0 | fd:N | fd:R,W | stdio names\n"
     "port n (COM1-COM4 default to /dev/ttyS0-3). The door ends with status 0.\n"
@@ -49,7 +56,5 @@ std::optional<int> RunProgramOption(const std::vector<std::string>& words) {
     std::fputs("zedezu: --check needs the configuration file: zedezu --check CONFIG [options]\n", stderr);
     return 1;
   }
-  std::string commandLine;
-  for (size_t i = 1; i < words.size(); ++i) commandLine += (i > 1 ? " " : "") + words[i];
-  return RunSetupCheck(commandLine, stdout);
+  return RunSetupCheck(JoinWords(std::vector<std::string>(words.begin() + 1, words.end())), stdout);
 }
