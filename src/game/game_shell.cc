@@ -1,6 +1,7 @@
 #include "game/game_shell.h"
 
 #include <algorithm>
+#include <ctime>
 #include <array>
 #include <string>
 #include <vector>
@@ -23,6 +24,8 @@
 #include "game/game_state.h"
 #include "game/games_limit.h"
 #include "game/hidden_code.h"
+#include "game/league_screen.h"
+#include "game/league_setup.h"
 #include "game/play_game.h"
 #include "game/program_options.h"
 #include "game/score_files.h"
@@ -53,15 +56,40 @@ constexpr std::array<DispatchRow, 4> kDispatch = {{
      ShellPoint::kQuitWithBulletins},
 }};
 
+// With a league set up, "L" shows its standings and the caller is back at
+// the prompt, drawn again; the prompts name the key only then.
+bool IsLeagueKey(const std::string& key) { return ActiveLeague() && (key == "L" || key == "l"); }
+
+std::string PromptKey(const std::string& prompt, int newLinesBefore) {
+  for (;;) {
+    NewLines(newLinesBefore);
+    PrintText(prompt, 0);
+    std::string key = WaitMenuKey();
+    if (!IsLeagueKey(key)) return key;
+    ShowLeagueScreen(ActiveLeague()->name, static_cast<int64_t>(std::time(nullptr)));
+    newLinesBefore = 1;
+  }
+}
+
 ShellPoint SelectPrompt(ShellPrompt prompt) {
-  NewLines(1);
-  PrintText("@X6F SELECT: <S>coreboard..<P>lay..<Q>uit @X07", 0);
-  return DispatchKey(prompt, WaitMenuKey());
+  const char* text = ActiveLeague() ? "@X6F SELECT: <S>coreboard..<L>eague..<P>lay..<Q>uit @X07"
+                                    : "@X6F SELECT: <S>coreboard..<P>lay..<Q>uit @X07";
+  return DispatchKey(prompt, PromptKey(text, 1));
 }
 
 ShellPoint MainMenu() {
-  PrintText("@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <Q>uit... @X0B", 0);
-  return DispatchKey(ShellPrompt::kMainMenu, WaitMenuKey());
+  const char* text =
+      ActiveLeague() ? "@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <L>eague or <Q>uit... @X0B"
+                     : "@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <Q>uit... @X0B";
+  return DispatchKey(ShellPrompt::kMainMenu, PromptKey(text, 0));
+}
+
+// The [league] section of the settings file: a league runs when it is
+// complete; each problem in it is told as a configuration problem is.
+void SetUpLeague(std::vector<std::string>* problems) {
+  LeagueSettings league = ReadLeagueSettings(kSettingsFile, problems);
+  const bool complete = league.present && LeagueSettingsProblems(league).empty();
+  SetLeague(complete ? &league : nullptr);
 }
 
 [[noreturn]] void Closing() {
@@ -171,6 +199,7 @@ void GameShellAfterStartDoor() {
   const std::string date = TheClock().DateText();
   gameShellState.dayOfMonth = TextValue(date.substr(3, 2));
   gameShellState.errorLogHeader = BuildErrorLogHeader(date, TheClock().TimeText(), callerInfo.userName);
+  SetUpLeague(&configProblems);
   ReportConfigProblems(configProblems);
   gameConfig.gamesPerRun = BoundGamesPerRun(gameConfig.gamesPerRun);
   std::string missing;
@@ -194,5 +223,6 @@ void GameShell() {
 void GameShellResetForTests() {
   gameConfig = GameConfig{};
   gameShellState = GameShellState{};
+  SetLeague(nullptr);
   HiddenCodeResetForTests();
 }

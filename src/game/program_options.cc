@@ -5,6 +5,7 @@
 #include "build_info.h"
 #include "devlib/text.h"
 #include "game/game_check.h"
+#include "game/league_commands.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ std::optional<int> RunProgramOption(const std::vector<std::string>& words) {
     std::fputs(text.c_str(), stdout);
     return 0;
   }
+  if (auto status = RunLeagueOption(words)) return status;
   if (words.empty() || words[0] != "--check") return std::nullopt;
   if (words.size() < 2) {
     std::fputs("zedezu: --check needs the configuration file: zedezu --check CONFIG [options]\n", stderr);

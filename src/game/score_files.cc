@@ -12,6 +12,8 @@
 #include "devlib/text.h"
 #include "termio/notice.h"
 #include "game/game_state.h"
+#include "game/league_setup.h"
+#include "league/league_files.h"
 #include "game/score_lock.h"
 
 ScoreRecords scoreRecords;
@@ -295,7 +297,9 @@ bool ReplaceFiles(const FileContents& files, std::string* err) {
 void RecoverScoreFiles() {
   bool replayed = false;
   std::string err;
-  if (!ReplayFileSet(kScoreRedoFile, {kScoFile, kScrFile, kHscFile, kHswFile}, &replayed, &err)) {
+  std::vector<std::string> names = {kScoFile, kScrFile, kHscFile, kHswFile};
+  names.insert(names.end(), kLeagueFiles.begin(), kLeagueFiles.end());
+  if (!ReplayFileSet(kScoreRedoFile, names, &replayed, &err)) {
     ShowSysopNotice("An unfinished change of the score files could not be completed (" + err + ")");
   } else if (replayed) {
     ShowSysopNotice("An unfinished change of the score files was completed");
@@ -431,7 +435,15 @@ void RecordGameResult(const GameResult& result) {
   AllTimeHigh& high = scoreRecords.allTimeHigh;
   if (table[1].scoreValue > TextValue(high.scoreText))
     high = AllTimeHigh{table[1].name, table[1].scoreText, TheClock().DateText()};
-  std::string err;
-  if (!ReplaceFiles({{kScoFile, ScoContents()}, {kScrFile, ScrContents()}, {kHscFile, HscContents()}}, &err))
+  FileContents files = {{kScoFile, ScoContents()}, {kScrFile, ScrContents()}, {kHscFile, HscContents()}};
+  // The league's queue changes with the score files, as one change.
+  std::string err, notice;
+  AddLeagueResult(result, &files, &notice);
+  if (!notice.empty()) ShowSysopNotice(notice);
+  if (!ReplaceFiles(files, &err))
     ShowSysopNotice("The score files could not be written (" + err + "); " + what + " was not recorded");
 }
+
+bool BeginScoreFilesChange(const ScoreLockHold& hold) { return BeginChange(hold); }
+
+bool ReplaceScoreFileSet(const FileContents& files, std::string* err) { return ReplaceFiles(files, err); }

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "devlib/file_set.h"
 #include "game/game_result.h"
+#include "game/score_lock.h"
 
 struct ScoreEntry {
   std::string name;
@@ -41,3 +43,8 @@ void CreateScoreFiles();
 void CheckScorePeriod();
 void RollScorePeriod();
 void RecordGameResult(const GameResult& result);
+// For other files changed with the score files (the league's): under a
+// held score lock, completes what a killed node left unfinished (false when
+// the lock is not held), and replaces files as one change of the set.
+bool BeginScoreFilesChange(const ScoreLockHold& hold);
+bool ReplaceScoreFileSet(const FileContents& files, std::string* err);
