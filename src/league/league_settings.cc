@@ -137,7 +137,7 @@ bool SetLeagueValue(LeagueSettings* s, const std::string& rawKey, const std::str
     }
     if (ok) s->members.push_back(m);
   } else {
-    *err = "unknown key " + rawKey + " in [league]";
+    *err = "unknown key " + Trim(rawKey) + " in [league]";
     return false;
   }
   if (!ok) *err = key + ": " + why;
