@@ -6,6 +6,7 @@
 
 #include "devlib/clock.h"
 #include "devlib/cp437.h"
+#include "devlib/text.h"
 #include "termio/file_util.h"
 #include "termio/input.h"
 #include "termio/status_line.h"
@@ -82,7 +83,7 @@ HiddenCode DrawHiddenCode() {
   return code;
 }
 
-int ReadPeg(double monotonicDeadline) {
+int ReadPeg(double monotonicDeadline, char extraKey) {
   for (;;) {
     // The caller's time runs out at a peg prompt as anywhere else: the wait
     // stops now and then to look at it.
@@ -97,6 +98,7 @@ int ReadPeg(double monotonicDeadline) {
       continue;
     }
     if (key.size() == 1 && key[0] == kQuitKey) return kPegQuit;
+    if (extraKey != 0 && key.size() == 1 && UpperChar(key[0]) == UpperChar(extraKey)) return kPegExtraKey;
     int colour = KeyToColour(key);
     if (colour != 0) return colour;
   }

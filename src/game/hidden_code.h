@@ -36,6 +36,7 @@ constexpr char kQuitKey = '!';
 // What ReadPeg returns besides a colour number.
 constexpr int kPegQuit = -1;
 constexpr int kPegTimedOut = 0;
+constexpr int kPegExtraKey = -2;
 
 // The peg cell, nine columns, drawn in the peg's colour.
 const std::string& PegCell();
@@ -46,9 +47,10 @@ const std::string& ColourStar();
 // Four different game colours drawn at random.
 HiddenCode DrawHiddenCode();
 // Waits for one of the accepted keys: a colour number, kPegQuit for the quit
-// key, or kPegTimedOut once the monotonic deadline has passed. Other keys are
-// ignored silently. Sleeps in the idle wait between keys.
-int ReadPeg(double monotonicDeadline = kNoDeadline);
+// key, kPegTimedOut once the monotonic deadline has passed, or kPegExtraKey
+// for extraKey when one is given. Other keys are ignored silently. Sleeps in
+// the idle wait between keys.
+int ReadPeg(double monotonicDeadline = kNoDeadline, char extraKey = 0);
 bool HasDuplicateColours(const Guess& guess);
 // For a complete guess without duplicates.
 GuessResult EvaluateGuess(const HiddenCode& code, const Guess& guess);
