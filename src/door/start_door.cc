@@ -21,6 +21,7 @@
 #include "records/kit_state.h"
 #include "records/session_end.h"
 #include "termio/charset.h"
+#include "termio/charset_probe.h"
 #include "termio/notice.h"
 #include "termio/output.h"
 #include "door/close_door.h"
