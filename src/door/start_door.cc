@@ -21,6 +21,7 @@
 #include "records/kit_state.h"
 #include "records/session_end.h"
 #include "termio/charset.h"
+#include "termio/charset_probe.h"
 #include "termio/notice.h"
 #include "termio/output.h"
 #include "door/close_door.h"
@@ -164,6 +165,12 @@ bool CutLineOptions(std::string& rest, std::string& written, bool* door32, std::
     return false;
   }
   if (!drop.empty()) doorConfig.dropFilePath = drop.substr(5);
+  std::string ini = CutWholeWord(rest, written, "INI=");
+  if (ini.size() == 4) {
+    *err = "INI= names no settings file!";
+    return false;
+  }
+  doorConfig.settingsPath = ini.empty() ? "" : ini.substr(4);
   std::vector<std::string> lines;
   if (!CutWholeWord(rest, written, "STDIO").empty()) lines.push_back("stdio");
   std::string socket = CutWholeWord(rest, written, "SOCKET=");

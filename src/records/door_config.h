@@ -26,6 +26,7 @@ struct DoorConfig {
   bool dropLineTelnet = false;
   int telnetOption = 0;
   bool realNameOption = false;  // REALNAME: DOOR32.SYS's real name, not the handle
+  std::string settingsPath;     // INI=path as written; empty: ZEDEZU.INI
 };
 
 extern DoorConfig doorConfig;
