@@ -44,6 +44,15 @@ bool TakeDrop(const std::string& w, OptionWords*, std::string* err) {
   return true;
 }
 
+bool TakeSettings(const std::string& w, OptionWords*, std::string* err) {
+  if (w.size() == 4) {
+    *err = "INI= names no settings file!";
+    return false;
+  }
+  doorConfig.settingsPath = ValueOf(w, "INI=");
+  return true;
+}
+
 bool TakeStdio(const std::string&, OptionWords* words, std::string*) {
   words->lines.push_back("stdio");
   return true;
@@ -115,6 +124,7 @@ bool TakeUtf8(const std::string&, OptionWords* words, std::string*) { return wor
 // The older options follow in the order the door has always cut them.
 const std::vector<OptionRow> kTable = {
     {"DROP=", OptionMatch::kValued, false, TakeDrop},
+    {"INI=", OptionMatch::kValued, false, TakeSettings},
     {"STDIO", OptionMatch::kWord, true, TakeStdio},
     {"SOCKET=", OptionMatch::kValued, true, TakeSocket},
     {"CONNECT=", OptionMatch::kValued, true, TakeConnect},

@@ -21,6 +21,7 @@
 #include "records/kit_state.h"
 #include "records/session_end.h"
 #include "termio/charset.h"
+#include "termio/charset_probe.h"
 #include "termio/error_log.h"
 #include "termio/notice.h"
 #include "termio/output.h"
@@ -167,6 +168,7 @@ bool ApplyCommandLineOptions(std::string rest, std::string written, std::string*
   doorConfig.addressOption.clear();
   doorConfig.lockedRate = 0;
   doorConfig.realNameOption = false;
+  doorConfig.settingsPath.clear();
   if (!ReadOptionWords(rest, written, &words, err)) return false;
   if (words.lines.size() > 1) {
     *err = "Only one of STDIO, SOCKET= and CONNECT= may be given!";

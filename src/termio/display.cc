@@ -13,6 +13,7 @@
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "records/kit_state.h"
+#include "termio/caller_line.h"
 #include "termio/input.h"
 #include "termio/notice.h"
 #include "termio/output.h"

@@ -7,14 +7,13 @@
 #include "devlib/clock.h"
 #include "devlib/console.h"
 #include "devlib/idle.h"
-#include "devlib/serial.h"
 #include "devlib/text.h"
 #include "devlib/window.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "records/session_end.h"
-#include "termio/charset.h"
+#include "termio/caller_line.h"
 #include "termio/chat.h"
 #include "termio/output.h"
 #include "termio/status_line.h"
@@ -25,8 +24,6 @@ namespace {
 
 constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
-
-int Port() { return static_cast<int>(callerInfo.commPort); }
 
 // The prompt and the echo colour, as a fresh input and a resumed one show them.
 void ShowPrompt(const std::string& prompt, int lineEnds, int colour) {
@@ -58,90 +55,6 @@ int CursorColumn() {
 }
 
 }  // namespace
-
-void CarrierPresent(int& present) {
-  if (LocalMode()) {
-    present = 1;
-    return;
-  }
-  int dcd = 0, ri = 0, dsr = 0, cts = 0, deltaDcd = 0, trailingRi = 0, deltaDsr = 0,
-      deltaCts = 0, result = 0;
-  ComModemBits(Port(), dcd, ri, dsr, cts, deltaDcd, trailingRi, deltaDsr, deltaCts, result);
-  present = (result == kComOk && dcd != 0) ? 1 : 0;
-}
-
-void CarrierLost() {
-  LocalColour(12, 0);
-  LocalPrint("", 1);
-  LocalPrint("Carrier Dropped...", 1);
-  inputState.hangUpFlag = 1;
-  callerInfo.rate = 1;
-  EndSession();
-}
-
-void CheckCarrier() {
-  int present = 0;
-  CarrierPresent(present);
-  if (!present) CarrierLost();
-  inputState.hangUpFlag = 0;
-}
-
-void RemoteWaiting(int& count) {
-  count = 0;
-  if (LocalMode()) {
-    // No line to lose, but the board's SIGHUP or SIGTERM still ends the
-    // session, as it does a caller's.
-    if (HangupSignalled()) CarrierLost();
-    return;
-  }
-  CheckCarrier();
-  int waiting = 0, result = 0;
-  ComRxCount(Port(), waiting, result);
-  inputState.hangUpFlag = result;
-  if (result == kComOk) count = waiting + static_cast<int>(ReadAheadCount());
-}
-
-namespace {
-
-// The caller's next byte: those read ahead for the start-up probe, then the
-// ring's.
-int NextCallerByte() {
-  uint8_t ahead = 0;
-  if (TakeReadAheadByte(&ahead)) return ahead;
-  int waiting = 0, result = 0;
-  ComRxCount(Port(), waiting, result);
-  inputState.hangUpFlag = result;
-  if (result != kComOk || waiting < 1) return -1;
-  const std::string byte = ComReadString(Port(), 1, result);
-  return byte.empty() ? -1 : static_cast<uint8_t>(byte[0]);
-}
-
-}  // namespace
-
-// In UTF-8 a key may take several bytes; the bytes of one that has not
-// arrived whole are taken into the decoder, so nothing is left waiting that
-// gives no key.
-void ReadRemoteChar(std::string& key) {
-  if (LocalMode()) return;
-  CheckCarrier();
-  for (;;) {
-    const int byte = NextCallerByte();
-    if (byte < 0) return;
-    const int c = DecodeCallerByte(static_cast<uint8_t>(byte));
-    if (c >= 0) {
-      key.assign(1, static_cast<char>(c));
-      return;
-    }
-  }
-}
-
-std::string RemoteKey() {
-  std::string key;
-  int count = 0;
-  RemoteWaiting(count);
-  if (count > 0) ReadRemoteChar(key);
-  return key;
-}
 
 std::string GetKey() {
   // The local keyboard is looked at first: when the sysop typed, the caller's

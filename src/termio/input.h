@@ -21,13 +21,5 @@ void CheckCallerTime(double inactivityDeadline);
 void CheckTimeLeft();
 // How often a wait for a key stops to look at the caller's time.
 constexpr double kTimeCheckSeconds = 15;
-void CarrierPresent(int& present);
-[[noreturn]] void CarrierLost();
-// The carrier test of every send and receive: loss ends the session through
-// CarrierLost, presence clears hangUpFlag.
-void CheckCarrier();
-void RemoteWaiting(int& count);
-void ReadRemoteChar(std::string& key);
-std::string RemoteKey();
 void EchoKey(const std::string& key);
 void EraseLastChar(std::string& text);

@@ -185,23 +185,6 @@ TEST(Carrier, LossDuringAWaitEndsTheDoor) {
   EXPECT_TRUE(ScreenShows(s, "Carrier Dropped..."));
 }
 
-TEST(Carrier, LossEndsWaitKeyAndLocalModeAlwaysHasCarrier) {
-  {
-    TestSession s(/*remote=*/true);
-    s.CallerHangsUp();
-    EXPECT_TRUE(EndsSession([] { WaitKey(kNoDeadline); }));
-    EXPECT_EQ(inputState.hangUpFlag, 1);
-  }
-  TestSession s;
-  int present = 0;
-  CarrierPresent(present);
-  EXPECT_EQ(present, 1);
-  int count = -1;
-  RemoteWaiting(count);
-  EXPECT_EQ(count, 0);
-  EXPECT_EQ(RemoteKey(), "");
-}
-
 // The board ends a sysop's local session with SIGHUP or SIGTERM too.
 TEST(Carrier, TheBoardsSignalEndsALocalSession) {
   for (int sig : {SIGHUP, SIGTERM}) {
