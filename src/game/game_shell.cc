@@ -26,6 +26,7 @@
 #include "game/play_game.h"
 #include "game/program_options.h"
 #include "game/score_files.h"
+#include "game/settings_file.h"
 #include "game/scoreboard.h"
 #include "game/screens.h"
 
@@ -165,6 +166,9 @@ void GameShellAfterStartDoor() {
   gameShellState.dayOfMonth = TextValue(date.substr(3, 2));
   gameShellState.errorLogHeader = BuildErrorLogHeader(date, TheClock().TimeText(), callerInfo.userName);
   ReportConfigProblems(configProblems);
+  std::vector<std::string> settingsFindings;
+  LoadSettings(&settings, &settingsFindings);
+  ReportConfigProblems(settingsFindings);
   gameConfig.gamesPerRun = BoundGamesPerRun(gameConfig.gamesPerRun);
   std::string missing;
   if (!CheckRequiredFiles(&missing)) {
