@@ -187,6 +187,7 @@ bool CheckDoorSetup(const std::string& commandLine, TextReader* config, SetupRep
     report->Problem(err);
     return false;
   }
+  for (const std::string& notice : doorConfig.optionNotices) report->Problem(notice);
   ChooseLineBeforeTheConsole();
   CheckFormat(report);
   if (doorConfig.dropType != "LOCAL") CheckDropFile(report);

@@ -7,17 +7,17 @@
 
 #include "devlib/clock.h"
 #include "devlib/dos.h"
+#include "devlib/idle.h"
 #include "devlib/text.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "termio/display.h"
-#include "termio/input.h"
+#include "termio/key_wait.h"
 #include "termio/notice.h"
 #include "termio/output.h"
 #include "termio/plain_text.h"
 #include "termio/status_line.h"
-#include "termio/sysop_keys.h"
 #include "door/close_door.h"
 #include "door/start_door.h"
 #include "game/game_config.h"
@@ -28,6 +28,7 @@
 #include "game/play_mode.h"
 #include "game/program_options.h"
 #include "game/score_files.h"
+#include "game/settings_file.h"
 #include "game/scoreboard.h"
 #include "game/screens.h"
 
@@ -125,20 +126,13 @@ ShellPoint DispatchKey(ShellPrompt prompt, const std::string& key) {
 }
 
 std::string WaitMenuKey() {
-  double idleDeadline = TheClock().MonotonicSeconds() + inputState.keyboardTimeout;
-  for (;;) {
-    double now = TheClock().MonotonicSeconds();
-    std::string key = WaitKey(std::min(idleDeadline, now + kTimeCheckSeconds));
-    // The sysop's function keys work at the menus as they do at the kit's
-    // prompts; they are not menu choices.
-    if (key.size() == 2 && key[0] == '\0') {
-      SysopKey(key, idleDeadline);
-      continue;
-    }
-    if (!key.empty()) return key;
-    CheckCallerTime(idleDeadline);
-    DrawStatusLine();
-  }
+  double idleDeadline = FullAllowance();
+  // The sysop's function keys work at the menus as they do at the kit's
+  // prompts (they are no menu choices), and the keyboard limit holds; no chat.
+  KeyWaitLive live;
+  live.sysopKeys = true;
+  live.inactivity = &idleDeadline;
+  return WaitForKey(kNoDeadline, live).key;
 }
 
 void RunShellFrom(ShellPoint point) {
@@ -177,6 +171,11 @@ void GameShellAfterStartDoor() {
   kitTexts.doorVersion = kDoorVersion;
   std::vector<std::string> configProblems;
   ReadGameConfig(ConfigFile(), gameConfig, &configProblems);
+  // The settings come before the ANSI test: they say whether a caller
+  // without ANSI may play in plain text.
+  std::vector<std::string> settingsFindings;
+  LoadSettings(&settings, &settingsFindings);
+  gameConfig.play = PlayOptionsOf(settings.play);
   // A caller without ANSI who may play in plain text gets plain text from
   // the first clear on.
   const bool turnedAway = callerInfo.ansi == 0 && !StartPlainPlay();
@@ -191,6 +190,7 @@ void GameShellAfterStartDoor() {
   gameShellState.dayOfMonth = TextValue(date.substr(3, 2));
   gameShellState.errorLogHeader = BuildErrorLogHeader(date, TheClock().TimeText(), callerInfo.userName);
   ReportConfigProblems(configProblems);
+  ReportConfigProblems(settingsFindings);
   gameConfig.gamesPerRun = BoundGamesPerRun(gameConfig.gamesPerRun);
   std::string missing;
   if (!CheckRequiredFiles(&missing)) {

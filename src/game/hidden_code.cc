@@ -6,10 +6,7 @@
 
 #include "devlib/clock.h"
 #include "devlib/cp437.h"
-#include "devlib/text.h"
 #include "termio/file_util.h"
-#include "termio/input.h"
-#include "termio/status_line.h"
 #include "game/colours.h"
 
 namespace {
@@ -81,27 +78,6 @@ HiddenCode DrawHiddenCode() {
     code.peg[static_cast<size_t>(position)] = n;
   }
   return code;
-}
-
-int ReadPeg(double monotonicDeadline, char extraKey) {
-  for (;;) {
-    // The caller's time runs out at a peg prompt as anywhere else: the wait
-    // stops now and then to look at it.
-    double check = TheClock().MonotonicSeconds() + kTimeCheckSeconds;
-    std::string key =
-        WaitKey(monotonicDeadline < 0 ? check : std::min(monotonicDeadline, check));
-    if (key.empty()) {
-      if (monotonicDeadline >= 0 && TheClock().MonotonicSeconds() >= monotonicDeadline)
-        return kPegTimedOut;
-      CheckTimeLeft();
-      DrawStatusLine();
-      continue;
-    }
-    if (key.size() == 1 && key[0] == kQuitKey) return kPegQuit;
-    if (extraKey != 0 && key.size() == 1 && UpperChar(key[0]) == UpperChar(extraKey)) return kPegExtraKey;
-    int colour = KeyToColour(key);
-    if (colour != 0) return colour;
-  }
 }
 
 bool HasDuplicateColours(const Guess& guess) {

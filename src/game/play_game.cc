@@ -13,6 +13,7 @@
 #include "game/game_state.h"
 #include "game/games_limit.h"
 #include "game/hidden_code.h"
+#include "game/peg_wait.h"
 #include "game/score_files.h"
 #include "game/screens.h"
 

@@ -13,6 +13,13 @@ bool CanSwitch() { return gameConfig.play.allowPlain && callerInfo.ansi != 0; }
 
 }  // namespace
 
+PlayOptions PlayOptionsOf(const PlaySettings& words) {
+  PlayOptions options;
+  options.allowPlain = words.plain == "allow";
+  options.letters = words.letters == "on";
+  return options;
+}
+
 bool StartPlainPlay() {
   if (!gameConfig.play.allowPlain) return false;
   SetPlainText(true);

@@ -5,7 +5,13 @@
 
 #include <string>
 
+#include "game/game_state.h"
+#include "game/settings_file.h"
+
 constexpr char kSwitchModeKey = 'T';
+
+// The settings file's words as the game's options.
+PlayOptions PlayOptionsOf(const PlaySettings& words);
 
 // A caller without ANSI: true (and plain text on) when plain play is allowed.
 bool StartPlainPlay();

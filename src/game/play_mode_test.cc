@@ -13,10 +13,34 @@
 #include "game/game_state.h"
 #include "game/hidden_code.h"
 #include "game/logo.h"
+#include "game/settings_file.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
+
+TEST(PlayOptionsOf, TheSettingsFilesWords) {
+  struct Case {
+    const char* text;
+    bool allowPlain, letters;
+    size_t findings;
+  } cases[] = {
+      {"", false, false, 0},
+      {"[play]\n", false, false, 0},
+      {"[play]\nletters = on\n", false, true, 0},
+      {"[PLAY]\nPlain = Allow\nletters = off\n", true, false, 0},
+      {"[play]\nplain = yes\nletters = 1\n", false, false, 2},
+  };
+  for (const Case& c : cases) {
+    Settings read;
+    std::vector<std::string> findings;
+    ParseSettings(c.text, "ZEDEZU.INI", &read, &findings);
+    const PlayOptions options = PlayOptionsOf(read.play);
+    EXPECT_EQ(options.allowPlain, c.allowPlain) << c.text;
+    EXPECT_EQ(options.letters, c.letters) << c.text;
+    EXPECT_EQ(findings.size(), c.findings) << c.text;
+  }
+}
 
 // A whole door run after StartDoor for a remote caller, with plain play as
 // the test sets it; the hidden code is Blue, Cyan, Green, Orange.
@@ -35,7 +59,7 @@ class PlainRun : public ::testing::Test {
   void Games(const std::string& games) { ConfigFile().OpenText(games + "\r\nBULL.TXT\r\nBULLC.TXT\r\n"); }
 
   std::string Run(const std::string& keys, bool allow = true) {
-    gameConfig.play.allowPlain = allow;
+    if (allow) TempDirCwd::Write("ZEDEZU.INI", "[Play]\r\nplain = allow\r\n");
     session_.CallerSends(keys);
     int code = -1;
     EXPECT_TRUE(EndsSession([] { GameShellAfterStartDoor(); }, &code));

@@ -27,6 +27,7 @@ const char* const kHelp =
     "  NETWORK               several nodes share the door directory\n"
     "  CHARSET=CP437|UTF-8|AUTO  the caller's character set (default CP437)\n"
     "  DROP=path             the drop file, instead of configuration line 1\n"
+    "  INI=path              the settings file, instead of ZEDEZU.INI\n"
     "  DOOR32, REALNAME      read it as DOOR32.SYS; the caller's real name, not the handle\n"
     "  STDIO | SOCKET=n | CONNECT=[host:]port|/unix.socket\n"
     "                        the caller's line: standard input and output, an\n"

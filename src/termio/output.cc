@@ -11,7 +11,7 @@
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "termio/charset.h"
-#include "termio/input.h"
+#include "termio/caller_line.h"
 #include "termio/macro.h"
 #include "termio/plain_text.h"
 #include "termio/status_line.h"
