@@ -7,16 +7,16 @@
 
 #include "devlib/clock.h"
 #include "devlib/dos.h"
+#include "devlib/idle.h"
 #include "devlib/text.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "termio/display.h"
-#include "termio/input.h"
+#include "termio/key_wait.h"
 #include "termio/notice.h"
 #include "termio/output.h"
 #include "termio/status_line.h"
-#include "termio/sysop_keys.h"
 #include "door/close_door.h"
 #include "door/start_door.h"
 #include "game/game_config.h"
@@ -109,20 +109,13 @@ ShellPoint DispatchKey(ShellPrompt prompt, const std::string& key) {
 }
 
 std::string WaitMenuKey() {
-  double idleDeadline = TheClock().MonotonicSeconds() + inputState.keyboardTimeout;
-  for (;;) {
-    double now = TheClock().MonotonicSeconds();
-    std::string key = WaitKey(std::min(idleDeadline, now + kTimeCheckSeconds));
-    // The sysop's function keys work at the menus as they do at the kit's
-    // prompts; they are not menu choices.
-    if (key.size() == 2 && key[0] == '\0') {
-      SysopKey(key, idleDeadline);
-      continue;
-    }
-    if (!key.empty()) return key;
-    CheckCallerTime(idleDeadline);
-    DrawStatusLine();
-  }
+  double idleDeadline = FullAllowance();
+  // The sysop's function keys work at the menus as they do at the kit's
+  // prompts (they are no menu choices), and the keyboard limit holds; no chat.
+  KeyWaitLive live;
+  live.sysopKeys = true;
+  live.inactivity = &idleDeadline;
+  return WaitForKey(kNoDeadline, live).key;
 }
 
 void RunShellFrom(ShellPoint point) {

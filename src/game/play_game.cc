@@ -14,6 +14,7 @@
 #include "game/games_limit.h"
 #include "game/hidden_code.h"
 #include "game/logo.h"
+#include "game/peg_wait.h"
 #include "game/score_files.h"
 #include "game/screens.h"
 

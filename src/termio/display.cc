@@ -15,6 +15,7 @@
 #include "records/kit_state.h"
 #include "termio/caller_line.h"
 #include "termio/input.h"
+#include "termio/key_wait.h"
 #include "termio/notice.h"
 #include "termio/output.h"
 #include "termio/status_line.h"
@@ -61,7 +62,7 @@ std::string PromptForKey(const char* prompt) {
   outputState.lineCount = 0;
   inputState.noLineEndOnce = 1;
   PrintMessage(prompt, 0, 0, kPromptColour);
-  GetInput("", 0, -1, kPromptColour);
+  GetInput("", 0, kSingleKey, kPromptColour);
   const std::string key = inputState.inputBuffer;
   kitCall.kitReply = key;
 
