@@ -99,8 +99,7 @@ void SetKitVariables() {
 
 void ReportConfigProblems(const std::vector<std::string>& problems) {
   for (const std::string& p : problems) {
-    ShowSysopNotice(p);
-    LogGameError(p);
+    ShowLoggedNotice(p, gameShellState.errorLogHeader);
   }
 }
 
