@@ -8,16 +8,17 @@
 
 #include "devlib/clock.h"
 #include "devlib/dos.h"
+#include "devlib/idle.h"
 #include "devlib/text.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "termio/display.h"
-#include "termio/input.h"
+#include "termio/key_wait.h"
 #include "termio/notice.h"
 #include "termio/output.h"
+#include "termio/plain_text.h"
 #include "termio/status_line.h"
-#include "termio/sysop_keys.h"
 #include "door/close_door.h"
 #include "door/start_door.h"
 #include "game/game_config.h"
@@ -27,8 +28,10 @@
 #include "game/league_screen.h"
 #include "game/league_setup.h"
 #include "game/play_game.h"
+#include "game/play_mode.h"
 #include "game/program_options.h"
 #include "game/score_files.h"
+#include "game/settings_file.h"
 #include "game/scoreboard.h"
 #include "game/screens.h"
 
@@ -58,36 +61,44 @@ constexpr std::array<DispatchRow, 4> kDispatch = {{
 
 // With a league set up, "L" shows its standings and the caller is back at
 // the prompt, drawn again; the prompts name the key only then.
-bool IsLeagueKey(const std::string& key) { return ActiveLeague() && (key == "L" || key == "l"); }
+std::string LeagueChoice(const char* separator) { return ActiveLeague() ? std::string("<L>eague") + separator : ""; }
 
-std::string PromptKey(const std::string& prompt, int newLinesBefore) {
+bool ShowLeagueFor(const std::string& key) {
+  if (!ActiveLeague() || (key != "L" && key != "l")) return false;
+  ShowLeagueScreen(ActiveLeague()->name, static_cast<int64_t>(std::time(nullptr)));
+  return true;
+}
+
+// The switch between the board and plain text answers at every prompt; the
+// prompt is shown again after it.
+ShellPoint SelectPrompt(ShellPrompt prompt) {
   for (;;) {
-    NewLines(newLinesBefore);
-    PrintText(prompt, 0);
-    std::string key = WaitMenuKey();
-    if (!IsLeagueKey(key)) return key;
-    ShowLeagueScreen(ActiveLeague()->name, static_cast<int64_t>(std::time(nullptr)));
-    newLinesBefore = 1;
+    NewLines(1);
+    const std::string choices = LeagueChoice("..") + SwitchKeyChoice("..");
+    PrintText("@X6F SELECT: <S>coreboard..<P>lay.." + choices + "<Q>uit @X07", 0);
+    const std::string key = WaitMenuKey();
+    if (ShowLeagueFor(key)) continue;
+    if (!SwitchPlayMode(key)) return DispatchKey(prompt, key);
   }
 }
 
-ShellPoint SelectPrompt(ShellPrompt prompt) {
-  const char* text = ActiveLeague() ? "@X6F SELECT: <S>coreboard..<L>eague..<P>lay..<Q>uit @X07"
-                                    : "@X6F SELECT: <S>coreboard..<P>lay..<Q>uit @X07";
-  return DispatchKey(prompt, PromptKey(text, 1));
-}
-
 ShellPoint MainMenu() {
-  const char* text =
-      ActiveLeague() ? "@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <L>eague or <Q>uit... @X0B"
-                     : "@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <Q>uit... @X0B";
-  return DispatchKey(ShellPrompt::kMainMenu, PromptKey(text, 0));
+  for (;;) {
+    const std::string choice = LeagueChoice(" or ") + SwitchKeyChoice(" or ");
+    const std::string prompt =
+        choice.empty() ? "@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <Q>uit... @X0B"
+                       : "@X0E Menu Options: <I>nstructions, <P>lay, <S>coreboard, " + choice + "<Q>uit... @X0B";
+    PrintText(prompt, 0);
+    const std::string key = WaitMenuKey();
+    if (ShowLeagueFor(key)) continue;
+    if (!SwitchPlayMode(key)) return DispatchKey(ShellPrompt::kMainMenu, key);
+  }
 }
 
 // The [league] section of the settings file: a league runs when it is
 // complete; each problem in it is told as a configuration problem is.
 void SetUpLeague(std::vector<std::string>* problems) {
-  LeagueSettings league = ReadLeagueSettings(kSettingsFile, problems);
+  LeagueSettings league = LeagueOf(settings.league, SettingsFileName(), problems);
   const bool complete = league.present && LeagueSettingsProblems(league).empty();
   SetLeague(complete ? &league : nullptr);
 }
@@ -98,7 +109,8 @@ void SetUpLeague(std::vector<std::string>* problems) {
 }
 
 void SetKitVariables() {
-  callerInfo.ansi = 1;
+  // A caller who plays in plain text keeps the board's no-ANSI flag.
+  if (!PlainText()) callerInfo.ansi = 1;
   inputState.upperCaseInput = 1;
   doorConfig.networkMode = 0;
   callerInfo.pageBell = 0;
@@ -110,8 +122,7 @@ void SetKitVariables() {
 
 void ReportConfigProblems(const std::vector<std::string>& problems) {
   for (const std::string& p : problems) {
-    ShowSysopNotice(p);
-    LogGameError(p);
+    ShowLoggedNotice(p, gameShellState.errorLogHeader);
   }
 }
 
@@ -137,20 +148,13 @@ ShellPoint DispatchKey(ShellPrompt prompt, const std::string& key) {
 }
 
 std::string WaitMenuKey() {
-  double idleDeadline = TheClock().MonotonicSeconds() + inputState.keyboardTimeout;
-  for (;;) {
-    double now = TheClock().MonotonicSeconds();
-    std::string key = WaitKey(std::min(idleDeadline, now + kTimeCheckSeconds));
-    // The sysop's function keys work at the menus as they do at the kit's
-    // prompts; they are not menu choices.
-    if (key.size() == 2 && key[0] == '\0') {
-      SysopKey(key, idleDeadline);
-      continue;
-    }
-    if (!key.empty()) return key;
-    CheckCallerTime(idleDeadline);
-    DrawStatusLine();
-  }
+  double idleDeadline = FullAllowance();
+  // The sysop's function keys work at the menus as they do at the kit's
+  // prompts (they are no menu choices), and the keyboard limit holds; no chat.
+  KeyWaitLive live;
+  live.sysopKeys = true;
+  live.inactivity = &idleDeadline;
+  return WaitForKey(kNoDeadline, live).key;
 }
 
 void RunShellFrom(ShellPoint point) {
@@ -189,9 +193,17 @@ void GameShellAfterStartDoor() {
   kitTexts.doorVersion = kDoorVersion;
   std::vector<std::string> configProblems;
   ReadGameConfig(ConfigFile(), gameConfig, &configProblems);
+  // The settings come before the ANSI test: they say whether a caller
+  // without ANSI may play in plain text.
+  std::vector<std::string> settingsFindings;
+  LoadSettings(&settings, &settingsFindings);
+  gameConfig.play = PlayOptionsOf(settings.play);
+  // A caller without ANSI who may play in plain text gets plain text from
+  // the first clear on.
+  const bool turnedAway = callerInfo.ansi == 0 && !StartPlainPlay();
   ClearScreen();
   ConfigFile().Close();
-  if (callerInfo.ansi == 0) {
+  if (turnedAway) {
     ShowAnsiRequired();
     Closing();
   }
@@ -199,8 +211,9 @@ void GameShellAfterStartDoor() {
   const std::string date = TheClock().DateText();
   gameShellState.dayOfMonth = TextValue(date.substr(3, 2));
   gameShellState.errorLogHeader = BuildErrorLogHeader(date, TheClock().TimeText(), callerInfo.userName);
-  SetUpLeague(&configProblems);
+  SetUpLeague(&settingsFindings);
   ReportConfigProblems(configProblems);
+  ReportConfigProblems(settingsFindings);
   gameConfig.gamesPerRun = BoundGamesPerRun(gameConfig.gamesPerRun);
   std::string missing;
   if (!CheckRequiredFiles(&missing)) {

@@ -5,16 +5,17 @@
 
 #include "devlib/dos.h"
 #include "devlib/text.h"
+#include "records/door_config.h"
 #include "league/league_files.h"
 #include "league/league_keys.h"
 #include "game/league_mailer.h"
 #include "game/league_setup.h"
+#include "game/settings_file.h"
 
 namespace {
 
 struct LeagueCommand {
   std::string option;
-  std::string settingsPath = kSettingsFile;
   bool json = false;
 };
 
@@ -38,7 +39,7 @@ bool ParseCommand(const std::vector<std::string>& words, LeagueCommand* c, std::
     if (w == "--json" && c->option == "--league") {
       c->json = true;
     } else if (UpperCase(w.substr(0, 4)) == "INI=" && w.size() > 4) {
-      c->settingsPath = w.substr(4);
+      doorConfig.settingsPath = w.substr(4);
     } else {
       *err = "unknown word after the configuration file: " + w;
       return false;
@@ -48,11 +49,16 @@ bool ParseCommand(const std::vector<std::string>& words, LeagueCommand* c, std::
 }
 
 // The section read and, unless only the key is wanted, complete.
-bool LoadSettings(const LeagueCommand& c, bool keyOnly, LeagueSettings* s) {
-  std::vector<std::string> problems;
-  *s = ReadLeagueSettings(c.settingsPath, &problems);
+// The settings file's findings are told (the door would tell them too);
+// only what the league lacks stops the run.
+bool LoadLeague(bool keyOnly, LeagueSettings* s) {
+  std::vector<std::string> findings, problems;
+  Settings read;
+  LoadSettings(&read, &findings);
+  for (const std::string& f : findings) std::fprintf(stderr, "zedezu: %s\n", f.c_str());
+  *s = LeagueOf(read.league, SettingsFileName(), &problems);
   if (!s->present) {
-    Fail(c.settingsPath + " has no [league] section");
+    Fail(SettingsFileName() + " has no [league] section");
     return false;
   }
   if (keyOnly) {
@@ -126,7 +132,7 @@ std::optional<int> RunLeagueOption(const std::vector<std::string>& words) {
   std::string err;
   if (!ParseCommand(words, &c, &err)) return Fail(err);
   LeagueSettings s;
-  if (!LoadSettings(c, o == "--league-key", &s)) return 1;
+  if (!LoadLeague(o == "--league-key", &s)) return 1;
   const int64_t now = static_cast<int64_t>(std::time(nullptr));
   if (o == "--league-key") return MakeKey(s);
   if (o == "--league") return ShowStandings(s, c.json);

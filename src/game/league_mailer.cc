@@ -143,8 +143,9 @@ std::string Apply(const LeaguePacket& p, const LeagueSettings& settings, LeagueS
 }
 
 bool TakeLock(ScoreLockHold& hold, std::FILE* errors) {
-  if (BeginScoreFilesChange(hold)) return true;
-  Fail(errors, "the score lock " + std::string(kScoreLockFile) + " cannot be had: " + hold.error());
+  std::string why;
+  if (BeginScoreFilesChange(hold, &why)) return true;
+  Fail(errors, "the league's files cannot be changed: " + why);
   return false;
 }
 

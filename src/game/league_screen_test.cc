@@ -68,7 +68,7 @@ TEST_F(LeagueScreen, LAtTheMainMenuShowsTheStandingsAndComesBack) {
   SetUpLeague();
   PutStandings(static_cast<int64_t>(std::time(nullptr)));
   std::string got = Run("LQx");
-  EXPECT_EQ(Count(got, "<S>coreboard or <L>eague or <Q>uit"), 2u) << got;
+  EXPECT_EQ(Count(got, "<S>coreboard, <L>eague or <Q>uit"), 2u) << got;
   EXPECT_NE(got.find("ZAN LEAGUE"), std::string::npos);
   // Another board's name is shown as it is: its codes never act.
   EXPECT_NE(got.find("@X4F@CLS@Eve"), std::string::npos);
@@ -81,7 +81,7 @@ TEST_F(LeagueScreen, LAtASelectPromptComesBackToThatPrompt) {
   SetUpLeague();
   PutStandings(static_cast<int64_t>(std::time(nullptr)) - 40 * 86'400);
   std::string got = Run("SLxy");
-  EXPECT_EQ(Count(got, "SELECT: <S>coreboard..<L>eague..<P>lay..<Q>uit"), 2u) << got;
+  EXPECT_EQ(Count(got, "SELECT: <S>coreboard..<P>lay..<L>eague..<Q>uit"), 2u) << got;
   EXPECT_NE(got.find("That period has ended"), std::string::npos);
   EXPECT_TRUE(TempDirCwd::Exists("BULL.TXT"));  // x under the scoreboard: quit with bulletins
 }
@@ -94,11 +94,11 @@ TEST_F(LeagueScreen, WithoutALeagueTheMenusAreAsEver) {
 }
 
 TEST_F(LeagueScreen, AnIncompleteSectionIsToldAndNoLeagueRuns) {
-  TempDirCwd::Write("ZEDEZU.INI", "[league]\nname = QZL\nshade = blue\n");
+  TempDirCwd::Write("ZEDEZU.INI", "[league]\nname = QZL\naddress = nowhere\n");
   std::string got = Run("Qx");
   EXPECT_EQ(got.find("<L>eague"), std::string::npos);
   const std::string log = TempDirCwd::Read("ERROR.LOG");
-  EXPECT_NE(log.find("ZEDEZU.INI line 3: unknown key shade in [league]"), std::string::npos) << log;
+  EXPECT_NE(log.find("ZEDEZU.INI line 3: [league] address: \"nowhere\" is no FidoNet address"), std::string::npos) << log;
   EXPECT_NE(log.find("[league] has no address"), std::string::npos) << log;
 }
 

@@ -15,46 +15,33 @@ namespace {
 LeagueSettings activeLeague;
 bool haveLeague = false;
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return s;
-}
-
 }  // namespace
 
-LeagueSettings ReadLeagueSettings(const std::string& path, std::vector<std::string>* problems) {
-  LeagueSettings settings;
-  if (FileExists(path) == 0) return settings;
-  TextReader reader;
+LeagueSettings LeagueOf(const LeagueSection& section, const std::string& file, std::vector<std::string>* problems) {
+  LeagueSettings s;
+  std::vector<std::pair<const char*, std::string>> values = {
+      {"name", section.name},         {"address", section.address},   {"board", section.board},
+      {"coordinator", section.coordinator}, {"outbound", section.outbound}};
+  for (const std::string& v : section.inbound) values.push_back({"inbound", v});
+  for (const std::string& v : section.member) values.push_back({"member", v});
   std::string err;
-  if (!reader.Open(path, &err)) {
-    problems->push_back(path + " cannot be read: " + err);
-    return settings;
+  for (const auto& [key, value] : values) {
+    if (value.empty()) continue;
+    // Each value passed its own check as the file was read; only what
+    // several lines make together (a member twice) can fail here.
+    if (!SetLeagueValue(&s, key, value, &err)) problems->push_back(file + ": [league] " + key + ": " + err);
   }
-  std::string line, section;
-  for (int number = 1; reader.ReadLine(&line); ++number) {
-    std::string t = Trim(line);
-    if (t.empty() || t[0] == ';' || t[0] == '#') continue;
-    if (t[0] == '[') {
-      section = Lower(Trim(t.substr(1, t.find(']') - 1)));
-      continue;
-    }
-    if (section != "league") continue;
-    size_t eq = t.find('=');
-    if (eq == std::string::npos || !SetLeagueValue(&settings, t.substr(0, eq), t.substr(eq + 1), &err))
-      problems->push_back(path + " line " + std::to_string(number) + ": " +
-                          (eq == std::string::npos ? "not a key = value line" : err));
-  }
-  if (settings.present)
-    for (const std::string& p : LeagueSettingsProblems(settings)) problems->push_back(path + ": " + p);
-  return settings;
+  if (!s.present) return s;
+  s.keyPath = section.key;
+  for (const std::string& p : LeagueSettingsProblems(s)) problems->push_back(file + ": " + p);
+  return s;
 }
 
 const LeagueSettings* ActiveLeague() { return haveLeague ? &activeLeague : nullptr; }
 
-void SetLeague(const LeagueSettings* settings) {
-  haveLeague = settings != nullptr;
-  activeLeague = settings ? *settings : LeagueSettings{};
+void SetLeague(const LeagueSettings* league) {
+  haveLeague = league != nullptr;
+  activeLeague = league ? *league : LeagueSettings{};
 }
 
 void AddLeagueResult(const GameResult& result, FileContents* files, std::string* notice) {

@@ -9,17 +9,17 @@
 #include "league/league_settings.h"
 #include "game/game_result.h"
 
-// The settings file: ZEDEZU.INI in the door directory.
-constexpr char kSettingsFile[] = "ZEDEZU.INI";
+#include "game/settings_file.h"
 
-// Reads the [league] section of the settings file; problems get one line
-// each (file, line, key). A missing file is no league and no problem.
-LeagueSettings ReadLeagueSettings(const std::string& path, std::vector<std::string>* problems);
+// The [league] section as read from the settings file, typed. A section that
+// is there but lacks what a league needs gets one problem per thing missing
+// (named after `file`); `present` tells whether there was a section at all.
+LeagueSettings LeagueOf(const LeagueSection& section, const std::string& file, std::vector<std::string>* problems);
 
 // The league of this door run; set at start-up (SetLeague) when the section
 // is complete, otherwise none.
 const LeagueSettings* ActiveLeague();
-void SetLeague(const LeagueSettings* settings);
+void SetLeague(const LeagueSettings* league);
 
 // Adds the result to the league's queue as one more file of the change that
 // records it (files), when a league is set up and the game scored. A queue

@@ -294,23 +294,19 @@ bool ReplaceFiles(const FileContents& files, std::string* err) {
 
 // Run first under every hold of the lock: completes a change that a killed
 // node left unfinished and removes the temporary files of killed writes.
-void RecoverScoreFiles() {
+// False (with why) when the change could not be completed: its record and
+// temporary files stay for the next hold, and nothing may change meanwhile.
+bool RecoverScoreFiles(std::string* why) {
   bool replayed = false;
   std::string err;
   std::vector<std::string> names = {kScoFile, kScrFile, kHscFile, kHswFile};
   names.insert(names.end(), kLeagueFiles.begin(), kLeagueFiles.end());
   if (!ReplayFileSet(kScoreRedoFile, names, &replayed, &err)) {
-    ShowSysopNotice("An unfinished change of the score files could not be completed (" + err + ")");
-  } else if (replayed) {
-    ShowSysopNotice("An unfinished change of the score files was completed");
+    *why = "an unfinished change of the score files could not be completed (" + err + ")";
+    return false;
   }
+  if (replayed) ShowSysopNotice("An unfinished change of the score files was completed");
   RemoveStaleTemporaries(".");
-}
-
-// Takes the score lock for a change; false when it is not to be had.
-bool BeginChange(const ScoreLockHold& hold) {
-  if (!hold.held()) return false;
-  RecoverScoreFiles();
   return true;
 }
 
@@ -318,6 +314,16 @@ bool BeginChange(const ScoreLockHold& hold) {
 std::string LockProblem(const ScoreLockHold& hold) {
   if (hold.contended()) return "the lock " + std::string(kScoreLockFile) + " is held (" + hold.error() + ")";
   return "the score lock could not be taken (" + hold.error() + ")";
+}
+
+// Takes the score lock for a change; false (with why) when it is not to be
+// had or an earlier change is still unfinished.
+bool BeginChange(const ScoreLockHold& hold, std::string* why) {
+  if (!hold.held()) {
+    *why = LockProblem(hold);
+    return false;
+  }
+  return RecoverScoreFiles(why);
 }
 
 // The period roll itself; the lock is held by the caller. False when the
@@ -360,8 +366,9 @@ std::vector<std::string> ScoreFileFindings() {
 
 void CreateScoreFiles() {
   ScoreLockHold hold(kScoFile);
-  if (!BeginChange(hold)) {
-    ShowSysopNotice("The score files could not be created: " + LockProblem(hold));
+  std::string why;
+  if (!BeginChange(hold, &why)) {
+    ShowSysopNotice("The score files could not be created: " + why);
     return;
   }
   // Another node that started at the same moment may have created them while
@@ -385,8 +392,9 @@ void CreateScoreFiles() {
 
 void CheckScorePeriod() {
   ScoreLockHold hold(kScoFile);
-  if (!BeginChange(hold)) {
-    ShowSysopNotice("The score period was not checked: " + LockProblem(hold));
+  std::string why;
+  if (!BeginChange(hold, &why)) {
+    ShowSysopNotice("The score period was not checked: " + why);
     return;
   }
   const double day = gameShellState.dayOfMonth;
@@ -411,8 +419,9 @@ void CheckScorePeriod() {
 
 void RollScorePeriod() {
   ScoreLockHold hold(kScoFile);
-  if (!BeginChange(hold)) {
-    ShowSysopNotice("The score period was not ended: " + LockProblem(hold));
+  std::string why;
+  if (!BeginChange(hold, &why)) {
+    ShowSysopNotice("The score period was not ended: " + why);
     return;
   }
   RollUnderLock();
@@ -421,10 +430,15 @@ void RollScorePeriod() {
 void RecordGameResult(const GameResult& result) {
   const std::string what = BlankControls(result.userName) + "'s score of" + NumberText(result.finalScore);
   ScoreLockHold hold(kScoFile);
-  if (!BeginChange(hold)) {
-    ShowSysopNotice((hold.contended() ? "The score files are locked by another node ("
-                                      : "The score files could not be locked (") +
-                    hold.error() + "); " + what + " was not recorded");
+  std::string why;
+  if (!BeginChange(hold, &why)) {
+    if (hold.held()) {
+      why = "The score files were not changed: " + why;
+    } else {
+      why = (hold.contended() ? "The score files are locked by another node ("
+                              : "The score files could not be locked (") + hold.error() + ")";
+    }
+    ShowSysopNotice(why + "; " + what + " was not recorded");
     return;
   }
   LoadScoreFiles();
@@ -444,6 +458,6 @@ void RecordGameResult(const GameResult& result) {
     ShowSysopNotice("The score files could not be written (" + err + "); " + what + " was not recorded");
 }
 
-bool BeginScoreFilesChange(const ScoreLockHold& hold) { return BeginChange(hold); }
+bool BeginScoreFilesChange(const ScoreLockHold& hold, std::string* why) { return BeginChange(hold, why); }
 
 bool ReplaceScoreFileSet(const FileContents& files, std::string* err) { return ReplaceFiles(files, err); }

@@ -44,7 +44,8 @@ void CheckScorePeriod();
 void RollScorePeriod();
 void RecordGameResult(const GameResult& result);
 // For other files changed with the score files (the league's): under a
-// held score lock, completes what a killed node left unfinished (false when
-// the lock is not held), and replaces files as one change of the set.
-bool BeginScoreFilesChange(const ScoreLockHold& hold);
+// held score lock, completes what a killed node left unfinished (false with
+// why when the lock is not held or that cannot be done), and replaces files
+// as one change of the set.
+bool BeginScoreFilesChange(const ScoreLockHold& hold, std::string* why);
 bool ReplaceScoreFileSet(const FileContents& files, std::string* err);

@@ -140,7 +140,7 @@ bool SetLeagueValue(LeagueSettings* s, const std::string& rawKey, const std::str
     *err = "unknown key " + Trim(rawKey) + " in [league]";
     return false;
   }
-  if (!ok) *err = key + ": " + why;
+  if (!ok) *err = why;
   return ok;
 }
 

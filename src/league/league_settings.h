@@ -40,7 +40,7 @@ struct LeagueSettings {
 };
 
 // Takes one `key = value` of the section (keys in any case); false (with
-// err, naming the key) for an unknown key or a bad value, which is then not
+// err, the reason) for an unknown key or a bad value, which is then not
 // taken. Repeatable keys (inbound, member) add to their list.
 bool SetLeagueValue(LeagueSettings* settings, const std::string& key, const std::string& value, std::string* err);
 
