@@ -444,6 +444,13 @@ int main() {
   Bench bench{tmpl, EnvInt("DOOR_IDLE_SECONDS", 10)};
   std::vector<std::string> binaries = {door};
   if (!baseline.empty()) binaries.push_back(baseline);
+  // A freshly built program's pages that are not yet written back count as
+  // private dirty memory of every process that maps them.
+  for (const std::string& b : binaries) {
+    int fd = open(b.c_str(), O_RDONLY);
+    if (fd >= 0) fsync(fd);
+    if (fd >= 0) close(fd);
+  }
   std::vector<Figures> figures(binaries.size());
   std::vector<fs::path> kept, fresh;
   for (size_t b = 0; b < binaries.size(); ++b) {
