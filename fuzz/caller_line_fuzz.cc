@@ -7,6 +7,7 @@
 #include <string>
 
 #include "termio/charset.h"
+#include "termio/charset_probe.h"
 #include "door_run.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,6 +10,7 @@
 #include "game/game_state.h"
 #include "game/games_limit.h"
 #include "game/score_files.h"
+#include "game/settings_file.h"
 
 namespace {
 
@@ -76,6 +77,21 @@ void CheckDoorDirectory(SetupReport* report) {
   }
 }
 
+// The settings file: every finding in it (the door goes on without each
+// setting, so none stops a run).
+void CheckSettingsFile(SetupReport* report) {
+  Settings read;
+  std::vector<std::string> findings;
+  bool found = false;
+  LoadSettings(&read, &findings, &found);
+  for (const std::string& finding : findings) report->Warning(finding);
+  if (!found && findings.empty()) {
+    report->Ok("no " + SettingsFileName() + ": nothing is set beyond the configuration file");
+  } else if (found && findings.empty()) {
+    report->Ok("settings file " + SettingsFileName() + " read");
+  }
+}
+
 }  // namespace
 
 void CheckGameSetup(TextReader& config, SetupReport* report) {
@@ -95,6 +111,7 @@ void CheckGameSetup(TextReader& config, SetupReport* report) {
     report->Problem("Missing " + missing +
                     " in the door directory: the door logs it in ERROR.LOG and sends the caller back");
   }
+  CheckSettingsFile(report);
   CheckScores(report);
   CheckDoorDirectory(report);
 }

@@ -143,6 +143,16 @@ TEST_F(ShellRun, AShortConfigurationIsLoggedAndTheDoorGoesOn) {
             std::string::npos);
 }
 
+TEST_F(ShellRun, ASettingsFileFindingIsLoggedAndTheDoorPlaysOn) {
+  TempDirCwd::Write("ZEDEZU.INI", "[web]\r\nhtml = nowhere/s.html\r\n");
+  std::string got = Run("PBCGOxy");
+  EXPECT_TRUE(InOrder(got, {"ZAN GAME BOARD", "SELECT:"}));
+  EXPECT_NE(TempDirCwd::Read("ERROR.LOG")
+                .find("       ERROR-ZEDEZU.INI line 2: [web] html: the folder \"nowhere\" does not exist; "
+                      "the setting is left out.\r\n"),
+            std::string::npos);
+}
+
 TEST_F(ShellRun, ACallerIdleAtAMenuIsSentBack) {
   std::string got = Run("");
   EXPECT_TRUE(InOrder(got, {"Menu Options:", "Sorry, but your keyboard time has expired!"}));

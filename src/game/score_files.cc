@@ -292,21 +292,17 @@ bool ReplaceFiles(const FileContents& files, std::string* err) {
 
 // Run first under every hold of the lock: completes a change that a killed
 // node left unfinished and removes the temporary files of killed writes.
-void RecoverScoreFiles() {
+// False (with why) when the change could not be completed: its record and
+// temporary files stay for the next hold, and nothing may change meanwhile.
+bool RecoverScoreFiles(std::string* why) {
   bool replayed = false;
   std::string err;
   if (!ReplayFileSet(kScoreRedoFile, {kScoFile, kScrFile, kHscFile, kHswFile}, &replayed, &err)) {
-    ShowSysopNotice("An unfinished change of the score files could not be completed (" + err + ")");
-  } else if (replayed) {
-    ShowSysopNotice("An unfinished change of the score files was completed");
+    *why = "an unfinished change of the score files could not be completed (" + err + ")";
+    return false;
   }
+  if (replayed) ShowSysopNotice("An unfinished change of the score files was completed");
   RemoveStaleTemporaries(".");
-}
-
-// Takes the score lock for a change; false when it is not to be had.
-bool BeginChange(const ScoreLockHold& hold) {
-  if (!hold.held()) return false;
-  RecoverScoreFiles();
   return true;
 }
 
@@ -314,6 +310,16 @@ bool BeginChange(const ScoreLockHold& hold) {
 std::string LockProblem(const ScoreLockHold& hold) {
   if (hold.contended()) return "the lock " + std::string(kScoreLockFile) + " is held (" + hold.error() + ")";
   return "the score lock could not be taken (" + hold.error() + ")";
+}
+
+// Takes the score lock for a change; false (with why) when it is not to be
+// had or an earlier change is still unfinished.
+bool BeginChange(const ScoreLockHold& hold, std::string* why) {
+  if (!hold.held()) {
+    *why = LockProblem(hold);
+    return false;
+  }
+  return RecoverScoreFiles(why);
 }
 
 // The period roll itself; the lock is held by the caller. False when the
@@ -356,8 +362,9 @@ std::vector<std::string> ScoreFileFindings() {
 
 void CreateScoreFiles() {
   ScoreLockHold hold(kScoFile);
-  if (!BeginChange(hold)) {
-    ShowSysopNotice("The score files could not be created: " + LockProblem(hold));
+  std::string why;
+  if (!BeginChange(hold, &why)) {
+    ShowSysopNotice("The score files could not be created: " + why);
     return;
   }
   // Another node that started at the same moment may have created them while
@@ -381,8 +388,9 @@ void CreateScoreFiles() {
 
 void CheckScorePeriod() {
   ScoreLockHold hold(kScoFile);
-  if (!BeginChange(hold)) {
-    ShowSysopNotice("The score period was not checked: " + LockProblem(hold));
+  std::string why;
+  if (!BeginChange(hold, &why)) {
+    ShowSysopNotice("The score period was not checked: " + why);
     return;
   }
   const double day = gameShellState.dayOfMonth;
@@ -407,8 +415,9 @@ void CheckScorePeriod() {
 
 void RollScorePeriod() {
   ScoreLockHold hold(kScoFile);
-  if (!BeginChange(hold)) {
-    ShowSysopNotice("The score period was not ended: " + LockProblem(hold));
+  std::string why;
+  if (!BeginChange(hold, &why)) {
+    ShowSysopNotice("The score period was not ended: " + why);
     return;
   }
   RollUnderLock();
@@ -417,10 +426,15 @@ void RollScorePeriod() {
 void RecordGameResult(const GameResult& result) {
   const std::string what = BlankControls(result.userName) + "'s score of" + NumberText(result.finalScore);
   ScoreLockHold hold(kScoFile);
-  if (!BeginChange(hold)) {
-    ShowSysopNotice((hold.contended() ? "The score files are locked by another node ("
-                                      : "The score files could not be locked (") +
-                    hold.error() + "); " + what + " was not recorded");
+  std::string why;
+  if (!BeginChange(hold, &why)) {
+    if (hold.held()) {
+      why = "The score files were not changed: " + why;
+    } else {
+      why = (hold.contended() ? "The score files are locked by another node ("
+                              : "The score files could not be locked (") + hold.error() + ")";
+    }
+    ShowSysopNotice(why + "; " + what + " was not recorded");
     return;
   }
   LoadScoreFiles();

@@ -1,32 +1,19 @@
 #include "termio/input.h"
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 
-#include "devlib/clock.h"
-#include "devlib/console.h"
 #include "devlib/idle.h"
-#include "devlib/serial.h"
 #include "devlib/text.h"
-#include "devlib/window.h"
-#include "records/caller_info.h"
-#include "records/door_config.h"
 #include "records/kit_state.h"
-#include "records/session_end.h"
-#include "termio/charset.h"
 #include "termio/chat.h"
+#include "termio/key_wait.h"
 #include "termio/output.h"
 #include "termio/status_line.h"
-#include "termio/sysop_keys.h"
-#include "termio/time_warnings.h"
 
 namespace {
 
 constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
-
-int Port() { return static_cast<int>(callerInfo.commPort); }
 
 // The prompt and the echo colour, as a fresh input and a resumed one show them.
 void ShowPrompt(const std::string& prompt, int lineEnds, int colour) {
@@ -43,129 +30,7 @@ void ShowPrompt(const std::string& prompt, int lineEnds, int colour) {
   if (!inputState.inputBuffer.empty()) EchoKey(inputState.inputBuffer);
 }
 
-// Monotonic moment of the next minute boundary of the time of day, when the
-// status line's clock changes.
-double NextMinuteBoundary() {
-  double intoMinute = std::fmod(TheClock().SecondsSinceMidnight(), 60.0);
-  if (intoMinute < 0) intoMinute += 60.0;
-  return TheClock().MonotonicSeconds() + (60.0 - intoMinute);
-}
-
-int CursorColumn() {
-  int row = 0, col = 0, result = 0;
-  WinGetCursor(doorConfig.currentWindow, row, col, result);
-  return result == kWinOk ? col : 0;
-}
-
 }  // namespace
-
-void CarrierPresent(int& present) {
-  if (LocalMode()) {
-    present = 1;
-    return;
-  }
-  int dcd = 0, ri = 0, dsr = 0, cts = 0, deltaDcd = 0, trailingRi = 0, deltaDsr = 0,
-      deltaCts = 0, result = 0;
-  ComModemBits(Port(), dcd, ri, dsr, cts, deltaDcd, trailingRi, deltaDsr, deltaCts, result);
-  present = (result == kComOk && dcd != 0) ? 1 : 0;
-}
-
-void CarrierLost() {
-  LocalColour(12, 0);
-  LocalPrint("", 1);
-  LocalPrint("Carrier Dropped...", 1);
-  inputState.hangUpFlag = 1;
-  callerInfo.rate = 1;
-  EndSession();
-}
-
-void CheckCarrier() {
-  int present = 0;
-  CarrierPresent(present);
-  if (!present) CarrierLost();
-  inputState.hangUpFlag = 0;
-}
-
-void RemoteWaiting(int& count) {
-  count = 0;
-  if (LocalMode()) {
-    // No line to lose, but the board's SIGHUP or SIGTERM still ends the
-    // session, as it does a caller's.
-    if (HangupSignalled()) CarrierLost();
-    return;
-  }
-  CheckCarrier();
-  int waiting = 0, result = 0;
-  ComRxCount(Port(), waiting, result);
-  inputState.hangUpFlag = result;
-  if (result == kComOk) count = waiting + static_cast<int>(ReadAheadCount());
-}
-
-namespace {
-
-// The caller's next byte: those read ahead for the start-up probe, then the
-// ring's.
-int NextCallerByte() {
-  uint8_t ahead = 0;
-  if (TakeReadAheadByte(&ahead)) return ahead;
-  int waiting = 0, result = 0;
-  ComRxCount(Port(), waiting, result);
-  inputState.hangUpFlag = result;
-  if (result != kComOk || waiting < 1) return -1;
-  const std::string byte = ComReadString(Port(), 1, result);
-  return byte.empty() ? -1 : static_cast<uint8_t>(byte[0]);
-}
-
-}  // namespace
-
-// In UTF-8 a key may take several bytes; the bytes of one that has not
-// arrived whole are taken into the decoder, so nothing is left waiting that
-// gives no key.
-void ReadRemoteChar(std::string& key) {
-  if (LocalMode()) return;
-  CheckCarrier();
-  for (;;) {
-    const int byte = NextCallerByte();
-    if (byte < 0) return;
-    const int c = DecodeCallerByte(static_cast<uint8_t>(byte));
-    if (c >= 0) {
-      key.assign(1, static_cast<char>(c));
-      return;
-    }
-  }
-}
-
-std::string RemoteKey() {
-  std::string key;
-  int count = 0;
-  RemoteWaiting(count);
-  if (count > 0) ReadRemoteChar(key);
-  return key;
-}
-
-std::string GetKey() {
-  // The local keyboard is looked at first: when the sysop typed, the caller's
-  // byte stays in the receive ring for the next call instead of being lost.
-  std::string local = ConsoleReadKey();
-  int count = 0;
-  RemoteWaiting(count);  // tests the carrier in remote mode even when a local key wins
-  if (!local.empty()) {
-    inputState.inputBuffer = local;
-  } else {
-    inputState.inputBuffer.clear();
-    if (count > 0) ReadRemoteChar(inputState.inputBuffer);
-  }
-  return inputState.inputBuffer;
-}
-
-std::string WaitKey(double monotonicDeadline) {
-  for (;;) {
-    std::string key = GetKey();
-    if (!key.empty()) return key;
-    if (monotonicDeadline >= 0 && TheClock().MonotonicSeconds() >= monotonicDeadline) return key;
-    IdleWait(monotonicDeadline);
-  }
-}
 
 void EchoKey(const std::string& key) {
   std::string shown = key;
@@ -182,23 +47,63 @@ void EraseLastChar(std::string& text) {
   SendRemote(erase);
 }
 
-double FullAllowance() { return TheClock().MonotonicSeconds() + inputState.keyboardTimeout; }
+namespace {
 
-void CheckTimeLeft() {
-  callerInfo.minutesLeft = MinutesLeft();
-  if (callerInfo.minutesLeft < 7) TimeWarnings(callerInfo.minutesLeft);
-}
-
-void CheckCallerTime(double inactivityDeadline) {
-  CheckTimeLeft();
-  if (TheClock().MonotonicSeconds() >= inactivityDeadline) {
-    PrintMessage("Sorry, but your keyboard time has expired!", 1, 1, 12);
-    EndSession();
+// The sysop's chat keys: F10 starts a chat, the end key ends it. True when
+// the input ends with the chat.
+bool ChatKey(const std::string& key, ChatState& chat, int& maxLength, bool chatCall,
+             const std::string& prompt, int lineEnds, int colour) {
+  if (!chat.active && key[0] == '\0') {
+    ChatStart(chat, maxLength);
+    return false;
   }
+  ChatEnd(chat, maxLength);
+  if (chatCall) return true;
+  outputState.lineCount = 0;
+  ShowPrompt(prompt, lineEnds, colour);
+  return false;
 }
+
+// One key of the line being typed; true when it ends the input. A key that
+// goes into the line moves the inactivity deadline on.
+bool EditLine(const WaitedKey& got, const ChatState& chat, int maxLength, double& deadline) {
+  const std::string& key = got.key;
+  const char c = key[0];
+  if (c == kEnter) {
+    if (!chat.active) return true;
+    inputState.inputBuffer.clear();
+    outputState.lineCount -= 1;
+    NewLines(1);
+    return false;
+  }
+  if (c == kBackspace) {
+    EraseLastChar(inputState.inputBuffer);
+    return false;
+  }
+  if (inputState.allowedKeys.find(c) == std::string::npos) return false;
+  if (maxLength == kSingleKey) {
+    inputState.inputBuffer = key;
+    EchoKey(key);
+    return true;
+  }
+  if (maxLength > 0 && static_cast<int>(inputState.inputBuffer.size()) >= maxLength) return false;
+
+  inputState.inputBuffer += key;
+  if (chat.active) {
+    std::string sequence;
+    int foreground = got.fromSysop ? 10 : static_cast<int>(inputState.inputColour);
+    SetColour(sequence, foreground, static_cast<int>(outputState.currentBackground));
+    SendRemote(sequence);
+  }
+  deadline = FullAllowance();
+  EchoKey(key);
+  return false;
+}
+
+}  // namespace
 
 void GetInput(const std::string& prompt, int lineEnds, int maxLength, int colour) {
-  const bool chatCall = lineEnds == 5;
+  const bool chatCall = lineEnds == kChatLineEnds;
   ChatState chat;
   if (chatCall) {
     ChatStart(chat, maxLength);
@@ -211,89 +116,19 @@ void GetInput(const std::string& prompt, int lineEnds, int maxLength, int colour
   // Inactivity runs on the monotonic clock, so midnight or a clock change
   // neither fires nor freezes it.
   double deadline = FullAllowance();
-  std::string lastTime;
-  double lastMinutes = 0;
-  bool drawn = false;
-
+  // A line input lets the sysop's function keys and chat run while it waits,
+  // and ends the session at the keyboard limit.
+  KeyWaitLive live;
+  live.sysopKeys = true;
+  live.inactivity = &deadline;
+  live.chat = &chat;
   for (;;) {
-    CheckCallerTime(deadline);
-
-    if (chat.active) {
-      if (CursorColumn() == kChatWrapColumn) {
-        // Once per stop at the column: a line without a blank is left to the
-        // window's own wrap instead of being tried again and again.
-        if (!chat.wrappedAtColumn) {
-          chat.wrappedAtColumn = true;
-          ChatWordWrap();
-          continue;
-        }
-      } else {
-        chat.wrappedAtColumn = false;
-      }
-    }
-
-    std::string clockText = ClockHoursMinutes();
-    if (!drawn || clockText != lastTime || callerInfo.minutesLeft != lastMinutes) {
-      drawn = true;
-      lastTime = clockText;
-      lastMinutes = callerInfo.minutesLeft;
-      DrawStatusLine();
-    }
-
-    std::string key = ConsoleReadKey();
-    const bool fromSysop = !key.empty();
-    if (fromSysop && key[0] == '\0') {
-      if (!chat.active && key.size() > 1 && static_cast<unsigned char>(key[1]) == kScanF10) {
-        ChatStart(chat, maxLength);
-      } else {
-        SysopKey(key, deadline);
-      }
+    const WaitedKey got = WaitForKey(kNoDeadline, live);
+    if (got.chatKey) {
+      if (ChatKey(got.key, chat, maxLength, chatCall, prompt, lineEnds, colour)) return;
       continue;
     }
-    if (fromSysop && chat.active && key == std::string(1, kChatEndKey)) {
-      ChatEnd(chat, maxLength);
-      if (chatCall) return;
-      outputState.lineCount = 0;
-      ShowPrompt(prompt, lineEnds, colour);
-      continue;
-    }
-    if (!fromSysop) key = RemoteKey();
-    if (key.empty()) {
-      IdleWait(std::min(deadline, NextMinuteBoundary()));
-      continue;
-    }
-
-    const char c = key[0];
-    if (c == kEnter) {
-      if (chat.active) {
-        inputState.inputBuffer.clear();
-        outputState.lineCount -= 1;
-        NewLines(1);
-        continue;
-      }
-      break;
-    }
-    if (c == kBackspace) {
-      EraseLastChar(inputState.inputBuffer);
-      continue;
-    }
-    if (inputState.allowedKeys.find(c) == std::string::npos) continue;
-    if (maxLength == -1) {
-      inputState.inputBuffer = key;
-      EchoKey(key);
-      break;
-    }
-    if (maxLength > 0 && static_cast<int>(inputState.inputBuffer.size()) >= maxLength) continue;
-
-    inputState.inputBuffer += key;
-    if (chat.active) {
-      std::string sequence;
-      int foreground = fromSysop ? 10 : static_cast<int>(inputState.inputColour);
-      SetColour(sequence, foreground, static_cast<int>(outputState.currentBackground));
-      SendRemote(sequence);
-    }
-    deadline = FullAllowance();
-    EchoKey(key);
+    if (EditLine(got, chat, maxLength, deadline)) break;
   }
 
   if (inputState.upperCaseInput == 1) inputState.inputBuffer = UpperCase(inputState.inputBuffer);

@@ -19,6 +19,7 @@
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "records/session_end.h"
+#include "termio/caller_line.h"
 #include "termio/charset.h"
 #include "termio/file_util.h"
 #include "termio/status_line.h"
@@ -36,6 +37,7 @@ void ResetDoorForTests() {
   GameShellResetForTests();
   StatusLineResetForTests();
   CharsetResetForTests();
+  CallerLineResetForTests();
   LocalKeyboardClear();
   ClearHangupSignal();
   WinResetAll();

@@ -8,6 +8,7 @@ directory.
 
 import os
 import socket
+import stat
 import subprocess
 import time
 
@@ -33,6 +34,9 @@ def snapshot(path):
         for name in names:
             full = os.path.join(root, name)
             st = os.stat(full)
+            if not stat.S_ISREG(st.st_mode):  # a FIFO is never opened
+                files[full] = (None, st.st_mtime_ns, st.st_mode)
+                continue
             with open(full, "rb") as f:
                 files[full] = (f.read(), st.st_mtime_ns, st.st_mode)
     return files
@@ -164,6 +168,17 @@ CASES = {
     "format from the command line": (
         lambda d: d.write_lines("DOOR.SYS", ["x"]), ["ZEDEZU.CFG", "wildcat"], {}, 1,
         "ok       drop file format CALLINFO.BBS (Wildcat), from the command line (its name gives DOOR.SYS)"),
+    "settings file with an unknown key": (
+        lambda d: d.write("ZEDEZU.INI", b"[web]\r\nhtml = scores.html\r\nhtm = x.html\r\n"), ["ZEDEZU.CFG"],
+        {"ZEDEZU_COM1": "stdio"}, 0,
+        'warning  ZEDEZU.INI line 3: unknown key "htm" in [web]; it is left out.'),
+    "settings file named by INI=": (
+        lambda d: d.write("Other.ini", b"[web]\njson = scores.json\n"), ["ZEDEZU.CFG", "INI=Other.ini"],
+        {"ZEDEZU_COM1": "stdio"}, 0, "ok       settings file Other.ini read"),
+    "settings file a FIFO": (
+        lambda d: os.mkfifo(d.file("ZEDEZU.INI")), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 0,
+        "warning  Settings file ZEDEZU.INI refused (cannot read ZEDEZU.INI: not a regular file); "
+        "the door goes on without it."),
 }
 
 

@@ -1,0 +1,228 @@
+#include "game/settings_file.h"
+
+#include <sys/stat.h>
+
+#include <map>
+#include <utility>
+
+#include "devlib/dos.h"
+#include "devlib/files.h"
+#include "devlib/ini_reader.h"
+#include "records/door_config.h"
+
+Settings settings;
+
+namespace {
+
+constexpr char kDefaultName[] = "ZEDEZU.INI";
+
+const std::vector<SettingRow> kRows = {
+    {.section = "web", .key = "html", .kind = SettingKind::kPath,
+     .one = [](Settings& s) { return &s.web.html; }},
+    {.section = "web", .key = "fragment", .kind = SettingKind::kPath,
+     .one = [](Settings& s) { return &s.web.fragment; }},
+    {.section = "web", .key = "json", .kind = SettingKind::kPath,
+     .one = [](Settings& s) { return &s.web.json; }},
+    {.section = "web", .key = "template", .kind = SettingKind::kFile,
+     .one = [](Settings& s) { return &s.web.templatePath; }},
+    {.section = "play", .key = "plain", .kind = SettingKind::kWord,
+     .one = [](Settings& s) { return &s.play.plain; }, .words = "off|allow"},
+    {.section = "play", .key = "letters", .kind = SettingKind::kWord,
+     .one = [](Settings& s) { return &s.play.letters; }, .words = "off|on"},
+};
+
+std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+
+bool Fail(std::string* why, const std::string& text) {
+  *why = text;
+  return false;
+}
+
+// 0 when the path names nothing, else its stat mode.
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+bool CheckPath(const std::string& value, std::string* why) {
+  std::string path = ResolveName(value);
+  mode_t mode = ModeOf(path);
+  if (S_ISDIR(mode)) return Fail(why, Quoted(value) + " is a folder, not a file");
+  if (mode != 0 && !S_ISREG(mode)) return Fail(why, Quoted(value) + " is not a regular file");
+  std::string folder = DirectoryOf(path);
+  if (!S_ISDIR(ModeOf(folder))) return Fail(why, "the folder " + Quoted(folder) + " does not exist");
+  return true;
+}
+
+bool CheckFile(const std::string& value, std::string* why) {
+  mode_t mode = ModeOf(ResolveName(value));
+  if (mode == 0) return Fail(why, Quoted(value) + " does not exist");
+  if (S_ISDIR(mode)) return Fail(why, Quoted(value) + " is a folder, not a file");
+  if (!S_ISREG(mode)) return Fail(why, Quoted(value) + " is not a regular file");
+  return true;
+}
+
+bool CheckFolder(const std::string& value, std::string* why) {
+  mode_t mode = ModeOf(ResolveName(value));
+  if (mode == 0) return Fail(why, "the folder " + Quoted(value) + " does not exist");
+  if (!S_ISDIR(mode)) return Fail(why, Quoted(value) + " is not a folder");
+  return true;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+bool CheckWord(const SettingRow& row, std::string* value, std::string* why) {
+  std::string word = Lower(*value);
+  std::string words = row.words ? row.words : "";
+  std::string listed;
+  size_t at = 0;
+  while (at <= words.size()) {
+    size_t bar = words.find('|', at);
+    if (bar == std::string::npos) bar = words.size();
+    std::string allowed = words.substr(at, bar - at);
+    if (allowed == word) {
+      *value = word;
+      return true;
+    }
+    listed += (listed.empty() ? "" : ", ") + allowed;
+    at = bar + 1;
+  }
+  return Fail(why, Quoted(*value) + " is not one of " + listed);
+}
+
+// The value as the row's kind takes it (a word in lower case); false with
+// the reason.
+bool CheckValue(const SettingRow& row, std::string* value, std::string* why) {
+  if (value->empty()) {
+    return Fail(why, row.kind == SettingKind::kText || row.kind == SettingKind::kWord ? "no value"
+                                                                                         : "an empty path");
+  }
+  bool ok = true;
+  switch (row.kind) {
+    case SettingKind::kPath: ok = CheckPath(*value, why); break;
+    case SettingKind::kFile: ok = CheckFile(*value, why); break;
+    case SettingKind::kFolder: ok = CheckFolder(*value, why); break;
+    case SettingKind::kWord: ok = CheckWord(row, value, why); break;
+    case SettingKind::kText: break;
+  }
+  return ok && (row.check == nullptr || row.check(*value, why));
+}
+
+const SettingRow* FindRow(const std::vector<SettingRow>& rows, const std::string& section,
+                          const std::string& key) {
+  for (const SettingRow& row : rows) {
+    if (section == row.section && key == row.key) return &row;
+  }
+  return nullptr;
+}
+
+bool KnownSection(const std::vector<SettingRow>& rows, const std::string& section) {
+  for (const SettingRow& row : rows) {
+    if (section == row.section) return true;
+  }
+  return false;
+}
+
+class Findings {
+ public:
+  Findings(const std::string& name, std::vector<std::string>* out) : name_(name), out_(out) {}
+  void At(int line, const std::string& text) {
+    if (out_) out_->push_back(name_ + " line " + std::to_string(line) + ": " + text + ".");
+  }
+
+ private:
+  const std::string& name_;
+  std::vector<std::string>* out_;
+};
+
+void TakeEntry(const std::vector<SettingRow>& rows, const IniEntry& entry, Settings* out, std::map<const SettingRow*, int>* seen,
+               Findings* findings) {
+  if (entry.section.empty()) {
+    findings->At(entry.line, Quoted(entry.key) + " comes before any [section]; it is left out");
+    return;
+  }
+  if (!KnownSection(rows, entry.section)) return;  // the header's finding covers its keys
+  const SettingRow* row = FindRow(rows, entry.section, entry.key);
+  std::string head = "[" + entry.section + "] " + entry.key;
+  if (row == nullptr) {
+    findings->At(entry.line, "unknown key " + Quoted(entry.key) + " in [" + entry.section + "]; it is left out");
+    return;
+  }
+  if (row->one != nullptr) {
+    auto [first, isNew] = seen->emplace(row, entry.line);
+    if (!isNew) {
+      findings->At(entry.line, head + " is given again (first on line " + std::to_string(first->second) +
+                                   "); the later value counts");
+    }
+  }
+  std::string value = entry.value, why;
+  if (!CheckValue(*row, &value, &why)) {
+    findings->At(entry.line, head + ": " + why + "; the setting is left out");
+    return;
+  }
+  if (row->one != nullptr) {
+    *row->one(*out) = value;
+  } else {
+    row->many(*out)->push_back(value);
+  }
+}
+
+}  // namespace
+
+const std::vector<SettingRow>& SettingRows() { return kRows; }
+
+std::string SettingsFileName() {
+  return doorConfig.settingsPath.empty() ? kDefaultName : doorConfig.settingsPath;
+}
+
+void ParseSettings(const std::string& text, const std::string& name, Settings* out,
+                   std::vector<std::string>* findings) {
+  ParseSettings(text, name, kRows, out, findings);
+}
+
+void ParseSettings(const std::string& text, const std::string& name, const std::vector<SettingRow>& rows,
+                   Settings* out, std::vector<std::string>* findingsOut) {
+  *out = Settings{};
+  Findings findings(name, findingsOut);
+  IniText ini = ParseIniText(text);
+  // Findings come in the order of the file's lines.
+  size_t header = 0, problem = 0;
+  auto upTo = [&](int line) {
+    for (; header < ini.headers.size() && ini.headers[header].line < line; ++header) {
+      if (!KnownSection(rows, ini.headers[header].section)) {
+        findings.At(ini.headers[header].line,
+                    "unknown section [" + ini.headers[header].section + "]; its keys are left out");
+      }
+    }
+    for (; problem < ini.problems.size() && ini.problems[problem].line < line; ++problem) {
+      findings.At(ini.problems[problem].line, ini.problems[problem].text + "; it is left out");
+    }
+  };
+  std::map<const SettingRow*, int> seen;
+  for (const IniEntry& entry : ini.entries) {
+    upTo(entry.line);
+    TakeEntry(rows, entry, out, &seen, &findings);
+  }
+  upTo(1 << 30);
+}
+
+void LoadSettings(Settings* out, std::vector<std::string>* findings, bool* found) {
+  *out = Settings{};
+  if (found) *found = false;
+  const std::string name = SettingsFileName();
+  const bool named = !doorConfig.settingsPath.empty();
+  struct stat st;
+  if (!named && lstat(ResolveName(name).c_str(), &st) != 0) return;
+  std::string text, err;
+  if (!ReadWholeFile(name, &text, &err, kSmallFileLimit)) {
+    if (findings) findings->push_back("Settings file " + name + " refused (" + err + "); the door goes on without it.");
+    return;
+  }
+  if (found) *found = true;
+  ParseSettings(text, name, out, findings);
+}

@@ -1,0 +1,82 @@
+// The door's settings file (ZEDEZU.INI in the door directory, or the file
+// INI=path names): everything the seven configuration lines cannot carry.
+// Optional: without it every setting is empty and the door behaves as it
+// always has.
+//
+// Each key the file may hold is one row of a table (settings_file.cc): its
+// section, its name, its kind, whether it may be repeated, and the field of
+// Settings it fills. A key that is not in the table, a section no row names,
+// a value its kind refuses: each is one finding (a sentence for the sysop
+// naming the file, the line and the key), and the setting is left out.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// [web]: the scoreboard published as files for a web server. Empty: not
+// written.
+struct WebSettings {
+  std::string html;
+  std::string fragment;
+  std::string json;
+  std::string templatePath;  // the key "template"
+};
+
+// [play]: plain play (plain = off | allow) and the letters in the board's
+// peg cells (letters = off | on), as the file words them.
+struct PlaySettings {
+  std::string plain = "off";
+  std::string letters = "off";
+};
+
+struct Settings {
+  WebSettings web;
+  PlaySettings play;
+};
+
+// The run's settings, read at start-up.
+extern Settings settings;
+
+// What a value must be.
+enum class SettingKind {
+  kPath,    // a file the door writes: not empty, not a folder, in a folder that exists
+  kFile,    // a file the door reads: it exists and is a regular file
+  kFolder,  // a folder that exists
+  kWord,    // one of the row's words (any case; kept in lower case)
+  kText,    // any text that is not empty
+};
+
+struct SettingRow {
+  const char* section;  // lower case
+  const char* key;      // lower case
+  SettingKind kind;
+  // Exactly one of the two: the field a single value goes into (given twice,
+  // the later one counts) or the list a repeated key adds to.
+  std::string* (*one)(Settings&) = nullptr;
+  std::vector<std::string>* (*many)(Settings&) = nullptr;
+  const char* words = nullptr;  // kWord: the words allowed, "off|allow"
+  // More that a value must be (a league's name, an address): false with the
+  // reason (after "[section] key: ") when it is not. Runs after the kind's
+  // own check.
+  bool (*check)(const std::string& value, std::string* why) = nullptr;
+};
+
+// Every key of every section.
+const std::vector<SettingRow>& SettingRows();
+
+// The settings file's name for this run: INI= as written, else ZEDEZU.INI.
+std::string SettingsFileName();
+
+// Reads the file's text (named `name` in the findings) into *out, which
+// starts empty. Each finding is one sentence for the sysop.
+void ParseSettings(const std::string& text, const std::string& name, Settings* out,
+                   std::vector<std::string>* findings);
+// The same with another table (tests).
+void ParseSettings(const std::string& text, const std::string& name, const std::vector<SettingRow>& rows,
+                   Settings* out, std::vector<std::string>* findings);
+
+// Reads the settings file of this run into *out. A missing ZEDEZU.INI is no
+// finding (the file is optional); a file named by INI= that is missing, or a
+// file refused (not a regular file, larger than 64 KB) is one, and *out
+// stays empty. *found tells whether a file was read.
+void LoadSettings(Settings* out, std::vector<std::string>* findings, bool* found = nullptr);

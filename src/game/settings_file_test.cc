@@ -1,0 +1,170 @@
+#include "game/settings_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "records/door_config.h"
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+// [web] as the door reads it, in a door directory with a folder "site" and
+// a template file "page.tpl".
+class WebSettingsFile : public ::testing::Test {
+ protected:
+  WebSettingsFile() {
+    mkdir("site", 0755);
+    TempDirCwd::Write("page.tpl", "{{scores}}");
+  }
+  TempDirCwd dir_;
+};
+
+TEST_F(WebSettingsFile, GoodAndBadFilesWithTheNoticeForEach) {
+  struct Case {
+    const char* name;
+    const char* text;
+    WebSettings read;
+    const char* findings;
+  } cases[] = {
+      {"good, LF", "[web]\nhtml = site/scores.html\nfragment=site/top.inc.html\njson = scores.json\ntemplate = page.tpl\n",
+       {"site/scores.html", "site/top.inc.html", "scores.json", "page.tpl"}, ""},
+      {"good, CR LF, names in any case", "; the web\r\n[WEB]\r\nHtml = site/a.html\r\nJSON = b.json\r\n",
+       {"site/a.html", "", "b.json", ""}, ""},
+      {"a section twice is one", "[web]\nhtml = a.html\n[other]\nx = 1\n[Web]\njson = b.json\n",
+       {"a.html", "", "b.json", ""}, "ZEDEZU.INI line 3: unknown section [other]; its keys are left out.\n"},
+      {"a key twice keeps the later", "[web]\nhtml = a.html\nhtml = b.html\n", {"b.html", "", "", ""},
+       "ZEDEZU.INI line 3: [web] html is given again (first on line 2); the later value counts.\n"},
+      {"unknown key", "[web]\nhtm = a.html\njson = b.json\n", {"", "", "b.json", ""},
+       "ZEDEZU.INI line 2: unknown key \"htm\" in [web]; it is left out.\n"},
+      {"bad values",
+       "[web]\nhtml =\nfragment = site\njson = nowhere/s.json\ntemplate = missing.tpl\nhtml = site/ok.html\n",
+       {"site/ok.html", "", "", ""},
+       "ZEDEZU.INI line 2: [web] html: an empty path; the setting is left out.\n"
+       "ZEDEZU.INI line 3: [web] fragment: \"site\" is a folder, not a file; the setting is left out.\n"
+       "ZEDEZU.INI line 4: [web] json: the folder \"nowhere\" does not exist; the setting is left out.\n"
+       "ZEDEZU.INI line 5: [web] template: \"missing.tpl\" does not exist; the setting is left out.\n"
+       "ZEDEZU.INI line 6: [web] html is given again (first on line 2); the later value counts.\n"},
+      {"lines that are no setting", "html = a.html\n[web\nweb html\n[web]\n= x\n", {"", "", "", ""},
+       "ZEDEZU.INI line 1: \"html\" comes before any [section]; it is left out.\n"
+       "ZEDEZU.INI line 2: a section header must end in ']'; it is left out.\n"
+       "ZEDEZU.INI line 3: neither a [section] header nor a key = value line; it is left out.\n"
+       "ZEDEZU.INI line 5: no key before the '='; it is left out.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings read;
+    std::vector<std::string> findings;
+    ParseSettings(c.text, "ZEDEZU.INI", &read, &findings);
+    EXPECT_EQ(read.web.html, c.read.html);
+    EXPECT_EQ(read.web.fragment, c.read.fragment);
+    EXPECT_EQ(read.web.json, c.read.json);
+    EXPECT_EQ(read.web.templatePath, c.read.templatePath);
+    EXPECT_EQ(Joined(findings), c.findings);
+  }
+}
+
+// The kinds that other sections use: words from a list, folders, repeated
+// keys and a row's own check.
+std::vector<std::string> listed;
+std::string word;
+
+TEST(SettingKinds, WordsFoldersListsAndARowsOwnCheck) {
+  TempDirCwd dir;
+  mkdir("in", 0755);
+  TempDirCwd::Write("plain", "");
+  const std::vector<SettingRow> rows = {
+      {.section = "t", .key = "mode", .kind = SettingKind::kWord, .one = [](Settings&) { return &word; },
+       .words = "off|allow"},
+      {.section = "t", .key = "inbound", .kind = SettingKind::kFolder,
+       .many = [](Settings&) { return &listed; }},
+      {.section = "t", .key = "name", .kind = SettingKind::kText, .many = [](Settings&) { return &listed; },
+       .check = [](const std::string& v, std::string* why) {
+         if (v.size() <= 3) return true;
+         *why = "longer than 3";
+         return false;
+       }},
+  };
+  Settings read;
+  std::vector<std::string> findings;
+  ParseSettings("[T]\nmode = Allow\ninbound = in\ninbound = plain\ninbound = gone\ninbound = in\n"
+                "name = abc\nname = abcd\nname =\nmode = maybe\n",
+                "X.INI", rows, &read, &findings);
+  EXPECT_EQ(word, "allow");
+  EXPECT_EQ(listed, (std::vector<std::string>{"in", "in", "abc"}));
+  EXPECT_EQ(Joined(findings),
+            "X.INI line 4: [t] inbound: \"plain\" is not a folder; the setting is left out.\n"
+            "X.INI line 5: [t] inbound: the folder \"gone\" does not exist; the setting is left out.\n"
+            "X.INI line 8: [t] name: longer than 3; the setting is left out.\n"
+            "X.INI line 9: [t] name: no value; the setting is left out.\n"
+            "X.INI line 10: [t] mode is given again (first on line 2); the later value counts.\n"
+            "X.INI line 10: [t] mode: \"maybe\" is not one of off, allow; the setting is left out.\n");
+}
+
+// The file itself: optional, named by INI=, refused at once when it is no
+// regular file or too large.
+class SettingsFileOnDisk : public ::testing::Test {
+ protected:
+  ~SettingsFileOnDisk() override { doorConfig.settingsPath.clear(); }
+  std::string Load(const std::string& named, bool* found) {
+    doorConfig.settingsPath = named;
+    Settings read;
+    std::vector<std::string> findings;
+    LoadSettings(&read, &findings, found);
+    loaded_ = read;
+    return Joined(findings);
+  }
+  TempDirCwd dir_;
+  Settings loaded_;
+};
+
+TEST_F(SettingsFileOnDisk, WithoutTheFileNothingIsSetAndNothingSaid) {
+  bool found = true;
+  EXPECT_EQ(Load("", &found), "");
+  EXPECT_FALSE(found);
+}
+
+TEST_F(SettingsFileOnDisk, TheDefaultNameInAnyCaseAndANamedFileKeepingItsCase) {
+  bool found = false;
+  TempDirCwd::Write("zedezu.ini", "[web]\njson = a.json\n");
+  EXPECT_EQ(Load("", &found), "");
+  EXPECT_TRUE(found);
+  EXPECT_EQ(loaded_.web.json, "a.json");
+  mkdir("Conf", 0755);
+  TempDirCwd::Write("Conf/Door.ini", "[web]\nhtm = a.html\n");
+  EXPECT_EQ(Load("Conf/Door.ini", &found), "Conf/Door.ini line 2: unknown key \"htm\" in [web]; it is left out.\n");
+  EXPECT_EQ(loaded_.web.json, "");
+}
+
+TEST_F(SettingsFileOnDisk, RefusedFilesAreNamedWithTheReasonAndNeverWaitedOn) {
+  mkfifo("fifo.ini", 0644);
+  TempDirCwd::Write("big.ini", "[web]\n" + std::string(1024 * 1024, ';') + "\n");
+  symlink("/dev/zero", "ZEDEZU.INI");
+  struct Case {
+    const char* named;
+    const char* finding;
+  } cases[] = {
+      {"fifo.ini", "Settings file fifo.ini refused (cannot read fifo.ini: not a regular file); the door goes on without it.\n"},
+      {"", "Settings file ZEDEZU.INI refused (cannot read ZEDEZU.INI: not a regular file); the door goes on without it.\n"},
+      {"big.ini", "Settings file big.ini refused (cannot read big.ini: larger than 65536 bytes); the door goes on without it.\n"},
+      {"none.ini", "Settings file none.ini refused (cannot open none.ini: No such file or directory); the door goes on without it.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.named);
+    bool found = true;
+    EXPECT_EQ(Load(c.named, &found), c.finding);
+    EXPECT_FALSE(found);
+  }
+}
+
+}  // namespace
