@@ -7,7 +7,7 @@
 set -u
 packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev libclang-rt-14-dev python3 python3-pyte python3-pytest faketime tmux
-          util-linux groff-base inetutils-telnetd inetutils-telnet)
+          util-linux groff-base inetutils-telnetd inetutils-telnet strace)
 if [ "${1:-}" = "--packaging" ]; then
   packages=(cmake make g++ libncurses-dev git debhelper dpkg-dev lintian mandoc
             groff-base python3 python3-pyte ansilove)
