@@ -13,6 +13,7 @@
 #include "termio/notice.h"
 #include "game/game_state.h"
 #include "game/score_lock.h"
+#include "game/web_scores.h"
 
 ScoreRecords scoreRecords;
 
@@ -283,11 +284,42 @@ std::string HswContents() {
   return TextLine(p.name) + TextLine(p.scoreText) + NumberFileLine(p.nextRollDay);
 }
 
-// Replaces the files as one change (see devlib/file_set.h): a node killed
-// at any moment leaves the old set or, once the next change has replayed its
-// record, the new one.
+// Loads with the findings kept from the sysop: for the parts of the records
+// that a change does not touch but the web files show (the change's own
+// load has told of any damage, and the next scoreboard tells again).
+template <typename Load>
+void LoadQuietly(Load load) {
+  std::vector<std::string> ignored;
+  std::vector<std::string>* saved = checkFindings;
+  checkFindings = &ignored;
+  load();
+  checkFindings = saved;
+}
+
+// Replaces the files as one change (see devlib/file_set.h), together with the
+// web files of the settings made from scoreRecords, which hold the whole new
+// state: a node killed at any moment leaves the old set or, once the next
+// change has replayed its record, the new one. Web files that cannot be
+// written are a notice; the score files are replaced without them.
 bool ReplaceFiles(const FileContents& files, std::string* err) {
-  return ReplaceFileSet(files, kScoreRedoFile, err);
+  FileContents all = files;
+  std::vector<std::string> problems;
+  AddWebFiles(&all, &problems);
+  for (const std::string& problem : problems) ShowSysopNotice(problem);
+  if (all.size() == files.size()) return files.empty() || ReplaceFileSet(files, kScoreRedoFile, err);
+  std::string webErr;
+  if (ReplaceFileSet(all, kScoreRedoFile, &webErr)) return true;
+  if (!files.empty() && !ReplaceFileSet(files, kScoreRedoFile, err)) return false;
+  ShowSysopNotice("The web files were not written (" + webErr + ")");
+  return true;
+}
+
+// True when [web] names a file that is not there yet.
+bool WebFileMissing() {
+  for (const std::string& name : WebFileNames()) {
+    if (FileExists(name) == 0) return true;
+  }
+  return false;
 }
 
 // Run first under every hold of the lock: completes a change that a killed
@@ -295,12 +327,19 @@ bool ReplaceFiles(const FileContents& files, std::string* err) {
 void RecoverScoreFiles() {
   bool replayed = false;
   std::string err;
-  if (!ReplayFileSet(kScoreRedoFile, {kScoFile, kScrFile, kHscFile, kHswFile}, &replayed, &err)) {
+  std::vector<std::string> names = {kScoFile, kScrFile, kHscFile, kHswFile};
+  const std::vector<std::string> web = WebFileNames();
+  names.insert(names.end(), web.begin(), web.end());
+  if (!ReplayFileSet(kScoreRedoFile, names, &replayed, &err)) {
     ShowSysopNotice("An unfinished change of the score files could not be completed (" + err + ")");
   } else if (replayed) {
     ShowSysopNotice("An unfinished change of the score files was completed");
   }
   RemoveStaleTemporaries(".");
+  for (const std::string& name : web) {
+    std::string target, ignored;
+    if (WriteTarget(name, &target, &ignored)) RemoveStaleTemporaries(DirectoryOf(target), BaseNameOf(target));
+  }
 }
 
 // Takes the score lock for a change; false when it is not to be had.
@@ -320,6 +359,7 @@ std::string LockProblem(const ScoreLockHold& hold) {
 // files could not be written (the sysop has been told).
 bool RollUnderLock() {
   LoadTable();
+  if (!WebFileNames().empty()) LoadQuietly(LoadAllTimeHigh);
   PeriodHigh& p = scoreRecords.periodHigh;
   p.name = scoreRecords.table[1].name;
   p.scoreText = scoreRecords.table[1].scoreText;
@@ -335,6 +375,14 @@ bool RollUnderLock() {
 }
 
 }  // namespace
+
+bool IsPlaceholderEntry(const ScoreEntry& entry) {
+  return entry.name == kPlaceholderName && entry.scoreValue == 0;
+}
+
+bool IsPlaceholderHigh(const std::string& name, const std::string& scoreText) {
+  return name == kNewGameName && TextValue(scoreText) == 0;
+}
 
 void LoadScoreFiles() {
   LoadTable();
@@ -389,8 +437,12 @@ void CheckScorePeriod() {
   PeriodHigh& p = scoreRecords.periodHigh;
   if (LoadPeriodHigh() != FileState::kGood) {
     // A record rebuilt from today's date starts a period; it ends nothing.
+    if (!WebFileNames().empty()) LoadQuietly([] {
+      LoadTable();
+      LoadAllTimeHigh();
+    });
     std::string err;
-    if (!WriteFileAtomic(kHswFile, HswContents(), &err))
+    if (!ReplaceFiles({{kHswFile, HswContents()}}, &err))
       ShowSysopNotice("ZEDEZU.HSW could not be repaired (" + err + ")");
     return;
   }
@@ -401,7 +453,16 @@ void CheckScorePeriod() {
   }
   if (day <= 9 && p.nextRollDay == 30) {
     p.nextRollDay = 10;
-    RollUnderLock();
+    if (!RollUnderLock()) return;
+  }
+  // The web files are there from the first start that names them.
+  if (WebFileMissing()) {
+    LoadQuietly([] {
+      LoadTable();
+      LoadAllTimeHigh();
+    });
+    std::string err;
+    ReplaceFiles({}, &err);
   }
 }
 

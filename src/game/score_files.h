@@ -32,6 +32,11 @@ struct ScoreRecords {
 
 extern ScoreRecords scoreRecords;
 
+// An entry of the top ten that no caller made (the files start with ten),
+// and an all-time or previous period's high that nobody holds yet.
+bool IsPlaceholderEntry(const ScoreEntry& entry);
+bool IsPlaceholderHigh(const std::string& name, const std::string& scoreText);
+
 void LoadScoreFiles();
 // The set-up check: what loading the score files would tell the sysop, one
 // finding each (none when all four are sound), without telling it and
