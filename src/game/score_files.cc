@@ -32,7 +32,6 @@ constexpr char kZeroText[] = "0";
 
 constexpr int kTableSize = 10;
 
-ScoreEntry PlaceholderEntry() { return ScoreEntry{kPlaceholderName, kZeroText, 0}; }
 
 // "Leading blanks of every field are skipped."
 std::string SkipBlanks(const std::string& s) {
@@ -76,10 +75,8 @@ double NextRollDayFor(double day) {
   return next;
 }
 
-AllTimeHigh StartAllTimeHigh() { return AllTimeHigh{kNewGameName, kZeroText, TheClock().DateText()}; }
-PeriodHigh StartPeriodHigh() {
-  return PeriodHigh{kNewGameName, kZeroText, NextRollDayFor(gameShellState.dayOfMonth)};
-}
+AllTimeHigh StartAllTimeHigh() { return FreshAllTimeHigh(); }
+PeriodHigh StartPeriodHigh() { return FreshPeriodHigh(NextRollDayFor(gameShellState.dayOfMonth)); }
 
 void ResetTable() {
   for (int i = 1; i <= 11; ++i) scoreRecords.table[i] = PlaceholderEntry();
@@ -376,6 +373,12 @@ bool RollUnderLock() {
 
 }  // namespace
 
+ScoreEntry PlaceholderEntry() { return ScoreEntry{kPlaceholderName, kZeroText, 0}; }
+
+AllTimeHigh FreshAllTimeHigh() { return AllTimeHigh{kNewGameName, kZeroText, TheClock().DateText()}; }
+
+PeriodHigh FreshPeriodHigh(double rollDay) { return PeriodHigh{kNewGameName, kZeroText, rollDay}; }
+
 bool IsPlaceholderEntry(const ScoreEntry& entry) {
   return entry.name == kPlaceholderName && entry.scoreValue == 0;
 }
@@ -495,4 +498,30 @@ void RecordGameResult(const GameResult& result) {
   std::string err;
   if (!ReplaceFiles({{kScoFile, ScoContents()}, {kScrFile, ScrContents()}, {kHscFile, HscContents()}}, &err))
     ShowSysopNotice("The score files could not be written (" + err + "); " + what + " was not recorded");
+}
+
+bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err) {
+  ScoreLockHold hold(kScoFile);
+  if (!BeginChange(hold)) {
+    *err = LockProblem(hold);
+    return false;
+  }
+  *findings = ScoreFileFindings();
+  return true;
+}
+
+bool ChangeScoreFiles(const std::function<bool(std::string* err)>& change, std::string* err) {
+  ScoreLockHold hold(kScoFile);
+  if (!BeginChange(hold)) {
+    *err = LockProblem(hold);
+    return false;
+  }
+  LoadScoreFiles();
+  if (!change(err)) return false;
+  // ZEDEZU.SCO last, as when the files are created.
+  return ReplaceFiles({{kScrFile, ScrContents()},
+                       {kHscFile, HscContents()},
+                       {kHswFile, HswContents()},
+                       {kScoFile, ScoContents()}},
+                      err);
 }

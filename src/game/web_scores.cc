@@ -87,9 +87,12 @@ nlohmann::json Number(double value) {
   return value;
 }
 
-nlohmann::json HighJson(const ScoresView::High& high, bool withDate) {
+nlohmann::ordered_json HighJson(const ScoresView::High& high, bool withDate) {
   if (!high.set) return nullptr;
-  nlohmann::json out = {{"name", high.name}, {"score", Number(high.score)}, {"score_text", high.scoreText}};
+  nlohmann::ordered_json out;
+  out["name"] = high.name;
+  out["score"] = Number(high.score);
+  out["score_text"] = high.scoreText;
   if (withDate) out["date"] = high.date;
   return out;
 }
@@ -215,9 +218,14 @@ ScoresView CurrentScoresView() {
 }
 
 std::string ScoresJson(const ScoresView& view) {
-  nlohmann::json entries = nlohmann::json::array();
+  nlohmann::ordered_json entries = nlohmann::ordered_json::array();
   for (const ScoresView::Entry& e : view.entries) {
-    entries.push_back({{"rank", e.rank}, {"name", e.name}, {"score", Number(e.score)}, {"score_text", e.scoreText}});
+    nlohmann::ordered_json entry;
+    entry["rank"] = e.rank;
+    entry["name"] = e.name;
+    entry["score"] = Number(e.score);
+    entry["score_text"] = e.scoreText;
+    entries.push_back(entry);
   }
   nlohmann::ordered_json out;
   out["format"] = "zedezu-scores";
