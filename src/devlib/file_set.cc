@@ -37,19 +37,26 @@ bool RecordFor(const std::vector<PendingFile>& pending, std::string* record, std
 }
 
 // One line of a record: renames its temporary file over its target when the
-// line is sound and the temporary file is still there.
-void ReplayLine(const std::string& line, const std::vector<std::string>& names) {
+// line is sound and the temporary file is still there. False (with err) when
+// that rename fails: the record must stay for the next try.
+bool ReplayLine(const std::string& line, const std::vector<std::string>& names, std::string* err) {
   size_t tab = line.find(kSeparator);
-  if (tab == std::string::npos) return;
+  if (tab == std::string::npos) return true;
   std::string name = line.substr(0, tab), tempBase = line.substr(tab + 1);
-  if (std::find(names.begin(), names.end(), name) == names.end()) return;
-  std::string target, ignored;
-  if (!WriteTarget(name, &target, &ignored)) return;
-  if (!IsTemporaryFor(tempBase, BaseNameOf(target))) return;
+  if (std::find(names.begin(), names.end(), name) == names.end()) return true;
+  if (!IsTemporaryFor(tempBase, "")) return true;
+  std::string target;
+  if (!WriteTarget(name, &target, err)) return false;
+  if (!IsTemporaryFor(tempBase, BaseNameOf(target))) return true;
   std::string temp = DirectoryOf(target) + "/" + tempBase;
   struct stat st;
-  if (lstat(temp.c_str(), &st) == 0 && S_ISREG(st.st_mode) && rename(temp.c_str(), target.c_str()) == 0)
-    SyncDirectory(DirectoryOf(target));
+  if (lstat(temp.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return true;
+  if (rename(temp.c_str(), target.c_str()) != 0) {
+    *err = "cannot finish the change of " + name + ": " + std::strerror(errno);
+    return false;
+  }
+  SyncDirectory(DirectoryOf(target));
+  return true;
 }
 
 }  // namespace
@@ -97,7 +104,17 @@ bool ReplayFileSet(const std::string& redoName, const std::vector<std::string>& 
     *err = redoName + " is no record of an unfinished change; it was removed";
     return false;
   }
-  while (reader.ReadLine(&line)) ReplayLine(line, names);
+  // Every line is tried; one that fails keeps the record, and its temporary
+  // file, for the next holder of the lock.
+  bool done = true;
+  while (reader.ReadLine(&line)) {
+    std::string why;
+    if (!ReplayLine(line, names, &why) && done) {
+      done = false;
+      *err = why;
+    }
+  }
+  if (!done) return false;
   unlink(redoPath.c_str());
   SyncDirectory(DirectoryOf(redoPath));
   *replayed = true;

@@ -24,5 +24,7 @@ bool ReplaceFileSet(const FileContents& files, const std::string& redoName, std:
 // Completes the change a redo record left behind, then removes the record.
 // Only the names in `names` are touched. *replayed tells whether there was
 // one; false (with err) for a record that could not be read or carried out.
+// A record whose renames did not all succeed stays, with the temporary files
+// still to be renamed, so that the next replay tries them again.
 bool ReplayFileSet(const std::string& redoName, const std::vector<std::string>& names, bool* replayed,
                    std::string* err);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <string>
 
+#include "testsupport/file_faults.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -62,6 +65,32 @@ TEST(FileSet, ReplayFinishesARecordedChangeOfTheNamedFilesOnly) {
   EXPECT_EQ(err, "SET.RDO is no record of an unfinished change; it was removed");
   EXPECT_FALSE(TempDirCwd::Exists("SET.RDO"));
   EXPECT_EQ(TempDirCwd::Read("A"), "new a");
+}
+
+// A rename the directory refuses (no write permission) leaves the record and
+// its temporary file; once the directory takes it, the next replay finishes.
+TEST(FileSet, ReplayKeepsTheRecordOfARenameThatFails) {
+  TempDirCwd dir;
+  TempDirCwd::Write("B", "old b");
+  TempDirCwd::Write(".B.zedezu-Xy12ab", "new b");
+  TempDirCwd::Write("SET.RDO", "ZEDEZU REDO 1\r\nB\t.B.zedezu-Xy12ab\r\n");
+  chmod(".", 0555);
+  bool replayed = false;
+  std::string err;
+  {
+    Unprivileged nobody;
+    EXPECT_FALSE(ReplayFileSet("SET.RDO", {"B"}, &replayed, &err));
+  }
+  chmod(".", 0700);
+  EXPECT_EQ(err, "cannot finish the change of B: Permission denied");
+  EXPECT_TRUE(TempDirCwd::Exists("SET.RDO"));
+  EXPECT_EQ(TempDirCwd::Read("B"), "old b");
+  EXPECT_TRUE(TempDirCwd::Exists(".B.zedezu-Xy12ab"));
+
+  ASSERT_TRUE(ReplayFileSet("SET.RDO", {"B"}, &replayed, &err)) << err;
+  EXPECT_TRUE(replayed);
+  EXPECT_EQ(TempDirCwd::Read("B"), "new b");
+  EXPECT_FALSE(TempDirCwd::Exists("SET.RDO"));
 }
 
 }  // namespace

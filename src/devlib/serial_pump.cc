@@ -55,9 +55,11 @@ void HangUp(Channel& c) {
   UpdateModemStatus(c);
 }
 
-bool IsHangupErrno(int e) {
-  return e == EIO || e == ECONNRESET || e == EPIPE || e == ENOTCONN || e == EBADF || e == ENXIO;
-}
+// A line error is either a moment without room or bytes (tried again at the
+// next wake-up) or the end of the line: a descriptor that fails for good
+// (a full disk behind standard output, a socket with no peer) would otherwise
+// poll ready for ever and the pump spin on it.
+bool IsRetryErrno(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR; }
 
 // A serial device overruns as a UART does when the ring is full; any other
 // line (a socket, a pty, a pipe) is read only as far as the ring has room,
@@ -124,7 +126,7 @@ ssize_t WriteLine(Channel& c, const void* data, size_t size, double now) {
     n = LineWrite(c.line, data, size);
   } while (n < 0 && errno == EINTR);
   if (n < 0) {
-    if (IsHangupErrno(errno)) HangUp(c);
+    if (!IsRetryErrno(errno)) HangUp(c);
     return -1;
   }
   if (c.pacingTicks > 0) c.pacingUntil = now + c.pacingTicks / kTicksPerSecond;
@@ -143,7 +145,7 @@ void Receive(Channel& c) {
     }
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (IsHangupErrno(errno)) HangUp(c);
+      if (!IsRetryErrno(errno)) HangUp(c);
       return;
     }
     if (c.line.telnet != kLineTelnetOff) n = DecodeTelnet(c, buf, n);

@@ -7,8 +7,6 @@
 #include "devlib/clock.h"
 #include "devlib/cp437.h"
 #include "termio/file_util.h"
-#include "termio/input.h"
-#include "termio/status_line.h"
 #include "game/colours.h"
 
 namespace {
@@ -80,26 +78,6 @@ HiddenCode DrawHiddenCode() {
     code.peg[static_cast<size_t>(position)] = n;
   }
   return code;
-}
-
-int ReadPeg(double monotonicDeadline) {
-  for (;;) {
-    // The caller's time runs out at a peg prompt as anywhere else: the wait
-    // stops now and then to look at it.
-    double check = TheClock().MonotonicSeconds() + kTimeCheckSeconds;
-    std::string key =
-        WaitKey(monotonicDeadline < 0 ? check : std::min(monotonicDeadline, check));
-    if (key.empty()) {
-      if (monotonicDeadline >= 0 && TheClock().MonotonicSeconds() >= monotonicDeadline)
-        return kPegTimedOut;
-      CheckTimeLeft();
-      DrawStatusLine();
-      continue;
-    }
-    if (key.size() == 1 && key[0] == kQuitKey) return kPegQuit;
-    int colour = KeyToColour(key);
-    if (colour != 0) return colour;
-  }
 }
 
 bool HasDuplicateColours(const Guess& guess) {

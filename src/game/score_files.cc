@@ -321,28 +321,24 @@ bool WebFileMissing() {
 
 // Run first under every hold of the lock: completes a change that a killed
 // node left unfinished and removes the temporary files of killed writes.
-void RecoverScoreFiles() {
+// False (with why) when the change could not be completed: its record and
+// temporary files stay for the next hold, and nothing may change meanwhile.
+bool RecoverScoreFiles(std::string* why) {
   bool replayed = false;
   std::string err;
   std::vector<std::string> names = {kScoFile, kScrFile, kHscFile, kHswFile};
   const std::vector<std::string> web = WebFileNames();
   names.insert(names.end(), web.begin(), web.end());
   if (!ReplayFileSet(kScoreRedoFile, names, &replayed, &err)) {
-    ShowSysopNotice("An unfinished change of the score files could not be completed (" + err + ")");
-  } else if (replayed) {
-    ShowSysopNotice("An unfinished change of the score files was completed");
+    *why = "an unfinished change of the score files could not be completed (" + err + ")";
+    return false;
   }
+  if (replayed) ShowSysopNotice("An unfinished change of the score files was completed");
   RemoveStaleTemporaries(".");
   for (const std::string& name : web) {
     std::string target, ignored;
     if (WriteTarget(name, &target, &ignored)) RemoveStaleTemporaries(DirectoryOf(target), BaseNameOf(target));
   }
-}
-
-// Takes the score lock for a change; false when it is not to be had.
-bool BeginChange(const ScoreLockHold& hold) {
-  if (!hold.held()) return false;
-  RecoverScoreFiles();
   return true;
 }
 
@@ -350,6 +346,16 @@ bool BeginChange(const ScoreLockHold& hold) {
 std::string LockProblem(const ScoreLockHold& hold) {
   if (hold.contended()) return "the lock " + std::string(kScoreLockFile) + " is held (" + hold.error() + ")";
   return "the score lock could not be taken (" + hold.error() + ")";
+}
+
+// Takes the score lock for a change; false (with why) when it is not to be
+// had or an earlier change is still unfinished.
+bool BeginChange(const ScoreLockHold& hold, std::string* why) {
+  if (!hold.held()) {
+    *why = LockProblem(hold);
+    return false;
+  }
+  return RecoverScoreFiles(why);
 }
 
 // The period roll itself; the lock is held by the caller. False when the
@@ -407,8 +413,9 @@ std::vector<std::string> ScoreFileFindings() {
 
 void CreateScoreFiles() {
   ScoreLockHold hold(kScoFile);
-  if (!BeginChange(hold)) {
-    ShowSysopNotice("The score files could not be created: " + LockProblem(hold));
+  std::string why;
+  if (!BeginChange(hold, &why)) {
+    ShowSysopNotice("The score files could not be created: " + why);
     return;
   }
   // Another node that started at the same moment may have created them while
@@ -432,8 +439,9 @@ void CreateScoreFiles() {
 
 void CheckScorePeriod() {
   ScoreLockHold hold(kScoFile);
-  if (!BeginChange(hold)) {
-    ShowSysopNotice("The score period was not checked: " + LockProblem(hold));
+  std::string why;
+  if (!BeginChange(hold, &why)) {
+    ShowSysopNotice("The score period was not checked: " + why);
     return;
   }
   const double day = gameShellState.dayOfMonth;
@@ -471,8 +479,9 @@ void CheckScorePeriod() {
 
 void RollScorePeriod() {
   ScoreLockHold hold(kScoFile);
-  if (!BeginChange(hold)) {
-    ShowSysopNotice("The score period was not ended: " + LockProblem(hold));
+  std::string why;
+  if (!BeginChange(hold, &why)) {
+    ShowSysopNotice("The score period was not ended: " + why);
     return;
   }
   RollUnderLock();
@@ -481,10 +490,15 @@ void RollScorePeriod() {
 void RecordGameResult(const GameResult& result) {
   const std::string what = BlankControls(result.userName) + "'s score of" + NumberText(result.finalScore);
   ScoreLockHold hold(kScoFile);
-  if (!BeginChange(hold)) {
-    ShowSysopNotice((hold.contended() ? "The score files are locked by another node ("
-                                      : "The score files could not be locked (") +
-                    hold.error() + "); " + what + " was not recorded");
+  std::string why;
+  if (!BeginChange(hold, &why)) {
+    if (hold.held()) {
+      why = "The score files were not changed: " + why;
+    } else {
+      why = (hold.contended() ? "The score files are locked by another node ("
+                              : "The score files could not be locked (") + hold.error() + ")";
+    }
+    ShowSysopNotice(why + "; " + what + " was not recorded");
     return;
   }
   LoadScoreFiles();
@@ -502,20 +516,14 @@ void RecordGameResult(const GameResult& result) {
 
 bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err) {
   ScoreLockHold hold(kScoFile);
-  if (!BeginChange(hold)) {
-    *err = LockProblem(hold);
-    return false;
-  }
+  if (!BeginChange(hold, err)) return false;
   *findings = ScoreFileFindings();
   return true;
 }
 
 bool ChangeScoreFiles(const std::function<bool(std::string* err)>& change, std::string* err) {
   ScoreLockHold hold(kScoFile);
-  if (!BeginChange(hold)) {
-    *err = LockProblem(hold);
-    return false;
-  }
+  if (!BeginChange(hold, err)) return false;
   LoadScoreFiles();
   if (!change(err)) return false;
   // ZEDEZU.SCO last, as when the files are created.

@@ -316,6 +316,31 @@ TEST_F(ScoreFilesTest, AResultThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
   EXPECT_EQ(LoadedNames()[0], "N1");
 }
 
+// An unfinished change that cannot be completed stops every change: its
+// record and temporary files stay until the next hold of the lock can finish.
+TEST_F(ScoreFilesTest, AnUnfinishedChangeThatCannotBeCompletedIsKeptAndTriedAgain) {
+  PutTable(FullTable());
+  PutHighs();
+  fs::remove("ZEDEZU.SCR");
+  fs::create_directory("ZEDEZU.SCR");
+  Put(".ZEDEZU.SCR.zedezu-Ab12cd", Placeholders(1));
+  Put(".ZEDEZU.HSC.zedezu-Ab12cd", Lines({"ZED", "6000", "01-03-2025"}));
+  Put("ZEDEZU.RDO", "ZEDEZU REDO 1\r\nZEDEZU.HSC\t.ZEDEZU.HSC.zedezu-Ab12cd\r\n"
+                    "ZEDEZU.SCR\t.ZEDEZU.SCR.zedezu-Ab12cd\r\n");
+  std::string told = Notices([] { RecordGameResult(Result("NEW", 900, " 900")); });
+  EXPECT_EQ(told,
+            "zedezu: The score files were not changed: an unfinished change of the score files could not be "
+            "completed (cannot write ZEDEZU.SCR: Is a directory); NEW's score of 900 was not recorded\n");
+  EXPECT_TRUE(TempDirCwd::Exists("ZEDEZU.RDO"));
+  EXPECT_TRUE(TempDirCwd::Exists(".ZEDEZU.SCR.zedezu-Ab12cd"));
+  EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"ZED", "6000", "01-03-2025"}));
+
+  fs::remove("ZEDEZU.SCR");
+  RecordGameResult(Result("NEW", 5000, "5000"));
+  EXPECT_FALSE(TempDirCwd::Exists("ZEDEZU.RDO"));
+  EXPECT_EQ(LoadedNames()[0], "NEW");
+}
+
 TEST_F(ScoreFilesTest, AHeldLockIsWaitedForThenTheResultIsDroppedWithANotice) {
   CreateScoreFiles();
   const std::string before = Slurp("ZEDEZU.SCR");
