@@ -53,6 +53,15 @@ bool TakeSettings(const std::string& w, OptionWords*, std::string* err) {
   return true;
 }
 
+bool TakeLog(const std::string& w, OptionWords* words, std::string* err) {
+  if (w.size() == 4) {
+    *err = "LOG= names no file!";
+    return false;
+  }
+  words->logPath = ValueOf(w, "LOG=");
+  return true;
+}
+
 bool TakeStdio(const std::string&, OptionWords* words, std::string*) {
   words->lines.push_back("stdio");
   return true;
@@ -125,6 +134,7 @@ bool TakeUtf8(const std::string&, OptionWords* words, std::string*) { return wor
 const std::vector<OptionRow> kTable = {
     {"DROP=", OptionMatch::kValued, false, TakeDrop},
     {"INI=", OptionMatch::kValued, false, TakeSettings},
+    {"LOG=", OptionMatch::kValued, false, TakeLog},
     {"STDIO", OptionMatch::kWord, true, TakeStdio},
     {"SOCKET=", OptionMatch::kValued, true, TakeSocket},
     {"CONNECT=", OptionMatch::kValued, true, TakeConnect},

@@ -109,12 +109,19 @@ void ApplyNetwork(bool networkWord) {
   if (networkWord) doorConfig.networkMode = 1;
 }
 
+// LOG=path: the sysop's notices from now on, or standard error as before
+// with a word on why.
+void OpenSysopLog() {
+  std::string err;
+  if (!doorConfig.logPath.empty() && !SetLogFile(doorConfig.logPath, &err))
+    doorConfig.optionNotices.push_back(err + "; notices go to standard error");
+}
+
 // What the start-up has to tell the sysop about the command line: on the
 // local screen (or standard error) and in ERROR.LOG.
 void TellOptionNotices() {
   for (const std::string& notice : doorConfig.optionNotices) {
-    ShowSysopNotice(notice);
-    AppendErrorLog(ErrorLogHeaderNow(), notice);
+    ShowLoggedNotice(notice, ErrorLogHeaderNow());
   }
 }
 
@@ -176,6 +183,7 @@ bool ApplyCommandLineOptions(std::string rest, std::string written, std::string*
     doorConfig.lineOption.clear();
     doorConfig.misspelledLine.clear();
   }
+  doorConfig.logPath = words.logPath;
   ApplyNetwork(words.network);
   ApplyCharset(words);
   return true;
@@ -236,6 +244,7 @@ void StartDoor() {
     ConsoleLine(err, 12);
     EndStartup();
   }
+  OpenSysopLog();
   ChooseLineBeforeTheConsole();
 
   SessionDefaults();

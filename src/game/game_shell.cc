@@ -16,6 +16,7 @@
 #include "termio/key_wait.h"
 #include "termio/notice.h"
 #include "termio/output.h"
+#include "termio/plain_text.h"
 #include "termio/status_line.h"
 #include "door/close_door.h"
 #include "door/start_door.h"
@@ -24,6 +25,7 @@
 #include "game/games_limit.h"
 #include "game/hidden_code.h"
 #include "game/play_game.h"
+#include "game/play_mode.h"
 #include "game/program_options.h"
 #include "game/score_files.h"
 #include "game/settings_file.h"
@@ -54,15 +56,28 @@ constexpr std::array<DispatchRow, 4> kDispatch = {{
      ShellPoint::kQuitWithBulletins},
 }};
 
+// The switch between the board and plain text answers at every prompt; the
+// prompt is shown again after it.
 ShellPoint SelectPrompt(ShellPrompt prompt) {
-  NewLines(1);
-  PrintText("@X6F SELECT: <S>coreboard..<P>lay..<Q>uit @X07", 0);
-  return DispatchKey(prompt, WaitMenuKey());
+  for (;;) {
+    NewLines(1);
+    const std::string choices = SwitchKeyChoice("..");
+    PrintText("@X6F SELECT: <S>coreboard..<P>lay.." + choices + "<Q>uit @X07", 0);
+    const std::string key = WaitMenuKey();
+    if (!SwitchPlayMode(key)) return DispatchKey(prompt, key);
+  }
 }
 
 ShellPoint MainMenu() {
-  PrintText("@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <Q>uit... @X0B", 0);
-  return DispatchKey(ShellPrompt::kMainMenu, WaitMenuKey());
+  for (;;) {
+    const std::string choice = SwitchKeyChoice(" or ");
+    const std::string prompt =
+        choice.empty() ? "@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <Q>uit... @X0B"
+                       : "@X0E Menu Options: <I>nstructions, <P>lay, <S>coreboard, " + choice + "<Q>uit... @X0B";
+    PrintText(prompt, 0);
+    const std::string key = WaitMenuKey();
+    if (!SwitchPlayMode(key)) return DispatchKey(ShellPrompt::kMainMenu, key);
+  }
 }
 
 [[noreturn]] void Closing() {
@@ -71,7 +86,8 @@ ShellPoint MainMenu() {
 }
 
 void SetKitVariables() {
-  callerInfo.ansi = 1;
+  // A caller who plays in plain text keeps the board's no-ANSI flag.
+  if (!PlainText()) callerInfo.ansi = 1;
   inputState.upperCaseInput = 1;
   doorConfig.networkMode = 0;
   callerInfo.pageBell = 0;
@@ -83,8 +99,7 @@ void SetKitVariables() {
 
 void ReportConfigProblems(const std::vector<std::string>& problems) {
   for (const std::string& p : problems) {
-    ShowSysopNotice(p);
-    LogGameError(p);
+    ShowLoggedNotice(p, gameShellState.errorLogHeader);
   }
 }
 
@@ -155,9 +170,17 @@ void GameShellAfterStartDoor() {
   kitTexts.doorVersion = kDoorVersion;
   std::vector<std::string> configProblems;
   ReadGameConfig(ConfigFile(), gameConfig, &configProblems);
+  // The settings come before the ANSI test: they say whether a caller
+  // without ANSI may play in plain text.
+  std::vector<std::string> settingsFindings;
+  LoadSettings(&settings, &settingsFindings);
+  gameConfig.play = PlayOptionsOf(settings.play);
+  // A caller without ANSI who may play in plain text gets plain text from
+  // the first clear on.
+  const bool turnedAway = callerInfo.ansi == 0 && !StartPlainPlay();
   ClearScreen();
   ConfigFile().Close();
-  if (callerInfo.ansi == 0) {
+  if (turnedAway) {
     ShowAnsiRequired();
     Closing();
   }
@@ -166,8 +189,6 @@ void GameShellAfterStartDoor() {
   gameShellState.dayOfMonth = TextValue(date.substr(3, 2));
   gameShellState.errorLogHeader = BuildErrorLogHeader(date, TheClock().TimeText(), callerInfo.userName);
   ReportConfigProblems(configProblems);
-  std::vector<std::string> settingsFindings;
-  LoadSettings(&settings, &settingsFindings);
   ReportConfigProblems(settingsFindings);
   gameConfig.gamesPerRun = BoundGamesPerRun(gameConfig.gamesPerRun);
   std::string missing;

@@ -33,6 +33,7 @@ const char* const kHelp =
     "                        the caller's line: standard input and output, an\n"
     "                        inherited descriptor, or a connection the door makes\n"
     "  TELNET, RAW           speak telnet on that line, or never\n"
+    "  LOG=path              the sysop's notices to this file, not standard error\n"
     "\n"
     "The caller's line: ZEDEZU_COM<n>=/dev/ttyS0 | fd:N | fd:R,W | stdio names\n"
     "port n (COM1-COM4 default to /dev/ttyS0-3). The door ends with status 0.\n"
