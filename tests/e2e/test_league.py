@@ -217,3 +217,20 @@ def test_a_mailer_killed_in_the_middle_of_a_session_loses_nothing(league):
     took = coord.zedezu("--league-in", "ZEDEZU.CFG")
     assert "1 results from 1:1/2, 1 new" in took.stdout, (took.stdout, took.stderr)
     assert not packet.exists()
+
+
+def test_the_set_up_check_knows_the_league(league):
+    (coord, a, _), _ = league
+    report = a.zedezu("--check", "ZEDEZU.CFG", check=False).stdout
+    for line in ("ok       [league] QZL: this board is 1:1/2, BOARD A",
+                 "ok       [league] outbound out exists and takes writes",
+                 "ok       [league] inbound in-insecure exists and takes writes",
+                 "ok       [league] key ZEDEZU.KEY is private",
+                 "ok       [league] this board is a member; the roster has 1 member line, the coordinator 1:1/1"):
+        assert line in report, report
+    os.chmod(a.path / "ZEDEZU.KEY", 0o644)
+    (a.path / "in-insecure").rmdir()
+    report = a.zedezu("--check", "ZEDEZU.CFG", check=False).stdout
+    assert "warning  [league] the key file ZEDEZU.KEY may be read by others (mode 644)" in report, report
+    assert '[league] inbound: the folder "in-insecure" does not exist' in report, report
+    assert "The door can run." in report
