@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "game/game_shell.h"
 #include "game/game_state.h"
 #include "game/hidden_code.h"
+#include "game/play_game.h"
+#include "game/score_files.h"
 #include "game/logo.h"
 #include "game/settings_file.h"
 #include "testsupport/session.h"
@@ -117,7 +120,11 @@ TEST_F(PlainRun, AWonGameIsOneLinePerPegAndOneLinePerTry) {
       "SysOp's Choice: Blue Cyan Green Orange. Score: 3600.",
   })) << got;
   EXPECT_EQ(TempDirCwd::Read("ZEDEZU.SCO").substr(0, 8), " 3600 \r\n");
-  EXPECT_EQ(callerInfo.ansi, 0);  // what the drop file said goes back to it
+  EXPECT_EQ(callerInfo.ansi, 0);
+  // The sysop's screen shows the same lines.
+  std::string local;
+  for (int row = 1; row <= 23; ++row) local += session_.ScreenRow(row) + "\n";
+  EXPECT_NE(local.find("SysOp's Choice: Blue Cyan Green Orange. Score: 3600."), std::string::npos) << local;  // what the drop file said goes back to it
 }
 
 TEST_F(PlainRun, TriesThatTimeOutKeepTheirPegsInTheLineAndALostGameScoresNothing) {
@@ -132,6 +139,40 @@ TEST_F(PlainRun, TriesThatTimeOutKeepTheirPegsInTheLineAndALostGameScoresNothing
       "SysOp's Choice: Blue Cyan Green Orange. SYSOP WINS!!!",
   })) << got;
   EXPECT_EQ(TempDirCwd::Read("ZEDEZU.SCO").substr(0, 5), " 0 \r\n");
+}
+
+// One game of the given keys against Blue, Cyan, Green, Orange, on the board
+// or in plain text: the score it recorded.
+double RecordedScore(const std::string& keys, bool plain) {
+  TestSession session(/*remote=*/true);
+  TempDirCwd dir;
+  GameShellResetForTests();
+  gameConfig.gamesPerRun = 3;
+  gameShellState.dayOfMonth = 22;
+  CreateScoreFiles();
+  std::vector<int> code = {1, 3, 2, 6};
+  SetColourSourceForTests([code, n = size_t{0}]() mutable { return code[n++ % 4]; });
+  SetPlainText(plain);
+  session.CallerSends(keys);
+  EXPECT_EQ(PlayGame(), GameEnd::kRecorded);
+  LoadScoreFiles();
+  const double score = scoreRecords.table[1].scoreValue;
+  GameShellResetForTests();
+  return score;
+}
+
+TEST(PlainAndBoard, TheSameGuessesScoreTheSame) {
+  const std::string games[] = {
+      "bcgo",                                        // 5000 on the first try
+      "rvsw" "BBGR" "CGOB" "BCOY" "bcgo",            // partial points, then solved
+      "CGOB" "BCGY" "BCYO" "BYGO" "RVSW" "RVSW" "RVSW" "RVSW" "RVSW" "BCGO",  // on try 10
+      "CGOB" "BCGY" "RVSW" "RVSW" "RVSW" "RVSW" "RVSW" "RVSW" "RVSW" "RVSW",  // lost
+  };
+  const double expected[] = {5000, 3325, 1500, 0};
+  for (size_t g = 0; g < std::size(games); ++g) {
+    EXPECT_EQ(RecordedScore(games[g], false), expected[g]) << games[g];
+    EXPECT_EQ(RecordedScore(games[g], true), expected[g]) << games[g];
+  }
 }
 
 // A caller without ANSI, unless the test says otherwise; `from` is the text
