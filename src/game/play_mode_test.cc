@@ -62,7 +62,7 @@ class PlainRun : public ::testing::Test {
   void Games(const std::string& games) { ConfigFile().OpenText(games + "\r\nBULL.TXT\r\nBULLC.TXT\r\n"); }
 
   std::string Run(const std::string& keys, bool allow = true) {
-    if (allow) TempDirCwd::Write("ZEDEZU.INI", "[Play]\r\nplain = allow\r\n");
+    if (allow && !TempDirCwd::Exists("ZEDEZU.INI")) TempDirCwd::Write("ZEDEZU.INI", "[Play]\r\nplain = allow\r\n");
     session_.CallerSends(keys);
     int code = -1;
     EXPECT_TRUE(EndsSession([] { GameShellAfterStartDoor(); }, &code));
@@ -90,6 +90,14 @@ class PlainRun : public ::testing::Test {
       ++at;
     }
     return true;
+  }
+
+  // Plain play allowed, and a league.
+  static void WriteLeagueSettings() {
+    TempDirCwd::Write("ZEDEZU.INI",
+                      "[play]\nplain = allow\n[league]\nname = QZL\naddress = 1:1/2\nboard = HERE\n"
+                      "coordinator = 1:1/1\noutbound = .\ninbound = .\n"
+                      "member = 1:1/1 s4vJJu2LBZ16TZJCUn3GzGV4hsj4lLwO8Du6zgvs9aE= COORD\n");
   }
 
   TempDirCwd dir_;
@@ -183,6 +191,7 @@ struct Screens {
   const char* games;
   std::string keys;
   const char* from;
+  bool league = false;
 };
 
 class EveryPlainScreen : public PlainRun, public ::testing::WithParamInterface<Screens> {
@@ -192,6 +201,7 @@ class EveryPlainScreen : public PlainRun, public ::testing::WithParamInterface<S
 
 TEST_P(EveryPlainScreen, SendsOnlyPrintableAsciiInLinesOfAtMost79) {
   const Screens& s = GetParam();
+  if (s.league) WriteLeagueSettings();
   // Instructions of several pages, in colour, with block characters, a clear
   // and a line longer than the screen.
   std::string ins = "@CLS@";
@@ -223,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
         Screens{"WonGameScoreboardBulletins", false, "3", "Prvsw?BBGRbcgoSqx", ""},
         Screens{"GamesLimit", false, "1", "PbcgoPx", ""},
         Screens{"TimeWarningsAndTimeUp", false, "3", "PBC", ""},
-        Screens{"SwitchedFromTheBoard", true, "3", "TPbcgo?SiYqx", "Plain text from now on"}),
+        Screens{"SwitchedFromTheBoard", true, "3", "TPbcgo?SiYqx", "Plain text from now on"},
+        Screens{"WithTheLeague", true, "3", "TLPbcgoLqx", "Plain text from now on", true}),
     [](const ::testing::TestParamInfo<Screens>& p) { return std::string(p.param.name); });
 
 TEST_F(PlainRun, WithoutPlainPlayACallerWithoutAnsiIsTurnedAwayAsBefore) {
@@ -256,16 +267,26 @@ TEST_F(AnsiPlainRun, TheSwitchKeyIsNamedAndTakenOnlyWhenPlainPlayIsAllowed) {
   EXPECT_EQ(got.find("<T>"), std::string::npos);
 }
 
+TEST_F(AnsiPlainRun, WithTheLeagueTooTheMenuKeepsToOneLine) {
+  WriteLeagueSettings();
+  const std::string got = Run("TTqx");
+  EXPECT_TRUE(LinesInOrder(VisibleText(got), {
+      " Menu: <I>nstructions, <P>lay, <S>coreboard, <L>eague, <T>ext only, <Q>uit... ",
+      " Plain text from now on; T brings the colour board back.",
+      " Menu: <I>nstructions, <P>lay, <S>coreboard, <L>eague, <T> colour, <Q>uit... ",
+  })) << got;
+}
+
 TEST_F(AnsiPlainRun, ACallerWithAnsiSwitchesToPlainAndBack) {
   std::string got = Run("T" "P" "bcgo" "T" "S" "qx");
-  EXPECT_NE(got.find(" Menu Options: <I>nstructions, <P>lay, <S>coreboard, <T>ext only or <Q>uit... "),
+  EXPECT_NE(got.find(" Menu Options: <I>nstructions, <P>lay, <S>coreboard, <T>ext only, <Q>uit... "),
             std::string::npos);
   const size_t plain = got.find(" Plain text from now on; T brings the colour board back.\r\n");
   const size_t board = got.find(" The colour board from now on.");
   ASSERT_NE(plain, std::string::npos);
   ASSERT_NE(board, std::string::npos);
   EXPECT_TRUE(LinesInOrder(got.substr(plain), {
-      " Menu Options: <I>nstructions, <P>lay, <S>coreboard, <T> colour or <Q>uit... ",
+      " Menu Options: <I>nstructions, <P>lay, <S>coreboard, <T> colour, <Q>uit... ",
       "Try 1: Blue Cyan Green Orange: 4 placed, 0 colour only. Score 5000.",
       " SELECT: <S>coreboard..<P>lay..<T> colour..<Q>uit ",
   })) << got;
