@@ -112,8 +112,7 @@ ShellPoint DispatchKey(ShellPrompt prompt, const std::string& key) {
 std::string WaitMenuKey() {
   double idleDeadline = TheClock().MonotonicSeconds() + inputState.keyboardTimeout;
   for (;;) {
-    double now = TheClock().MonotonicSeconds();
-    std::string key = WaitKey(std::min(idleDeadline, now + kTimeCheckSeconds));
+    std::string key = WaitKey(std::min(idleDeadline, NextMinuteBoundary()));
     // The sysop's function keys work at the menus as they do at the kit's
     // prompts; they are not menu choices.
     if (key.size() == 2 && key[0] == '\0') {

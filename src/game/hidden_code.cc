@@ -85,15 +85,16 @@ HiddenCode DrawHiddenCode() {
 int ReadPeg(double monotonicDeadline) {
   for (;;) {
     // The caller's time runs out at a peg prompt as anywhere else: the wait
-    // stops now and then to look at it.
-    double check = TheClock().MonotonicSeconds() + kTimeCheckSeconds;
+    // stops at each minute boundary, when the minutes left change, to look
+    // at it.
+    double check = NextMinuteBoundary();
     std::string key =
         WaitKey(monotonicDeadline < 0 ? check : std::min(monotonicDeadline, check));
     if (key.empty()) {
-      if (monotonicDeadline >= 0 && TheClock().MonotonicSeconds() >= monotonicDeadline)
-        return kPegTimedOut;
       CheckTimeLeft();
       DrawStatusLine();
+      if (monotonicDeadline >= 0 && TheClock().MonotonicSeconds() >= monotonicDeadline)
+        return kPegTimedOut;
       continue;
     }
     if (key.size() == 1 && key[0] == kQuitKey) return kPegQuit;

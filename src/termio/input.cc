@@ -40,14 +40,6 @@ void ShowPrompt(const std::string& prompt, int lineEnds, int colour) {
   if (!inputState.inputBuffer.empty()) EchoKey(inputState.inputBuffer);
 }
 
-// Monotonic moment of the next minute boundary of the time of day, when the
-// status line's clock changes.
-double NextMinuteBoundary() {
-  double intoMinute = std::fmod(TheClock().SecondsSinceMidnight(), 60.0);
-  if (intoMinute < 0) intoMinute += 60.0;
-  return TheClock().MonotonicSeconds() + (60.0 - intoMinute);
-}
-
 int CursorColumn() {
   int row = 0, col = 0, result = 0;
   WinGetCursor(doorConfig.currentWindow, row, col, result);
@@ -93,6 +85,12 @@ void EraseLastChar(std::string& text) {
   const std::string erase = "\b \b";
   LocalPrint(erase, 0);
   SendRemote(erase);
+}
+
+double NextMinuteBoundary() {
+  double intoMinute = std::fmod(TheClock().SecondsSinceMidnight(), 60.0);
+  if (intoMinute < 0) intoMinute += 60.0;
+  return TheClock().MonotonicSeconds() + (60.0 - intoMinute);
 }
 
 double FullAllowance() { return TheClock().MonotonicSeconds() + inputState.keyboardTimeout; }

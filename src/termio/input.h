@@ -12,6 +12,9 @@ void GetInput(const std::string& prompt, int lineEnds, int maxLength, int colour
 // The inactivity deadline a wait for the caller starts with, and that every
 // key moves forward: now plus the keyboard limit, on the monotonic clock.
 double FullAllowance();
+// Monotonic moment of the next minute boundary of the time of day, when the
+// status line's clock changes and the caller's minutes left may run out.
+double NextMinuteBoundary();
 // The time checks of every wait for the caller: the minutes left, the time
 // warnings, and the end of the session once the monotonic inactivity deadline
 // has passed.
@@ -19,7 +22,5 @@ void CheckCallerTime(double inactivityDeadline);
 // The time part of it alone, for waits that keep no inactivity limit of their
 // own (a peg prompt has its try limit instead).
 void CheckTimeLeft();
-// How often a wait for a key stops to look at the caller's time.
-constexpr double kTimeCheckSeconds = 15;
 void EchoKey(const std::string& key);
 void EraseLastChar(std::string& text);
