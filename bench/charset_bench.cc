@@ -9,7 +9,7 @@
 #include "devlib/clock.h"
 #include "devlib/idle.h"
 #include "termio/charset.h"
-#include "termio/input.h"
+#include "termio/key_wait.h"
 #include "testsupport/session.h"
 
 namespace {

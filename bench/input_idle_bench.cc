@@ -14,6 +14,7 @@
 #include "records/caller_info.h"
 #include "records/kit_state.h"
 #include "termio/input.h"
+#include "termio/key_wait.h"
 #include "testsupport/session.h"
 
 namespace {

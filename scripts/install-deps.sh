@@ -6,10 +6,10 @@
 # lint and the screenshots need instead (make deb, make screenshots).
 set -u
 packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev
-          libncurses-dev libclang-rt-14-dev python3 python3-pyte python3-pytest faketime tmux
-          util-linux groff-base inetutils-telnetd inetutils-telnet)
+          libncurses-dev nlohmann-json3-dev libclang-rt-14-dev python3 python3-pyte python3-pytest
+          faketime tmux util-linux groff-base inetutils-telnetd inetutils-telnet tidy python3-html5lib)
 if [ "${1:-}" = "--packaging" ]; then
-  packages=(cmake make g++ libncurses-dev git debhelper dpkg-dev lintian mandoc
+  packages=(cmake make g++ libncurses-dev nlohmann-json3-dev git debhelper dpkg-dev lintian mandoc
             groff-base python3 python3-pyte ansilove)
 fi
 

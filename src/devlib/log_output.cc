@@ -1,9 +1,13 @@
 #include "devlib/log_output.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
+
+#include <cstring>
 
 namespace {
 
@@ -14,6 +18,33 @@ long NowMs() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+int logFd = -1;
+bool logRegular = false;
+
+// "yyyy-mm-dd hh:mm:ss [pid] ": a file of its own has no board to date its
+// lines, and several nodes may share it.
+std::string Stamp() {
+  time_t now = time(nullptr);
+  struct tm local;
+  char text[64];
+  if (localtime_r(&now, &local) == nullptr || strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)
+    text[0] = '\0';
+  return std::string(text) + " [" + std::to_string(getpid()) + "] ";
+}
+
+// One write of the whole line at the file's end; a part written alone is
+// cut off again while nobody has appended after it.
+bool AppendWhole(int fd, const std::string& line) {
+  ssize_t w = write(fd, line.data(), line.size());
+  if (w == static_cast<ssize_t>(line.size())) return true;
+  if (w > 0) {
+    off_t end = lseek(fd, 0, SEEK_CUR);
+    struct stat st;
+    if (end >= w && fstat(fd, &st) == 0 && st.st_size == end && ftruncate(fd, end - w) != 0) return false;
+  }
+  return false;
 }
 
 }  // namespace
@@ -41,5 +72,36 @@ void LogLine(const std::string& text) {
   // once, until it takes a line whole again.
   static bool stuck = false;
   const std::string line = "zedezu: " + text + "\n";
-  stuck = !WriteWithin(STDERR_FILENO, line.data(), line.size(), stuck ? 0 : kLogWaitMs);
+  if (logFd >= 0 && logRegular) {
+    AppendWhole(logFd, Stamp() + line);
+    return;
+  }
+  stuck = !WriteWithin(logFd >= 0 ? logFd : STDERR_FILENO, line.data(), line.size(), stuck ? 0 : kLogWaitMs);
+}
+
+bool SetLogFile(const std::string& path, std::string* err) {
+  int fd = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+  struct stat st;
+  if (fd >= 0 && fstat(fd, &st) == 0 && !S_ISREG(st.st_mode) && !S_ISFIFO(st.st_mode)) {
+    close(fd);
+    fd = -1;
+    errno = EINVAL;
+    *err = "LOG=" + path + " is neither a file nor a FIFO";
+    return false;
+  }
+  if (fd < 0) {
+    *err = "LOG=" + path + " cannot be opened (" + std::strerror(errno) + ")";
+    return false;
+  }
+  CloseLogFile();
+  logFd = fd;
+  logRegular = S_ISREG(st.st_mode);
+  return true;
+}
+
+bool LogFileSet() { return logFd >= 0; }
+
+void CloseLogFile() {
+  if (logFd >= 0) close(logFd);
+  logFd = -1;
 }

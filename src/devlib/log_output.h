@@ -13,6 +13,15 @@ constexpr int kLogWaitMs = 1000;
 // no single write blocks; true when all of it was written. Only system
 // calls: safe in a signal handler.
 bool WriteWithin(int fd, const char* data, size_t n, int ms);
-// "zedezu: <text>" as one line on standard error, within kLogWaitMs (no
+// "zedezu: <text>" as one line on standard error (or the LOG= file), within kLogWaitMs (no
 // wait at all after a line the log did not take).
 void LogLine(const std::string& text);
+
+// LOG=path: notices go to this file instead of standard error, appended one
+// whole line at a time (a line the disk does not take whole is taken back),
+// within kLogWaitMs when it is a FIFO. False with the reason when it cannot
+// be opened; standard error stays then.
+bool SetLogFile(const std::string& path, std::string* err);
+bool LogFileSet();
+// Tests: back to standard error.
+void CloseLogFile();

@@ -125,6 +125,9 @@ void ComResetForTests();
 // True when any line ZEDEZU_COM<n> names is the door's standard input or
 // output or its controlling terminal: then there must be no local console.
 bool ComAnyLineIsConsole();
+// True when any such line is what the door's standard error refers to: a
+// notice written there would reach the caller.
+bool ComAnyLineIsStandardError();
 
 // The caller's line as the door's options name it, a ZEDEZU_COM<n> value
 // ("stdio", "fd:N", "tcp:HOST:PORT", "unix:PATH", perhaps with "+telnet" or

@@ -503,6 +503,20 @@ bool LineSettingIsConsole(const std::string& lineSetting) {
   return stat(setting.c_str(), &st) == 0 && IsConsoleObject(st);
 }
 
+bool LineSettingIsObjectOf(const std::string& lineSetting, int fd) {
+  std::string setting = lineSetting;
+  CutTelnetSuffix(&setting);
+  struct stat target, st;
+  if (setting.empty() || IsConnection(setting) || fstat(fd, &target) != 0) return false;
+  int r = -1, w = -1;
+  bool valid = false;
+  if (ParseDescriptors(setting, &r, &w, &valid)) {
+    if (!valid) return false;
+    return (fstat(r, &st) == 0 && SameObject(st, target)) || (fstat(w, &st) == 0 && SameObject(st, target));
+  }
+  return stat(setting.c_str(), &st) == 0 && SameObject(st, target);
+}
+
 bool LineDescriptorOpen(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) >= 0; }
 
 bool LineDescriptorIsSocket(int fd) { return fd >= 0 && IsSocket(fd); }

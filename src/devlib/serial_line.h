@@ -86,6 +86,9 @@ bool LineProbe(const std::string& setting, std::string* what);
 // True when the line the setting names is the process's standard input or
 // output or its controlling terminal.
 bool LineSettingIsConsole(const std::string& setting);
+// True when the line the setting names is what descriptor fd refers to (the
+// same terminal, socket or pipe).
+bool LineSettingIsObjectOf(const std::string& setting, int fd);
 
 // Whether descriptor fd is open, and whether it is a socket.
 bool LineDescriptorOpen(int fd);

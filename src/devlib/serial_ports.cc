@@ -1,5 +1,7 @@
 // The port table, the two channels and what sets them up, resets and
 // restores them.
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "devlib/idle.h"
@@ -194,6 +196,13 @@ std::string ComLineSpec(int port) {
   int base = 0, irq = 0, result = 0;
   ComGetAddress(port, base, irq, result);
   return result == 0 ? LineSpecFor(port, base) : "";
+}
+
+bool ComAnyLineIsStandardError() {
+  for (int port = 1; port <= kComPorts; ++port) {
+    if (LineSettingIsObjectOf(LineSetting(port), STDERR_FILENO)) return true;
+  }
+  return false;
 }
 
 bool ComAnyLineIsConsole() {

@@ -50,6 +50,17 @@ int RateWord(int32_t rate) {
 // rate means nothing; a rate the driver does not take is opened as 38400.
 bool LineChosen() { return !doorConfig.lineOption.empty() || !doorConfig.dropLine.empty(); }
 
+// A misspelled line option leaves the drop file's port, a serial device
+// (its own or the one ZEDEZU_COM<n> names), which the sysop plainly did not
+// mean: the door stops rather than play the session to that device.
+void RefuseAnUnnamedPort(int port) {
+  if (doorConfig.misspelledLine.empty() || LineChosen()) return;
+  std::string device = ComLineSpec(port);
+  if (!device.starts_with('/')) return;
+  StopAtStartup(doorConfig.misspelledLine + ": no caller's line is named, so the door does not open COM" +
+                std::to_string(port) + " (" + device + ")");
+}
+
 }  // namespace
 
 std::string CallerLineSetting() {
@@ -80,6 +91,7 @@ void OpenCommPort(const std::string& irqOption, const std::string& addressOption
     parity = 2;
     dataBits = 7;
   }
+  RefuseAnUnnamedPort(port);
   int rate = RateWord(callerInfo.rate);
   if (LineChosen() && !ComValidRate(rate)) rate = RateWord(38400);
   ChooseCallerLine();

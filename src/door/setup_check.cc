@@ -141,6 +141,20 @@ void CheckDropFile(SetupReport* report) {
   }
 }
 
+// LOG=path: a file that can be appended to, or one its folder can take.
+void CheckLogFile(SetupReport* report) {
+  const std::string& path = doorConfig.logPath;
+  size_t slash = path.rfind('/');
+  std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  bool there = access(path.c_str(), F_OK) == 0;
+  if (there ? access(path.c_str(), W_OK) == 0 : access(dir.c_str(), W_OK | X_OK) == 0) {
+    report->Ok("the sysop's notices go to " + path + (there ? "" : " (it will be created)"));
+  } else {
+    report->Problem("LOG=" + path + " cannot be written" +
+                    (there ? "" : ": the folder " + dir + " does not exist or takes no writes"));
+  }
+}
+
 void CheckTerminal(SetupReport* report) {
   bool local = doorConfig.dropType == "LOCAL";
   bool terminal = isatty(0) && isatty(1);
@@ -187,6 +201,8 @@ bool CheckDoorSetup(const std::string& commandLine, TextReader* config, SetupRep
     report->Problem(err);
     return false;
   }
+  for (const std::string& notice : doorConfig.optionNotices) report->Problem(notice);
+  if (!doorConfig.logPath.empty()) CheckLogFile(report);
   ChooseLineBeforeTheConsole();
   CheckFormat(report);
   if (doorConfig.dropType != "LOCAL") CheckDropFile(report);

@@ -22,9 +22,11 @@
 #include "records/session_end.h"
 #include "termio/charset.h"
 #include "termio/charset_probe.h"
+#include "termio/error_log.h"
 #include "termio/notice.h"
 #include "termio/output.h"
 #include "door/close_door.h"
+#include "door/command_options.h"
 #include "door/comm_port.h"
 #include "door/drop_files.h"
 #include "door/drop_frame.h"
@@ -58,26 +60,6 @@ void ConsoleLine(const std::string& text, int colour) {
   EndStartup();
 }
 
-// Cuts the word that begins with `option` (up to the next blank) out of the
-// rest of the command line; answers the word, or "" when it is absent.
-std::string CutWord(std::string& rest, const std::string& option) {
-  size_t at = rest.find(option);
-  if (at == std::string::npos) return "";
-  size_t end = rest.find(' ', at);
-  if (end == std::string::npos) end = rest.size();
-  std::string word = rest.substr(at, end - at);
-  rest = RemoveRange(rest, static_cast<int>(at) + 1, static_cast<int>(end));
-  return word;
-}
-
-// Cuts exactly the option's characters; true when it was there.
-bool CutOption(std::string& rest, const std::string& option) {
-  size_t at = rest.find(option);
-  if (at == std::string::npos) return false;
-  rest = RemoveRange(rest, static_cast<int>(at) + 1, static_cast<int>(at + option.size()));
-  return true;
-}
-
 void ReadConfigLines(const std::string& name) {
   configFile.Close();
   std::string err;
@@ -103,103 +85,44 @@ void SessionDefaults() {
 
 // The caller's character set: CHARSET=CP437, UTF-8 (or UTF8) or AUTO, and
 // UTF8 on its own. A value the door does not know leaves CP437 and says so.
-void CutCharsetOption(std::string& rest) {
+void ApplyCharset(const OptionWords& words) {
   CallerCharset charset = CallerCharset::kCp437;
-  const std::string word = CutWord(rest, "CHARSET=");
   std::string err;
-  if (!word.empty() && !ParseCharset(word.substr(8), &charset, &err)) {
-    ShowSysopNotice(err);
-  } else if (word.empty() && CutOption(rest, "UTF8")) {
+  if (!words.charset.empty() && !ParseCharset(words.charset, &charset, &err)) {
+    charset = CallerCharset::kCp437;
+    doorConfig.optionNotices.push_back(err);
+  } else if (words.charset.empty() && words.utf8Word) {
     charset = CallerCharset::kUtf8;
   }
   SetCallerCharset(charset);
 }
 
-// ---- The options of today's boards: whole words, values as written ----
-
-// Cuts the first blank-separated word of `rest` that is `word` (or begins
-// with it, for a word ending in '=') out of `rest` and of `written`, the
-// same text in the case it was written in. Answers the word as written, or
-// "" when it is absent.
-std::string CutWholeWord(std::string& rest, std::string& written, const std::string& word) {
-  bool valued = word.ends_with('=');
-  size_t at = 0;
-  while (at < rest.size()) {
-    size_t end = rest.find(' ', at);
-    if (end == std::string::npos) end = rest.size();
-    std::string candidate = rest.substr(at, end - at);
-    if (valued ? candidate.starts_with(word) : candidate == word) {
-      std::string found = written.substr(at, end - at);
-      rest.erase(at, end - at);
-      written.erase(at, end - at);
-      return found;
-    }
-    at = end + 1;
+void ApplyNetwork(bool networkWord) {
+  int share = 0;
+  ShareInstalled(share);
+  if (share == -1) {
+    doorConfig.networkMode = 1;
+    SetNetworkRetry(5, 2);
+  } else {
+    doorConfig.networkMode = 0;
   }
-  return "";
+  if (networkWord) doorConfig.networkMode = 1;
 }
 
-bool AllDigits(const std::string& text) {
-  return !text.empty() && text.size() <= 6 &&
-         text.find_first_not_of("0123456789") == std::string::npos;
+// LOG=path: the sysop's notices from now on, or standard error as before
+// with a word on why.
+void OpenSysopLog() {
+  std::string err;
+  if (!doorConfig.logPath.empty() && !SetLogFile(doorConfig.logPath, &err))
+    doorConfig.optionNotices.push_back(err + "; notices go to standard error");
 }
 
-// CONNECT=port, CONNECT=host:port or CONNECT=/path/to/unix.socket as a line
-// setting; "" when it names none of them.
-std::string ConnectSetting(const std::string& target) {
-  if (target.starts_with('/')) return "unix:" + target;
-  if (AllDigits(target)) return "tcp:127.0.0.1:" + target;
-  size_t colon = target.rfind(':');
-  if (colon != std::string::npos && colon > 0 && AllDigits(target.substr(colon + 1)))
-    return "tcp:" + target;
-  return "";
-}
-
-// The drop-file path, line, telnet and name options into doorConfig; false
-// with the sysop's message for a value that names nothing. *door32: the
-// DOOR32 word was given.
-bool CutLineOptions(std::string& rest, std::string& written, bool* door32, std::string* err) {
-  std::string drop = CutWholeWord(rest, written, "DROP=");
-  if (drop.size() == 5) {
-    *err = "DROP= names no drop file!";
-    return false;
+// What the start-up has to tell the sysop about the command line: on the
+// local screen (or standard error) and in ERROR.LOG.
+void TellOptionNotices() {
+  for (const std::string& notice : doorConfig.optionNotices) {
+    ShowLoggedNotice(notice, ErrorLogHeaderNow());
   }
-  if (!drop.empty()) doorConfig.dropFilePath = drop.substr(5);
-  std::string ini = CutWholeWord(rest, written, "INI=");
-  if (ini.size() == 4) {
-    *err = "INI= names no settings file!";
-    return false;
-  }
-  doorConfig.settingsPath = ini.empty() ? "" : ini.substr(4);
-  std::vector<std::string> lines;
-  if (!CutWholeWord(rest, written, "STDIO").empty()) lines.push_back("stdio");
-  std::string socket = CutWholeWord(rest, written, "SOCKET=");
-  if (!socket.empty()) {
-    if (!AllDigits(socket.substr(7))) {
-      *err = socket + " names no descriptor number!";
-      return false;
-    }
-    lines.push_back("fd:" + std::to_string(std::stoi(socket.substr(7))));
-  }
-  std::string connect = CutWholeWord(rest, written, "CONNECT=");
-  if (!connect.empty()) {
-    lines.push_back(ConnectSetting(connect.substr(8)));
-    if (lines.back().empty()) {
-      *err = connect + " names no port, host:port or socket path!";
-      return false;
-    }
-  }
-  if (lines.size() > 1) {
-    *err = "Only one of STDIO, SOCKET= and CONNECT= may be given!";
-    return false;
-  }
-  doorConfig.lineOption = lines.empty() ? "" : lines[0];
-  bool telnetWord = !CutWholeWord(rest, written, "TELNET").empty();
-  bool rawWord = !CutWholeWord(rest, written, "RAW").empty();
-  doorConfig.telnetOption = rawWord ? -1 : (telnetWord ? 1 : 0);
-  doorConfig.realNameOption = !CutWholeWord(rest, written, "REALNAME").empty();
-  *door32 = !CutWholeWord(rest, written, "DOOR32").empty();
-  return true;
 }
 
 }  // namespace
@@ -247,33 +170,32 @@ void SplitCommandLine(const std::string& words, std::string* configName, std::st
 }
 
 bool ApplyCommandLineOptions(std::string rest, std::string written, std::string* err) {
-  bool door32 = false;
-  if (!CutLineOptions(rest, written, &door32, err)) return false;
+  OptionWords words;
+  doorConfig.irqOption.clear();
+  doorConfig.addressOption.clear();
+  doorConfig.lockedRate = 0;
+  doorConfig.realNameOption = false;
+  doorConfig.settingsPath.clear();
+  if (!ReadOptionWords(rest, written, &words, err)) return false;
+  if (words.lines.size() > 1) {
+    *err = "Only one of STDIO, SOCKET= and CONNECT= may be given!";
+    return false;
+  }
+  doorConfig.optionNotices = words.notices;
+  doorConfig.misspelledLine = words.misspelledLine;
+  doorConfig.lineOption = words.lines.empty() ? "" : words.lines[0];
+  doorConfig.telnetOption = words.raw ? -1 : (words.telnet ? 1 : 0);
   doorConfig.dropType = DropTypeForPath(doorConfig.dropFilePath);
-
-  doorConfig.irqOption = CutWord(rest, "IRQ=");
-  doorConfig.addressOption = CutWord(rest, "ADDR=&H");
-  if (CutOption(rest, "PS2")) ComUsePs2Addresses();
-  std::string locked = CutWord(rest, "LOCKED:");
-  doorConfig.lockedRate = locked.empty() ? 0 : WholeNumber(TextValue(locked.substr(7)));
-  for (const char* type : {"LOCAL", "PCB121", "PCB122", "DOORSYS", "RBBS", "WILDCAT"}) {
-    if (CutOption(rest, type)) doorConfig.dropType = type;
-  }
-  if (door32 && doorConfig.dropType != "LOCAL") doorConfig.dropType = "DOOR32";
+  if (!words.dropType.empty()) doorConfig.dropType = words.dropType;
+  if (words.door32 && doorConfig.dropType != "LOCAL") doorConfig.dropType = "DOOR32";
   // A local log-in has no caller's line: the console stays the sysop's.
-  if (doorConfig.dropType == "LOCAL") doorConfig.lineOption.clear();
-
-  int share = 0;
-  ShareInstalled(share);
-  if (share == -1) {
-    doorConfig.networkMode = 1;
-    SetNetworkRetry(5, 2);
-  } else {
-    doorConfig.networkMode = 0;
+  if (doorConfig.dropType == "LOCAL") {
+    doorConfig.lineOption.clear();
+    doorConfig.misspelledLine.clear();
   }
-  if (CutOption(rest, "NETWORK")) doorConfig.networkMode = 1;
-  CutCharsetOption(rest);
-  rest = Trim(rest);  // whatever is left is not used
+  doorConfig.logPath = words.logPath;
+  ApplyNetwork(words.network);
+  ApplyCharset(words);
   return true;
 }
 
@@ -351,6 +273,7 @@ void StartDoor() {
     ConsoleLine(err, 12);
     EndStartup();
   }
+  OpenSysopLog();
   ChooseLineBeforeTheConsole();
 
   SessionDefaults();
@@ -358,6 +281,7 @@ void StartDoor() {
   std::fflush(stdout);
   InstallProcessSignals();
   ConsoleOpen(!ComAnyLineIsConsole());
+  TellOptionNotices();
 
   RunDropReader();
   if (CallerCharsetSetting() == CallerCharset::kAuto) ProbeCallerCharset();

@@ -363,3 +363,37 @@ TEST(StartDoor, WrongLineOptionsAreToldBeforeAnythingElse) {
     EXPECT_NE(out.find(k.text), std::string::npos) << out;
   }
 }
+
+TEST(StartDoor, EveryWordLeftOverIsToldWithTheNearestOption) {
+  struct Case {
+    const char* commandLine;
+    std::vector<std::string> notices;
+    bool misspelledLine;
+  } cases[] = {
+      {"X.CFG stdio network", {}, false},
+      {"X.CFG STDOI", {"unknown option STDOI (did you mean STDIO?)"}, true},
+      // Taken as DOORSYS, as the door always has, and still told.
+      {"X.CFG DoorSyss", {"unknown option DoorSyss (did you mean DOORSYS?)"}, false},
+      {"X.CFG LOCKD:2400 Zap", {"unknown option LOCKD:2400 (did you mean LOCKED:2400?)", "unknown option Zap"},
+       false},
+      {"X.CFG SOCKT=3 STDIO", {"unknown option SOCKT=3 (did you mean SOCKET=3?)"}, false},
+      {"X.CFG A\x1b[2JB", {"unknown option A^[[2JB"}, false},
+      {"X.CFG CHARSET=utf9",
+       {"CHARSET=UTF9 is not known (CP437, UTF-8 or AUTO); the caller gets CP437"}, false},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.commandLine);
+    DropFixture f;
+    DropFixture::Write("DOOR.SYS", kDoorSys);  // a local caller: no port either way
+    WriteConfig("X.CFG", "DOOR.SYS");
+    bool ended = true;
+    Start(k.commandLine, &ended);
+    EXPECT_FALSE(ended) << f.LocalText();
+    EXPECT_EQ(doorConfig.optionNotices, k.notices);
+    EXPECT_EQ(!doorConfig.misspelledLine.empty(), k.misspelledLine);
+    for (const std::string& notice : k.notices) {
+      EXPECT_NE(f.LocalText().find(notice), std::string::npos) << f.LocalText();
+      EXPECT_NE(DropFixture::Read("ERROR.LOG").find("       ERROR-" + notice + "\r\n"), std::string::npos);
+    }
+  }
+}

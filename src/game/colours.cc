@@ -30,11 +30,33 @@ const GameColour& GameColourRow(int row) {
   return kColours[static_cast<size_t>(row - 1)];
 }
 
-bool IsGameColour(int colourNumber) {
+const GameColour* FindColour(int colourNumber) {
   for (const GameColour& c : kColours) {
-    if (c.colourNumber == colourNumber) return true;
+    if (c.colourNumber == colourNumber) return &c;
   }
-  return false;
+  return nullptr;
+}
+
+bool IsGameColour(int colourNumber) { return FindColour(colourNumber) != nullptr; }
+
+std::string ColourName(int colourNumber) {
+  const GameColour* c = FindColour(colourNumber);
+  return c ? c->name : "?";
+}
+
+const std::string& PlainLegendLine(int line) {
+  static const std::array<std::string, 2> lines = [] {
+    std::array<std::string, 2> halves;
+    for (size_t i = 0; i < kColours.size(); ++i) {
+      std::string& half = halves[i < kColours.size() / 2 ? 0 : 1];
+      if (!half.empty()) half += ", ";
+      half += std::string(1, kColours[i].keyLetter) + " " + kColours[i].name;
+    }
+    halves[0] += ",";
+    halves[1] += ".";
+    return halves;
+  }();
+  return lines[line == 2 ? 1 : 0];
 }
 
 const std::string& ColourBar() {

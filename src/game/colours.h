@@ -22,3 +22,9 @@ bool IsGameColour(int colourNumber);
 const std::string& ColourBar();
 // The colour number of a key (either case), or 0 for any other key.
 int KeyToColour(const std::string& key);
+// The row of a game colour number; nullptr for any other number.
+const GameColour* FindColour(int colourNumber);
+// The colour's name, or "?" for a number that is not a game colour.
+std::string ColourName(int colourNumber);
+// The legend as plain text: each colour's letter and name, in two lines.
+const std::string& PlainLegendLine(int line);

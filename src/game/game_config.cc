@@ -1,15 +1,7 @@
 #include "game/game_config.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
 #include "devlib/dos.h"
-#include "termio/file_util.h"
-#include "termio/notice.h"
+#include "termio/error_log.h"
 
 namespace {
 
@@ -26,29 +18,6 @@ bool StartsWithNumber(const std::string& text) {
     while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, digits = true;
   }
   return digits && (i == text.size() || text[i] == ' ');
-}
-
-void AppendRecord(const std::string& errorLine) {
-  const std::string record = gameShellState.errorLogHeader + "\r\n" + errorLine + "\r\n";
-  int fileNumber = -1;
-  OpenFile("ERROR.LOG", "A", 0, 0, fileNumber);
-  std::FILE* log = fileNumber >= 0 ? FileStream(fileNumber) : nullptr;
-  if (log == nullptr) {
-    ShowSysopNotice("Could not write ERROR.LOG: " + Trim(errorLine));
-    return;
-  }
-  // A record that does not fit (full disk, file-size limit) is taken back
-  // whole, so the log keeps only whole records.
-  struct stat st;
-  const off_t before = fstat(fileno(log), &st) == 0 ? st.st_size : -1;
-  bool written = std::fwrite(record.data(), 1, record.size(), log) == record.size();
-  if (std::fflush(log) != 0) written = false;
-  const int error = errno;
-  if (!written && before >= 0 && ftruncate(fileno(log), before) != 0)
-    ShowSysopNotice("ERROR.LOG keeps the part of the record that did fit");
-  CloseFile(fileNumber);
-  if (!written)
-    ShowSysopNotice("Could not write ERROR.LOG (" + std::string(std::strerror(error)) + "): " + Trim(errorLine));
 }
 
 }  // namespace
@@ -84,11 +53,6 @@ void ReadGameConfig(TextReader& file, GameConfig& config, std::vector<std::strin
   }
 }
 
-std::string BuildErrorLogHeader(const std::string& date, const std::string& time,
-                                const std::string& userName) {
-  return "******* " + date + " " + time + " " + userName;
-}
-
 bool CheckRequiredFiles(std::string* missing) {
   bool config = FileExists("ZEDEZU*.CFG") != 0;
   bool instructions = FileExists("ZEDEZU.INS") != 0;
@@ -100,6 +64,6 @@ bool CheckRequiredFiles(std::string* missing) {
   return config && instructions;
 }
 
-void LogSetupError() { AppendRecord("       ERROR-Missing File"); }
+void LogSetupError() { AppendErrorLog(gameShellState.errorLogHeader, "Missing File"); }
 
-void LogGameError(const std::string& what) { AppendRecord("       ERROR-" + what); }
+void LogGameError(const std::string& what) { AppendErrorLog(gameShellState.errorLogHeader, what); }

@@ -7,6 +7,7 @@
 
 #include "devlib/text.h"
 #include "game/game_state.h"
+#include "termio/error_log.h"
 
 // Used when line 5 is missing or holds no number.
 constexpr double kDefaultGamesPerRun = 3;
@@ -17,9 +18,6 @@ constexpr double kDefaultGamesPerRun = 3;
 // on with kDefaultGamesPerRun, or without writing that bulletin.
 void ReadGameConfig(TextReader& file, GameConfig& config, std::vector<std::string>* problems);
 
-// "******* mm-dd-yyyy hh:mm:ss userName".
-std::string BuildErrorLogHeader(const std::string& date, const std::string& time,
-                                const std::string& userName);
 
 // False when no file matches "ZEDEZU*.CFG" or there is no "ZEDEZU.INS"
 // (both are always tested); *missing names what is missing.

@@ -7,16 +7,17 @@
 
 #include "devlib/clock.h"
 #include "devlib/dos.h"
+#include "devlib/idle.h"
 #include "devlib/text.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "termio/display.h"
-#include "termio/input.h"
+#include "termio/key_wait.h"
 #include "termio/notice.h"
 #include "termio/output.h"
+#include "termio/plain_text.h"
 #include "termio/status_line.h"
-#include "termio/sysop_keys.h"
 #include "door/close_door.h"
 #include "door/start_door.h"
 #include "game/game_config.h"
@@ -24,6 +25,7 @@
 #include "game/games_limit.h"
 #include "game/hidden_code.h"
 #include "game/play_game.h"
+#include "game/play_mode.h"
 #include "game/program_options.h"
 #include "game/score_files.h"
 #include "game/settings_file.h"
@@ -54,15 +56,28 @@ constexpr std::array<DispatchRow, 4> kDispatch = {{
      ShellPoint::kQuitWithBulletins},
 }};
 
+// The switch between the board and plain text answers at every prompt; the
+// prompt is shown again after it.
 ShellPoint SelectPrompt(ShellPrompt prompt) {
-  NewLines(1);
-  PrintText("@X6F SELECT: <S>coreboard..<P>lay..<Q>uit @X07", 0);
-  return DispatchKey(prompt, WaitMenuKey());
+  for (;;) {
+    NewLines(1);
+    const std::string choices = SwitchKeyChoice("..");
+    PrintText("@X6F SELECT: <S>coreboard..<P>lay.." + choices + "<Q>uit @X07", 0);
+    const std::string key = WaitMenuKey();
+    if (!SwitchPlayMode(key)) return DispatchKey(prompt, key);
+  }
 }
 
 ShellPoint MainMenu() {
-  PrintText("@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <Q>uit... @X0B", 0);
-  return DispatchKey(ShellPrompt::kMainMenu, WaitMenuKey());
+  for (;;) {
+    const std::string choice = SwitchKeyChoice(" or ");
+    const std::string prompt =
+        choice.empty() ? "@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <Q>uit... @X0B"
+                       : "@X0E Menu Options: <I>nstructions, <P>lay, <S>coreboard, " + choice + "<Q>uit... @X0B";
+    PrintText(prompt, 0);
+    const std::string key = WaitMenuKey();
+    if (!SwitchPlayMode(key)) return DispatchKey(ShellPrompt::kMainMenu, key);
+  }
 }
 
 [[noreturn]] void Closing() {
@@ -71,7 +86,8 @@ ShellPoint MainMenu() {
 }
 
 void SetKitVariables() {
-  callerInfo.ansi = 1;
+  // A caller who plays in plain text keeps the board's no-ANSI flag.
+  if (!PlainText()) callerInfo.ansi = 1;
   inputState.upperCaseInput = 1;
   doorConfig.networkMode = 0;
   callerInfo.pageBell = 0;
@@ -83,8 +99,7 @@ void SetKitVariables() {
 
 void ReportConfigProblems(const std::vector<std::string>& problems) {
   for (const std::string& p : problems) {
-    ShowSysopNotice(p);
-    LogGameError(p);
+    ShowLoggedNotice(p, gameShellState.errorLogHeader);
   }
 }
 
@@ -110,19 +125,13 @@ ShellPoint DispatchKey(ShellPrompt prompt, const std::string& key) {
 }
 
 std::string WaitMenuKey() {
-  double idleDeadline = TheClock().MonotonicSeconds() + inputState.keyboardTimeout;
-  for (;;) {
-    std::string key = WaitKey(std::min(idleDeadline, NextMinuteBoundary()));
-    // The sysop's function keys work at the menus as they do at the kit's
-    // prompts; they are not menu choices.
-    if (key.size() == 2 && key[0] == '\0') {
-      SysopKey(key, idleDeadline);
-      continue;
-    }
-    if (!key.empty()) return key;
-    CheckCallerTime(idleDeadline);
-    DrawStatusLine();
-  }
+  double idleDeadline = FullAllowance();
+  // The sysop's function keys work at the menus as they do at the kit's
+  // prompts (they are no menu choices), and the keyboard limit holds; no chat.
+  KeyWaitLive live;
+  live.sysopKeys = true;
+  live.inactivity = &idleDeadline;
+  return WaitForKey(kNoDeadline, live).key;
 }
 
 void RunShellFrom(ShellPoint point) {
@@ -161,9 +170,17 @@ void GameShellAfterStartDoor() {
   kitTexts.doorVersion = kDoorVersion;
   std::vector<std::string> configProblems;
   ReadGameConfig(ConfigFile(), gameConfig, &configProblems);
+  // The settings come before the ANSI test: they say whether a caller
+  // without ANSI may play in plain text.
+  std::vector<std::string> settingsFindings;
+  LoadSettings(&settings, &settingsFindings);
+  gameConfig.play = PlayOptionsOf(settings.play);
+  // A caller without ANSI who may play in plain text gets plain text from
+  // the first clear on.
+  const bool turnedAway = callerInfo.ansi == 0 && !StartPlainPlay();
   ClearScreen();
   ConfigFile().Close();
-  if (callerInfo.ansi == 0) {
+  if (turnedAway) {
     ShowAnsiRequired();
     Closing();
   }
@@ -172,8 +189,6 @@ void GameShellAfterStartDoor() {
   gameShellState.dayOfMonth = TextValue(date.substr(3, 2));
   gameShellState.errorLogHeader = BuildErrorLogHeader(date, TheClock().TimeText(), callerInfo.userName);
   ReportConfigProblems(configProblems);
-  std::vector<std::string> settingsFindings;
-  LoadSettings(&settings, &settingsFindings);
   ReportConfigProblems(settingsFindings);
   gameConfig.gamesPerRun = BoundGamesPerRun(gameConfig.gamesPerRun);
   std::string missing;

@@ -3,10 +3,17 @@
 
 #include <string>
 
+// Plain play as the sysop allows it, from the settings file's [play].
+struct PlayOptions {
+  bool allowPlain = false;  // a caller may play in plain text (plain = allow)
+  bool letters = false;     // each peg cell of the board shows its letter
+};
+
 struct GameConfig {
   double gamesPerRun = 0;         // configuration line 5, bounded at start-up
   std::string plainBulletinPath;  // line 6
   std::string colourBulletinPath; // line 7
+  PlayOptions play;
 };
 
 struct GameShellState {

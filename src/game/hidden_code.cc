@@ -7,8 +7,6 @@
 #include "devlib/clock.h"
 #include "devlib/cp437.h"
 #include "termio/file_util.h"
-#include "termio/input.h"
-#include "termio/status_line.h"
 #include "game/colours.h"
 
 namespace {
@@ -80,27 +78,6 @@ HiddenCode DrawHiddenCode() {
     code.peg[static_cast<size_t>(position)] = n;
   }
   return code;
-}
-
-int ReadPeg(double monotonicDeadline) {
-  for (;;) {
-    // The caller's time runs out at a peg prompt as anywhere else: the wait
-    // stops at each minute boundary, when the minutes left change, to look
-    // at it.
-    double check = NextMinuteBoundary();
-    std::string key =
-        WaitKey(monotonicDeadline < 0 ? check : std::min(monotonicDeadline, check));
-    if (key.empty()) {
-      CheckTimeLeft();
-      DrawStatusLine();
-      if (monotonicDeadline >= 0 && TheClock().MonotonicSeconds() >= monotonicDeadline)
-        return kPegTimedOut;
-      continue;
-    }
-    if (key.size() == 1 && key[0] == kQuitKey) return kPegQuit;
-    int colour = KeyToColour(key);
-    if (colour != 0) return colour;
-  }
 }
 
 bool HasDuplicateColours(const Guess& guess) {

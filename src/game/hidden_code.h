@@ -1,4 +1,4 @@
-// The rules of one try: the hidden code, keying a guess peg by peg, the
+// The rules of one try: the hidden code, the keys of a guess, the
 // duplicate check, the comparison with the code and its points.
 #pragma once
 
@@ -6,8 +6,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include "devlib/idle.h"
 
 // Positions 1..4 are elements 0..3.
 struct HiddenCode {
@@ -33,10 +31,6 @@ struct GuessResult {
 inline const std::string kPegKeys = "BCGOPRSVWY!bcgoprsvwy";
 constexpr char kQuitKey = '!';
 
-// What ReadPeg returns besides a colour number.
-constexpr int kPegQuit = -1;
-constexpr int kPegTimedOut = 0;
-
 // The peg cell, nine columns, drawn in the peg's colour.
 const std::string& PegCell();
 // The star for an exact and for a colour match.
@@ -45,10 +39,6 @@ const std::string& ColourStar();
 
 // Four different game colours drawn at random.
 HiddenCode DrawHiddenCode();
-// Waits for one of the accepted keys: a colour number, kPegQuit for the quit
-// key, or kPegTimedOut once the monotonic deadline has passed. Other keys are
-// ignored silently. Sleeps in the idle wait between keys.
-int ReadPeg(double monotonicDeadline = kNoDeadline);
 bool HasDuplicateColours(const Guess& guess);
 // For a complete guess without duplicates.
 GuessResult EvaluateGuess(const HiddenCode& code, const Guess& guess);

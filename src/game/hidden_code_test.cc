@@ -109,18 +109,4 @@ TEST(DrawHiddenCode, FourDifferentGameColoursEvenFromAStuckSource) {
   EXPECT_EQ(seen.size(), 10u);  // every colour turns up
 }
 
-TEST(ReadPeg, IgnoresOtherKeysAndReturnsColourQuitOrTimeOut) {
-  TestSession s;
-  for (const std::string& key : std::vector<std::string>{"A", "1", "\r", std::string("\0H", 2), "b"}) {
-    s.SysopTypes(key);
-  }
-  double deadline = TheClock().MonotonicSeconds() + 60;
-  EXPECT_EQ(ReadPeg(deadline), kBlue);
-  s.SysopTypes("!");
-  EXPECT_EQ(ReadPeg(deadline), kPegQuit);
-  EXPECT_EQ(ReadPeg(deadline), kPegTimedOut);
-  EXPECT_GE(TheClock().MonotonicSeconds(), deadline);
-  EXPECT_EQ(s.ScreenRow(1), std::string(80, ' '));  // ignored keys show nothing
-}
-
 }  // namespace

@@ -133,6 +133,20 @@ TEST_F(PlayGameTest, EveryTryTimingOutEndsTheGameNormally) {
   EXPECT_EQ(Row(21).find("TIME EXPIRED"), std::string::npos);
 }
 
+TEST_F(PlayGameTest, WithLettersEachPegCellShowsItsLetterInItsColour) {
+  gameConfig.play.letters = true;
+  Type("RVSW" "BCGO");
+  EXPECT_EQ(PlayGame(), GameEnd::kRecorded);
+  const int colours[] = {4, 5, 8, 15};
+  for (int cell = 0; cell < 4; ++cell) {
+    const int column = 19 + 9 * cell;
+    EXPECT_EQ(Row(9).substr(static_cast<size_t>(column - 1), 9),
+              "   " + std::string(1, kCellGlyph) + "RVSW"[cell] + kCellGlyph + "   ");
+    EXPECT_EQ(session_.Attribute(9, column + 4) & 0x0F, colours[cell]);
+    EXPECT_EQ(Row(12)[static_cast<size_t>(column + 3)], "BCGO"[cell]);  // the reveal too
+  }
+}
+
 TEST_F(PlayGameTest, SolvingOnTheFirstTryScoresTheMaximum) {
   Type("BCGO");
   EXPECT_EQ(PlayGame(), GameEnd::kRecorded);

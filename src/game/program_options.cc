@@ -5,12 +5,18 @@
 #include "build_info.h"
 #include "devlib/text.h"
 #include "game/game_check.h"
+#include "game/score_tools.h"
 
 namespace {
 
 const char* const kHelp =
     "Usage: zedezu CONFIG [options]       start the door for one caller\n"
     "       zedezu --check CONFIG [options]  check a door set-up (changes nothing)\n"
+    "       zedezu --scores CONFIG [--json]        the scoreboard as text or JSON\n"
+    "       zedezu --reset-scores CONFIG [--all]   the top ten afresh (--all: the highs too),\n"
+    "                                              the old files kept in backup-DATE-TIME\n"
+    "       zedezu --rename-player CONFIG OLD NEW  a caller's name changed in every record\n"
+    "       zedezu --remove-player CONFIG NAME     a caller taken out of every record\n"
     "       zedezu --help | --version\n"
     "\n"
     "Run it from the door directory; CONFIG is the door's configuration file\n"
@@ -33,6 +39,7 @@ const char* const kHelp =
     "                        the caller's line: standard input and output, an\n"
     "                        inherited descriptor, or a connection the door makes\n"
     "  TELNET, RAW           speak telnet on that line, or never\n"
+    "  LOG=path              the sysop's notices to this file, not standard error\n"
     "\n"
     "The caller's line: ZEDEZU_COM<n>=/dev/ttyS0 | fd:N | fd:R,W | stdio names\n"
     "port n (COM1-COM4 default to /dev/ttyS0-3). The door ends with status 0.\n"
@@ -52,6 +59,7 @@ std::optional<int> RunProgramOption(const std::vector<std::string>& words) {
     std::fputs(text.c_str(), stdout);
     return 0;
   }
+  if (auto status = RunScoreTool(words)) return status;
   if (words.empty() || words[0] != "--check") return std::nullopt;
   if (words.size() < 2) {
     std::fputs("zedezu: --check needs the configuration file: zedezu --check CONFIG [options]\n", stderr);

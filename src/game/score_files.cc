@@ -13,6 +13,7 @@
 #include "termio/notice.h"
 #include "game/game_state.h"
 #include "game/score_lock.h"
+#include "game/web_scores.h"
 
 ScoreRecords scoreRecords;
 
@@ -31,7 +32,6 @@ constexpr char kZeroText[] = "0";
 
 constexpr int kTableSize = 10;
 
-ScoreEntry PlaceholderEntry() { return ScoreEntry{kPlaceholderName, kZeroText, 0}; }
 
 // "Leading blanks of every field are skipped."
 std::string SkipBlanks(const std::string& s) {
@@ -75,10 +75,8 @@ double NextRollDayFor(double day) {
   return next;
 }
 
-AllTimeHigh StartAllTimeHigh() { return AllTimeHigh{kNewGameName, kZeroText, TheClock().DateText()}; }
-PeriodHigh StartPeriodHigh() {
-  return PeriodHigh{kNewGameName, kZeroText, NextRollDayFor(gameShellState.dayOfMonth)};
-}
+AllTimeHigh StartAllTimeHigh() { return FreshAllTimeHigh(); }
+PeriodHigh StartPeriodHigh() { return FreshPeriodHigh(NextRollDayFor(gameShellState.dayOfMonth)); }
 
 void ResetTable() {
   for (int i = 1; i <= 11; ++i) scoreRecords.table[i] = PlaceholderEntry();
@@ -283,11 +281,42 @@ std::string HswContents() {
   return TextLine(p.name) + TextLine(p.scoreText) + NumberFileLine(p.nextRollDay);
 }
 
-// Replaces the files as one change (see devlib/file_set.h): a node killed
-// at any moment leaves the old set or, once the next change has replayed its
-// record, the new one.
+// Loads with the findings kept from the sysop: for the parts of the records
+// that a change does not touch but the web files show (the change's own
+// load has told of any damage, and the next scoreboard tells again).
+template <typename Load>
+void LoadQuietly(Load load) {
+  std::vector<std::string> ignored;
+  std::vector<std::string>* saved = checkFindings;
+  checkFindings = &ignored;
+  load();
+  checkFindings = saved;
+}
+
+// Replaces the files as one change (see devlib/file_set.h), together with the
+// web files of the settings made from scoreRecords, which hold the whole new
+// state: a node killed at any moment leaves the old set or, once the next
+// change has replayed its record, the new one. Web files that cannot be
+// written are a notice; the score files are replaced without them.
 bool ReplaceFiles(const FileContents& files, std::string* err) {
-  return ReplaceFileSet(files, kScoreRedoFile, err);
+  FileContents all = files;
+  std::vector<std::string> problems;
+  AddWebFiles(&all, &problems);
+  for (const std::string& problem : problems) ShowSysopNotice(problem);
+  if (all.size() == files.size()) return files.empty() || ReplaceFileSet(files, kScoreRedoFile, err);
+  std::string webErr;
+  if (ReplaceFileSet(all, kScoreRedoFile, &webErr)) return true;
+  if (!files.empty() && !ReplaceFileSet(files, kScoreRedoFile, err)) return false;
+  ShowSysopNotice("The web files were not written (" + webErr + ")");
+  return true;
+}
+
+// True when [web] names a file that is not there yet.
+bool WebFileMissing() {
+  for (const std::string& name : WebFileNames()) {
+    if (FileExists(name) == 0) return true;
+  }
+  return false;
 }
 
 // Run first under every hold of the lock: completes a change that a killed
@@ -297,12 +326,19 @@ bool ReplaceFiles(const FileContents& files, std::string* err) {
 bool RecoverScoreFiles(std::string* why) {
   bool replayed = false;
   std::string err;
-  if (!ReplayFileSet(kScoreRedoFile, {kScoFile, kScrFile, kHscFile, kHswFile}, &replayed, &err)) {
+  std::vector<std::string> names = {kScoFile, kScrFile, kHscFile, kHswFile};
+  const std::vector<std::string> web = WebFileNames();
+  names.insert(names.end(), web.begin(), web.end());
+  if (!ReplayFileSet(kScoreRedoFile, names, &replayed, &err)) {
     *why = "an unfinished change of the score files could not be completed (" + err + ")";
     return false;
   }
   if (replayed) ShowSysopNotice("An unfinished change of the score files was completed");
   RemoveStaleTemporaries(".");
+  for (const std::string& name : web) {
+    std::string target, ignored;
+    if (WriteTarget(name, &target, &ignored)) RemoveStaleTemporaries(DirectoryOf(target), BaseNameOf(target));
+  }
   return true;
 }
 
@@ -326,6 +362,7 @@ bool BeginChange(const ScoreLockHold& hold, std::string* why) {
 // files could not be written (the sysop has been told).
 bool RollUnderLock() {
   LoadTable();
+  if (!WebFileNames().empty()) LoadQuietly(LoadAllTimeHigh);
   PeriodHigh& p = scoreRecords.periodHigh;
   p.name = scoreRecords.table[1].name;
   p.scoreText = scoreRecords.table[1].scoreText;
@@ -341,6 +378,20 @@ bool RollUnderLock() {
 }
 
 }  // namespace
+
+ScoreEntry PlaceholderEntry() { return ScoreEntry{kPlaceholderName, kZeroText, 0}; }
+
+AllTimeHigh FreshAllTimeHigh() { return AllTimeHigh{kNewGameName, kZeroText, TheClock().DateText()}; }
+
+PeriodHigh FreshPeriodHigh(double rollDay) { return PeriodHigh{kNewGameName, kZeroText, rollDay}; }
+
+bool IsPlaceholderEntry(const ScoreEntry& entry) {
+  return entry.name == kPlaceholderName && entry.scoreValue == 0;
+}
+
+bool IsPlaceholderHigh(const std::string& name, const std::string& scoreText) {
+  return name == kNewGameName && TextValue(scoreText) == 0;
+}
 
 void LoadScoreFiles() {
   LoadTable();
@@ -397,8 +448,12 @@ void CheckScorePeriod() {
   PeriodHigh& p = scoreRecords.periodHigh;
   if (LoadPeriodHigh() != FileState::kGood) {
     // A record rebuilt from today's date starts a period; it ends nothing.
+    if (!WebFileNames().empty()) LoadQuietly([] {
+      LoadTable();
+      LoadAllTimeHigh();
+    });
     std::string err;
-    if (!WriteFileAtomic(kHswFile, HswContents(), &err))
+    if (!ReplaceFiles({{kHswFile, HswContents()}}, &err))
       ShowSysopNotice("ZEDEZU.HSW could not be repaired (" + err + ")");
     return;
   }
@@ -409,7 +464,16 @@ void CheckScorePeriod() {
   }
   if (day <= 9 && p.nextRollDay == 30) {
     p.nextRollDay = 10;
-    RollUnderLock();
+    if (!RollUnderLock()) return;
+  }
+  // The web files are there from the first start that names them.
+  if (WebFileMissing()) {
+    LoadQuietly([] {
+      LoadTable();
+      LoadAllTimeHigh();
+    });
+    std::string err;
+    ReplaceFiles({}, &err);
   }
 }
 
@@ -448,4 +512,24 @@ void RecordGameResult(const GameResult& result) {
   std::string err;
   if (!ReplaceFiles({{kScoFile, ScoContents()}, {kScrFile, ScrContents()}, {kHscFile, HscContents()}}, &err))
     ShowSysopNotice("The score files could not be written (" + err + "); " + what + " was not recorded");
+}
+
+bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err) {
+  ScoreLockHold hold(kScoFile);
+  if (!BeginChange(hold, err)) return false;
+  *findings = ScoreFileFindings();
+  return true;
+}
+
+bool ChangeScoreFiles(const std::function<bool(std::string* err)>& change, std::string* err) {
+  ScoreLockHold hold(kScoFile);
+  if (!BeginChange(hold, err)) return false;
+  LoadScoreFiles();
+  if (!change(err)) return false;
+  // ZEDEZU.SCO last, as when the files are created.
+  return ReplaceFiles({{kScrFile, ScrContents()},
+                       {kHscFile, HscContents()},
+                       {kHswFile, HswContents()},
+                       {kScoFile, ScoContents()}},
+                      err);
 }

@@ -4,6 +4,7 @@
 // is replaced atomically.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,15 @@ struct ScoreRecords {
 
 extern ScoreRecords scoreRecords;
 
+// An entry of the top ten that no caller made (the files start with ten),
+// and an all-time or previous period's high that nobody holds yet.
+bool IsPlaceholderEntry(const ScoreEntry& entry);
+bool IsPlaceholderHigh(const std::string& name, const std::string& scoreText);
+ScoreEntry PlaceholderEntry();
+// A high nobody holds yet: dated today, or ending the period on rollDay.
+AllTimeHigh FreshAllTimeHigh();
+PeriodHigh FreshPeriodHigh(double rollDay);
+
 void LoadScoreFiles();
 // The set-up check: what loading the score files would tell the sysop, one
 // finding each (none when all four are sound), without telling it and
@@ -41,3 +51,14 @@ void CreateScoreFiles();
 void CheckScorePeriod();
 void RollScorePeriod();
 void RecordGameResult(const GameResult& result);
+
+// The sysop's tools. Each runs under the score lock, after an unfinished
+// change has been completed.
+// Loads the four files into scoreRecords without writing anything (the
+// damage found goes to *findings); false with err when the lock is not had.
+bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err);
+// Loads the files as the door does (damage told to the sysop, the damaged
+// file kept aside), lets `change` edit scoreRecords, and replaces the four
+// files and the web files as one change. When `change` answers false (with
+// err) nothing is written.
+bool ChangeScoreFiles(const std::function<bool(std::string* err)>& change, std::string* err);

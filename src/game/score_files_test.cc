@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "game/settings_file.h"
 #include "testsupport/file_faults.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
@@ -468,6 +469,75 @@ TEST_F(ScoreFilesTest, AKillAtAnyMomentOfRecordingLeavesTheOldSetOrTheNew) {
   RecordProperty("replayed_changes", replays);
   EXPECT_GT(olds, 0);
   EXPECT_GT(news, 0);
+}
+
+// With [web] set: the web files are part of the same change. A kill at any
+// moment leaves, once the next node has taken the lock, the old score files
+// with the old web files or the new with the new, never a torn web file.
+class WebScoreFilesTest : public ScoreFilesTest {
+ protected:
+  void SetUp() override {
+    ScoreFilesTest::SetUp();
+    fs::create_directory("site");
+    settings.web.html = "site/index.html";
+    settings.web.fragment = "site/top.inc.html";
+    settings.web.json = "scores.json";
+  }
+  void TearDown() override { settings = Settings{}; }
+  static std::string WholeSet() {
+    return ScoreSet() + "|" + Slurp("site/index.html") + "|" + Slurp("site/top.inc.html") + "|" + Slurp("scores.json");
+  }
+};
+
+TEST_F(WebScoreFilesTest, AKillAtAnyMomentLeavesTheOldWebFilesOrTheNew) {
+  constexpr int kKills = 200;
+  auto restoreOld = [] {
+    PutTable(FullTable());
+    PutHighs();
+    for (const char* f : {"site/index.html", "site/top.inc.html", "scores.json"}) fs::remove(f);
+    CheckScorePeriod();  // writes the missing web files from the old set
+  };
+  restoreOld();
+  const std::string oldSet = WholeSet();
+  ASSERT_NE(Slurp("scores.json").find("\"N1\""), std::string::npos);
+  std::chrono::microseconds longest{0};
+  for (int i = 0; i < 5; ++i) {
+    restoreOld();
+    longest = std::max(longest, RecordInChild({}, false));
+  }
+  const std::string newSet = WholeSet();
+  ASSERT_NE(newSet, oldSet);
+  ASSERT_NE(Slurp("scores.json").find("\"NEW\""), std::string::npos);
+
+  std::mt19937 random(54321);
+  std::uniform_int_distribution<long> moment(0, longest.count() + longest.count() / 5);
+  int olds = 0, news = 0;
+  for (int i = 0; i < kKills; ++i) {
+    restoreOld();
+    RecordInChild(std::chrono::microseconds(moment(random)), true);
+    testing::internal::CaptureStderr();
+    CheckScorePeriod();
+    testing::internal::GetCapturedStderr();
+    const std::string now = WholeSet();
+    ASSERT_TRUE(now == oldSet || now == newSet) << "kill " << i << " left a mixed set:\n" << now;
+    (now == oldSet ? olds : news) += 1;
+    ASSERT_EQ(Strays(), (std::vector<std::string>{"scores.json", "site"})) << "kill " << i;
+    ASSERT_EQ(std::distance(fs::directory_iterator("site"), fs::directory_iterator()), 2) << "kill " << i;
+  }
+  RecordProperty("old_sets", olds);
+  RecordProperty("new_sets", news);
+  EXPECT_GT(olds, 0);
+  EXPECT_GT(news, 0);
+}
+
+TEST_F(WebScoreFilesTest, AWebFileThatCannotBeWrittenIsANoticeAndTheResultIsKept) {
+  PutTable(FullTable());
+  PutHighs();
+  fs::remove_all("site");
+  std::string told = Notices([] { RecordGameResult(Result("NEW", 6000, "6000")); });
+  EXPECT_EQ(told.find("The web files were not written (cannot write site/index.html: "), 8u) << told;
+  EXPECT_EQ(LoadedNames()[0], "NEW");
+  EXPECT_FALSE(fs::exists("scores.json"));  // the change was made without the web files
 }
 
 // Anything but a regular file of its size in place of a score file is

@@ -9,6 +9,7 @@
 #include "termio/display.h"
 #include "termio/notice.h"
 #include "termio/output.h"
+#include "termio/plain_text.h"
 #include "termio/status_line.h"
 #include "game/game_state.h"
 #include "game/logo.h"
@@ -146,10 +147,43 @@ void WriteBulletin(const std::string& path, bool colour, const char* which, int 
     ShowSysopNotice(std::string("The ") + which + " bulletin could not be written to " + path + " (" + err + ")");
 }
 
+// The same scores as lines of text, for a plain caller.
+void ShowPlainScoreboard() {
+  const AllTimeHigh& a = scoreRecords.allTimeHigh;
+  const PeriodHigh& p = scoreRecords.periodHigh;
+  ClearScreen();
+  PrintText("ZAN SCOREBOARD", 1);
+  PrintText(std::string(kMaximumLine) + ".", 1);
+  PrintText(TrimRight(kBoxCaption), 1);
+  for (int k = 1; k <= 10; ++k) {
+    PrintText((k < 10 ? " " : "") + std::to_string(k) + ". ", 0);
+    PrintLiteral(scoreRecords.table[k].name);
+    PrintText(", ", 0);
+    PrintLiteral(scoreRecords.table[k].scoreText);
+    NewLines(1);
+  }
+  PrintText(Trim(kAllTimeCaption) + " ", 0);
+  PrintLiteral(a.name);
+  PrintText(", ", 0);
+  PrintLiteral(a.scoreText);
+  PrintText(", on ", 0);
+  PrintLiteral(a.date);
+  PrintText(".", 1);
+  PrintText(Trim(kPeriodCaption) + " ", 0);
+  PrintLiteral(p.name);
+  PrintText(", ", 0);
+  PrintLiteral(p.scoreText);
+  PrintText(".", 1);
+}
+
 }  // namespace
 
 void ShowScoreboard() {
   LoadScoreFiles();
+  if (PlainText()) {
+    ShowPlainScoreboard();
+    return;
+  }
   const ScoreEntry* t = scoreRecords.table;
   const AllTimeHigh& a = scoreRecords.allTimeHigh;
   const PeriodHigh& p = scoreRecords.periodHigh;

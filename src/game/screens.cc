@@ -8,6 +8,7 @@
 #include "records/kit_state.h"
 #include "termio/display.h"
 #include "termio/output.h"
+#include "termio/plain_text.h"
 #include "game/colours.h"
 #include "game/logo.h"
 
@@ -28,9 +29,30 @@ std::string PadTo(std::string text, size_t column) {
   return text;
 }
 
+void ShowPlainTitleScreen() {
+  ClearScreen();
+  PrintText("WELCOME " + callerInfo.userName + " to...", 1);
+  PrintText("The QOR*ZAN Door, version " + kitTexts.doorVersion + ":", 1);
+  PrintText("A Challenging Game of 10 Colors and 10 Chances.", 1);
+  PrintText("The colours: " + PlainLegendLine(1), 1);
+  PrintText(PlainLegendLine(2), 1);
+  NewLines(1);
+}
+
+void ShowPlainClosingScreen() {
+  ClearScreen();
+  PrintText("THANK YOU FOR PLAYING... the QOR*ZAN Door.", 1);
+  NewLines(1);
+  PressAnyKey();
+}
+
 }  // namespace
 
 void ShowTitleScreen() {
+  if (PlainText()) {
+    ShowPlainTitleScreen();
+    return;
+  }
   ClearScreen();
   PrintText(ColourBar(), 1);
   NewLines(3);
@@ -65,6 +87,10 @@ void ShowAnsiRequired() {
 }
 
 void ShowClosingScreen() {
+  if (PlainText()) {
+    ShowPlainClosingScreen();
+    return;
+  }
   ClearScreen();
   PrintText(ColourBar(), 1);
   NewLines(2);

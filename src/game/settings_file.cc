@@ -25,6 +25,10 @@ const std::vector<SettingRow> kRows = {
      .one = [](Settings& s) { return &s.web.json; }},
     {.section = "web", .key = "template", .kind = SettingKind::kFile,
      .one = [](Settings& s) { return &s.web.templatePath; }},
+    {.section = "play", .key = "plain", .kind = SettingKind::kWord,
+     .one = [](Settings& s) { return &s.play.plain; }, .words = "off|allow"},
+    {.section = "play", .key = "letters", .kind = SettingKind::kWord,
+     .one = [](Settings& s) { return &s.play.letters; }, .words = "off|on"},
 };
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }

@@ -22,8 +22,16 @@ struct WebSettings {
   std::string templatePath;  // the key "template"
 };
 
+// [play]: plain play (plain = off | allow) and the letters in the board's
+// peg cells (letters = off | on), as the file words them.
+struct PlaySettings {
+  std::string plain = "off";
+  std::string letters = "off";
+};
+
 struct Settings {
   WebSettings web;
+  PlaySettings play;
 };
 
 // The run's settings, read at start-up.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct DoorConfig {
   std::string dropFilePath;   // line 1, used as written
@@ -26,6 +27,13 @@ struct DoorConfig {
   bool dropLineTelnet = false;
   int telnetOption = 0;
   bool realNameOption = false;  // REALNAME: DOOR32.SYS's real name, not the handle
+  // What the command line held that the door does not take (unknown words,
+  // values it does not know), one sentence each for the sysop.
+  std::vector<std::string> optionNotices;
+  // The notice of an unknown word that looks like a line option when no
+  // line option was given: the door opens no port nobody named then.
+  std::string misspelledLine;
+  std::string logPath;  // LOG=path as written: the sysop's notices go there
   std::string settingsPath;     // INI=path as written; empty: ZEDEZU.INI
 };
 

@@ -4,7 +4,7 @@
 
 #include "devlib/idle.h"
 #include "records/kit_state.h"
-#include "termio/input.h"
+#include "termio/key_wait.h"
 #include "testsupport/session.h"
 
 namespace {

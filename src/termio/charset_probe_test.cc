@@ -5,7 +5,7 @@
 #include <string>
 
 #include "termio/charset.h"
-#include "termio/input.h"
+#include "termio/key_wait.h"
 #include "testsupport/scripted_clock.h"
 #include "testsupport/session.h"
 

@@ -8,6 +8,7 @@
 #include "records/kit_state.h"
 #include "termio/caller_line.h"
 #include "termio/input.h"
+#include "termio/key_wait.h"
 #include "termio/output.h"
 #include "testsupport/session.h"
 

@@ -15,8 +15,10 @@
 #include "records/kit_state.h"
 #include "termio/caller_line.h"
 #include "termio/input.h"
+#include "termio/key_wait.h"
 #include "termio/notice.h"
 #include "termio/output.h"
+#include "termio/plain_text.h"
 #include "termio/status_line.h"
 
 namespace {
@@ -61,12 +63,13 @@ std::string PromptForKey(const char* prompt) {
   outputState.lineCount = 0;
   inputState.noLineEndOnce = 1;
   PrintMessage(prompt, 0, 0, kPromptColour);
-  GetInput("", 0, -1, kPromptColour);
+  GetInput("", 0, kSingleKey, kPromptColour);
   const std::string key = inputState.inputBuffer;
   kitCall.kitReply = key;
 
-  std::string erase;
-  const size_t cells = ShownLength(prompt) + key.size();
+  // A plain caller's line cannot be taken back: the prompt's line ends.
+  std::string erase = PlainText() ? "\r\n" : "";
+  const size_t cells = PlainText() ? 0 : ShownLength(prompt) + key.size();
   for (size_t k = 0; k < cells; ++k) erase += "\b \b";
   LocalPrint(erase, 0);
   SendRemote(erase);
@@ -106,6 +109,10 @@ bool IsStopKey(const std::string& key) {
 void ClearScreen() {
   doorConfig.currentWindow = 1;
   outputState.lineCount = 0;
+  if (PlainText()) {
+    PlainBreak();
+    return;
+  }
   std::string sequence;
   SetColour(sequence, static_cast<int>(outputState.currentForeground),
             static_cast<int>(outputState.currentBackground));
@@ -116,7 +123,7 @@ void ClearScreen() {
 }
 
 void MoveCursor(int row, int column) {
-  if (callerInfo.ansi != 1) return;
+  if (callerInfo.ansi != 1 || PlainText()) return;
   const std::string sequence =
       std::string(1, kEsc) + "[" + std::to_string(row) + ";" + std::to_string(column) + "f";
   LocalLocate(row > 23 ? 23 : row, column > 80 ? 80 : column);

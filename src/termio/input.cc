@@ -1,24 +1,14 @@
 #include "termio/input.h"
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 
-#include "devlib/clock.h"
-#include "devlib/console.h"
 #include "devlib/idle.h"
 #include "devlib/text.h"
-#include "devlib/window.h"
-#include "records/caller_info.h"
-#include "records/door_config.h"
 #include "records/kit_state.h"
-#include "records/session_end.h"
-#include "termio/caller_line.h"
 #include "termio/chat.h"
+#include "termio/key_wait.h"
 #include "termio/output.h"
 #include "termio/status_line.h"
-#include "termio/sysop_keys.h"
-#include "termio/time_warnings.h"
 
 namespace {
 
@@ -40,37 +30,7 @@ void ShowPrompt(const std::string& prompt, int lineEnds, int colour) {
   if (!inputState.inputBuffer.empty()) EchoKey(inputState.inputBuffer);
 }
 
-int CursorColumn() {
-  int row = 0, col = 0, result = 0;
-  WinGetCursor(doorConfig.currentWindow, row, col, result);
-  return result == kWinOk ? col : 0;
-}
-
 }  // namespace
-
-std::string GetKey() {
-  // The local keyboard is looked at first: when the sysop typed, the caller's
-  // byte stays in the receive ring for the next call instead of being lost.
-  std::string local = ConsoleReadKey();
-  int count = 0;
-  RemoteWaiting(count);  // tests the carrier in remote mode even when a local key wins
-  if (!local.empty()) {
-    inputState.inputBuffer = local;
-  } else {
-    inputState.inputBuffer.clear();
-    if (count > 0) ReadRemoteChar(inputState.inputBuffer);
-  }
-  return inputState.inputBuffer;
-}
-
-std::string WaitKey(double monotonicDeadline) {
-  for (;;) {
-    std::string key = GetKey();
-    if (!key.empty()) return key;
-    if (monotonicDeadline >= 0 && TheClock().MonotonicSeconds() >= monotonicDeadline) return key;
-    IdleWait(monotonicDeadline);
-  }
-}
 
 void EchoKey(const std::string& key) {
   std::string shown = key;
@@ -87,29 +47,63 @@ void EraseLastChar(std::string& text) {
   SendRemote(erase);
 }
 
-double NextMinuteBoundary() {
-  double intoMinute = std::fmod(TheClock().SecondsSinceMidnight(), 60.0);
-  if (intoMinute < 0) intoMinute += 60.0;
-  return TheClock().MonotonicSeconds() + (60.0 - intoMinute);
-}
+namespace {
 
-double FullAllowance() { return TheClock().MonotonicSeconds() + inputState.keyboardTimeout; }
-
-void CheckTimeLeft() {
-  callerInfo.minutesLeft = MinutesLeft();
-  if (callerInfo.minutesLeft < 7) TimeWarnings(callerInfo.minutesLeft);
-}
-
-void CheckCallerTime(double inactivityDeadline) {
-  CheckTimeLeft();
-  if (TheClock().MonotonicSeconds() >= inactivityDeadline) {
-    PrintMessage("Sorry, but your keyboard time has expired!", 1, 1, 12);
-    EndSession();
+// The sysop's chat keys: F10 starts a chat, the end key ends it. True when
+// the input ends with the chat.
+bool ChatKey(const std::string& key, ChatState& chat, int& maxLength, bool chatCall,
+             const std::string& prompt, int lineEnds, int colour) {
+  if (!chat.active && key[0] == '\0') {
+    ChatStart(chat, maxLength);
+    return false;
   }
+  ChatEnd(chat, maxLength);
+  if (chatCall) return true;
+  outputState.lineCount = 0;
+  ShowPrompt(prompt, lineEnds, colour);
+  return false;
 }
+
+// One key of the line being typed; true when it ends the input. A key that
+// goes into the line moves the inactivity deadline on.
+bool EditLine(const WaitedKey& got, const ChatState& chat, int maxLength, double& deadline) {
+  const std::string& key = got.key;
+  const char c = key[0];
+  if (c == kEnter) {
+    if (!chat.active) return true;
+    inputState.inputBuffer.clear();
+    outputState.lineCount -= 1;
+    NewLines(1);
+    return false;
+  }
+  if (c == kBackspace) {
+    EraseLastChar(inputState.inputBuffer);
+    return false;
+  }
+  if (inputState.allowedKeys.find(c) == std::string::npos) return false;
+  if (maxLength == kSingleKey) {
+    inputState.inputBuffer = key;
+    EchoKey(key);
+    return true;
+  }
+  if (maxLength > 0 && static_cast<int>(inputState.inputBuffer.size()) >= maxLength) return false;
+
+  inputState.inputBuffer += key;
+  if (chat.active) {
+    std::string sequence;
+    int foreground = got.fromSysop ? 10 : static_cast<int>(inputState.inputColour);
+    SetColour(sequence, foreground, static_cast<int>(outputState.currentBackground));
+    SendRemote(sequence);
+  }
+  deadline = FullAllowance();
+  EchoKey(key);
+  return false;
+}
+
+}  // namespace
 
 void GetInput(const std::string& prompt, int lineEnds, int maxLength, int colour) {
-  const bool chatCall = lineEnds == 5;
+  const bool chatCall = lineEnds == kChatLineEnds;
   ChatState chat;
   if (chatCall) {
     ChatStart(chat, maxLength);
@@ -122,89 +116,19 @@ void GetInput(const std::string& prompt, int lineEnds, int maxLength, int colour
   // Inactivity runs on the monotonic clock, so midnight or a clock change
   // neither fires nor freezes it.
   double deadline = FullAllowance();
-  std::string lastTime;
-  double lastMinutes = 0;
-  bool drawn = false;
-
+  // A line input lets the sysop's function keys and chat run while it waits,
+  // and ends the session at the keyboard limit.
+  KeyWaitLive live;
+  live.sysopKeys = true;
+  live.inactivity = &deadline;
+  live.chat = &chat;
   for (;;) {
-    CheckCallerTime(deadline);
-
-    if (chat.active) {
-      if (CursorColumn() == kChatWrapColumn) {
-        // Once per stop at the column: a line without a blank is left to the
-        // window's own wrap instead of being tried again and again.
-        if (!chat.wrappedAtColumn) {
-          chat.wrappedAtColumn = true;
-          ChatWordWrap();
-          continue;
-        }
-      } else {
-        chat.wrappedAtColumn = false;
-      }
-    }
-
-    std::string clockText = ClockHoursMinutes();
-    if (!drawn || clockText != lastTime || callerInfo.minutesLeft != lastMinutes) {
-      drawn = true;
-      lastTime = clockText;
-      lastMinutes = callerInfo.minutesLeft;
-      DrawStatusLine();
-    }
-
-    std::string key = ConsoleReadKey();
-    const bool fromSysop = !key.empty();
-    if (fromSysop && key[0] == '\0') {
-      if (!chat.active && key.size() > 1 && static_cast<unsigned char>(key[1]) == kScanF10) {
-        ChatStart(chat, maxLength);
-      } else {
-        SysopKey(key, deadline);
-      }
+    const WaitedKey got = WaitForKey(kNoDeadline, live);
+    if (got.chatKey) {
+      if (ChatKey(got.key, chat, maxLength, chatCall, prompt, lineEnds, colour)) return;
       continue;
     }
-    if (fromSysop && chat.active && key == std::string(1, kChatEndKey)) {
-      ChatEnd(chat, maxLength);
-      if (chatCall) return;
-      outputState.lineCount = 0;
-      ShowPrompt(prompt, lineEnds, colour);
-      continue;
-    }
-    if (!fromSysop) key = RemoteKey();
-    if (key.empty()) {
-      IdleWait(std::min(deadline, NextMinuteBoundary()));
-      continue;
-    }
-
-    const char c = key[0];
-    if (c == kEnter) {
-      if (chat.active) {
-        inputState.inputBuffer.clear();
-        outputState.lineCount -= 1;
-        NewLines(1);
-        continue;
-      }
-      break;
-    }
-    if (c == kBackspace) {
-      EraseLastChar(inputState.inputBuffer);
-      continue;
-    }
-    if (inputState.allowedKeys.find(c) == std::string::npos) continue;
-    if (maxLength == -1) {
-      inputState.inputBuffer = key;
-      EchoKey(key);
-      break;
-    }
-    if (maxLength > 0 && static_cast<int>(inputState.inputBuffer.size()) >= maxLength) continue;
-
-    inputState.inputBuffer += key;
-    if (chat.active) {
-      std::string sequence;
-      int foreground = fromSysop ? 10 : static_cast<int>(inputState.inputColour);
-      SetColour(sequence, foreground, static_cast<int>(outputState.currentBackground));
-      SendRemote(sequence);
-    }
-    deadline = FullAllowance();
-    EchoKey(key);
+    if (EditLine(got, chat, maxLength, deadline)) break;
   }
 
   if (inputState.upperCaseInput == 1) inputState.inputBuffer = UpperCase(inputState.inputBuffer);

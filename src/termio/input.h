@@ -1,26 +1,23 @@
-// Caller input: the caller's line and the sysop's keyboard as one keyboard,
-// with the carrier watch, the inactivity limit, time checks and sysop keys.
+// Line input: a prompt, the line the caller (or the sysop) types into it with
+// the echo, and the sysop's chat, which interrupts it. The wait itself, with
+// the time checks and the sysop's keys, is key_wait.h's.
 #pragma once
 
 #include <string>
 
-std::string GetKey();
-// Sleeps in the idle wait until GetKey has a key or the monotonic deadline
-// passes (kNoDeadline: no deadline); returns the key or "" at the deadline.
-std::string WaitKey(double monotonicDeadline);
+// maxLength of an input of one key, taken without Enter.
+constexpr int kSingleKey = -1;
+// lineEnds that make GetInput the sysop's chat alone, with no prompt.
+constexpr int kChatLineEnds = 5;
+
+// Shows the prompt in the colour, then lineEnds line ends, and reads a line
+// into inputState.inputBuffer (Enter ends it) of at most maxLength keys (0: no
+// limit; kSingleKey: the first allowed key ends it) from inputState.allowedKeys,
+// echoed in inputState.inputColour; a line end follows unless
+// inputState.noLineEndOnce asked for none.
 void GetInput(const std::string& prompt, int lineEnds, int maxLength, int colour);
-// The inactivity deadline a wait for the caller starts with, and that every
-// key moves forward: now plus the keyboard limit, on the monotonic clock.
-double FullAllowance();
-// Monotonic moment of the next minute boundary of the time of day, when the
-// status line's clock changes and the caller's minutes left may run out.
-double NextMinuteBoundary();
-// The time checks of every wait for the caller: the minutes left, the time
-// warnings, and the end of the session once the monotonic inactivity deadline
-// has passed.
-void CheckCallerTime(double inactivityDeadline);
-// The time part of it alone, for waits that keep no inactivity limit of their
-// own (a peg prompt has its try limit instead).
-void CheckTimeLeft();
+// Shows a key on both sides (as inputState.echoMask hides it, locally only
+// with inputState.localEcho).
 void EchoKey(const std::string& key);
+// Takes the last character off the text and off both screens.
 void EraseLastChar(std::string& text);

@@ -1,4 +1,5 @@
 #include "termio/input.h"
+#include "termio/key_wait.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -141,36 +142,6 @@ TEST(Inactivity, RunsAcrossMidnight) {
   EXPECT_TRUE(EndsSession([] { GetInput("? ", 0, 0, 7); }));
   EXPECT_DOUBLE_EQ(clock.Elapsed(), 300);
   EXPECT_NE(VisibleText(s.CallerReceived()).find("keyboard time has expired"), std::string::npos);
-}
-
-TEST(GetKey, LocalKeyWinsAndTheCallersByteWaits) {
-  TestSession s(/*remote=*/true);
-  s.CallerSends("c");
-  s.SysopTypes("s");
-  EXPECT_EQ(GetKey(), "s");
-  EXPECT_EQ(GetKey(), "c");
-  EXPECT_EQ(GetKey(), "");
-  EXPECT_EQ(inputState.inputBuffer, "");
-}
-
-TEST(GetKey, ExtendedKeysPassThroughUntouched) {
-  TestSession s;
-  s.SysopTypes(ExtendedKey(kScanF8));
-  EXPECT_EQ(GetKey(), ExtendedKey(kScanF8));
-  EXPECT_EQ(callerInfo.rate, 1);
-}
-
-TEST(WaitKey, SleepsUntilTheKeyOrTheDeadline) {
-  TestSession s(/*remote=*/true);
-  ScriptedClock clock;
-  kitTexts.closingLine1 = "Bye";  // a goodbye without pauses
-  clock.At(42, [&] { s.CallerSends("g"); });
-  long wakes = IdleWakeCount();
-  EXPECT_EQ(WaitKey(clock.MonotonicSeconds() + 60), "g");
-  EXPECT_DOUBLE_EQ(clock.Elapsed(), 42);
-  EXPECT_LT(IdleWakeCount() - wakes, 5);  // slept, did not spin
-  EXPECT_EQ(WaitKey(clock.MonotonicSeconds() + 60), "");
-  EXPECT_DOUBLE_EQ(clock.Elapsed(), 102);
 }
 
 TEST(Carrier, LossDuringAWaitEndsTheDoor) {

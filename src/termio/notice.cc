@@ -2,16 +2,54 @@
 
 #include "devlib/console.h"
 #include "devlib/log_output.h"
+#include "devlib/serial.h"
 #include "records/door_config.h"
+#include "termio/error_log.h"
 #include "termio/status_line.h"
 
-void ShowSysopNotice(const std::string& text, int colour) {
+namespace {
+
+// A notice about ERROR.LOG itself goes no further than the screen.
+bool inErrorLog = false;
+
+void ShowOnWindow(const std::string& text, int colour) {
   int saved = doorConfig.currentWindow;
   doorConfig.currentWindow = 1;
   LocalColour(colour, 0);
   LocalPrint(text, 1);
   doorConfig.currentWindow = saved;
-  if (!ConsoleActive()) LogLine(text);
+}
+
+// Besides the local screen: the LOG= file in every mode; without a screen
+// standard error, unless that is the caller's line (then ERROR.LOG, when
+// the notice is not put there anyway).
+void TellOutsideTheScreen(const std::string& text, bool errorLogToo) {
+  if (LogFileSet()) {
+    LogLine(text);
+  } else if (ConsoleActive()) {
+    return;
+  } else if (!ComAnyLineIsStandardError()) {
+    LogLine(text);
+  } else if (errorLogToo && !inErrorLog) {
+    inErrorLog = true;
+    AppendErrorLog(ErrorLogHeaderNow(), text);
+    inErrorLog = false;
+  }
+}
+
+}  // namespace
+
+void ShowSysopNotice(const std::string& text, int colour) {
+  ShowOnWindow(text, colour);
+  TellOutsideTheScreen(text, true);
+}
+
+void ShowLoggedNotice(const std::string& text, const std::string& header) {
+  ShowOnWindow(text, 12);
+  TellOutsideTheScreen(text, false);
+  inErrorLog = true;
+  AppendErrorLog(header, text);
+  inErrorLog = false;
 }
 
 void ShowFinalNotice(const std::string& text, int colour) {

@@ -1,11 +1,16 @@
 // Messages for the sysop alone: a line on window 1 of the local screen (never
-// sent to the caller) in a colour on black, and, when the console is
-// headless, the same line on standard error, where a board's log catches it.
+// sent to the caller) in a colour on black; the same line in the LOG= file
+// when one is named, else, when the console is headless, on standard error,
+// where a board's log catches it. When standard error is the caller's line
+// (a board that runs the door on one pty), the line goes to ERROR.LOG
+// instead.
 #pragma once
 
 #include <string>
 
 void ShowSysopNotice(const std::string& text, int colour = 12);
+// A notice that ERROR.LOG records in any case, under the header given.
+void ShowLoggedNotice(const std::string& text, const std::string& header);
 // The notice after which the door ends (a start-up failure, a missing
 // file): shown as above, and still on the terminal once the door has given it
 // back.

@@ -16,8 +16,9 @@
 #include "records/session_end.h"
 #include "termio/caller_line.h"
 #include "termio/charset.h"
-#include "termio/input.h"
+#include "termio/key_wait.h"
 #include "termio/macro.h"
+#include "termio/plain_text.h"
 #include "termio/status_line.h"
 #include "termio/sysop_keys.h"
 #include "termio/time_warnings.h"
@@ -41,7 +42,7 @@ void AppendNumber(std::string& s, int value) {
   s.append(digits, end);
 }
 
-bool CallerHasAnsi() { return callerInfo.ansi != 0; }
+bool CallerHasAnsi() { return callerInfo.ansi != 0 && !PlainText(); }
 
 int TransmitRingSize(int port) {
   int rx = 0, tx = 0, result = 0;
@@ -108,7 +109,9 @@ void QueueWhenRoom(int port, const std::string& piece, int ringSize) {
 // Hands a text to the driver after the carrier test, in the caller's
 // character set. The ring refuses a text it cannot hold whole; only then is
 // the text cut to the ring's size and each piece waits for room.
-void Queue(const std::string& kitText) {
+void Queue(const std::string& kitBytes) {
+  const std::string plain = PlainText() ? PlainBytes(kitBytes, &outputState.plainColumn) : std::string();
+  const std::string& kitText = PlainText() ? plain : kitBytes;
   if (kitText.empty()) return;
   const std::string converted = CallerSpeaksUtf8() ? LineBytes(kitText) : std::string();
   const std::string& text = CallerSpeaksUtf8() ? converted : kitText;
@@ -213,7 +216,7 @@ void SetColour(std::string& sequence, int foreground, int background) {
   if (foreground == -5) return;
   sequence = AnsiColourSequence(foreground, background);
   LocalColour(foreground, background);
-  if (callerInfo.ansi == 0) sequence.clear();
+  if (!CallerHasAnsi()) sequence.clear();
   outputState.currentForeground = foreground;
   outputState.currentBackground = background;
 }
@@ -359,5 +362,5 @@ void PrintMessage(const std::string& text, int bell, int lineEnds, int colour) {
 
 void Bell() {
   if (callerInfo.pageBell == -1) SoundBell();
-  SendRemote(std::string(1, kBel));
+  if (!PlainText()) SendRemote(std::string(1, kBel));
 }

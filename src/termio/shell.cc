@@ -24,7 +24,7 @@
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "records/kit_state.h"
-#include "termio/input.h"
+#include "termio/key_wait.h"
 #include "termio/notice.h"
 #include "termio/output.h"
 

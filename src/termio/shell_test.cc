@@ -17,6 +17,7 @@
 #include "records/door_config.h"
 #include "records/kit_state.h"
 #include "termio/input.h"
+#include "termio/key_wait.h"
 #include "termio/output.h"
 #include "testsupport/file_faults.h"
 #include "testsupport/scripted_clock.h"

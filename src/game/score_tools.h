@@ -1,0 +1,34 @@
+// The sysop's score tools, run from the door directory with the
+// configuration file as the door takes it:
+//   zedezu --scores CONFIG [--json]        the scoreboard as text or JSON
+//   zedezu --reset-scores CONFIG [--all]   the top ten afresh, after a backup
+//   zedezu --rename-player CONFIG OLD NEW  a name changed in every record
+//   zedezu --remove-player CONFIG NAME     a name taken out of every record
+// INI=path may follow CONFIG as for the door. Each works under the score
+// lock and replaces the files as one change; the web files and the
+// bulletins are rewritten after a change. Exit status 0, or 1 with a
+// message on standard error.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "game/score_files.h"
+
+// Runs the tool the words name; nothing when they name none.
+std::optional<int> RunScoreTool(const std::vector<std::string>& words);
+
+// The edits themselves. Names are compared without regard to case; each
+// answers how many records it changed.
+int RenameInRecords(ScoreRecords* records, const std::string& oldName, const std::string& newName);
+// The entries of the name leave the top ten and the rest move up; a high the
+// name holds goes back to nobody's.
+int RemoveFromRecords(ScoreRecords* records, const std::string& name);
+// The top ten as placeholders (the period's end stays); with `all` the two
+// highs too, dated today.
+void ResetRecords(ScoreRecords* records, bool all);
+
+// A command-line word (UTF-8, or CP437 bytes when it is not UTF-8) as the
+// CP437 text of the score files; false when a character has no CP437 form.
+bool NameFromArgument(const std::string& word, std::string* name);

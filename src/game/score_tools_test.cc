@@ -1,0 +1,173 @@
+#include "game/score_tools.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/game_state.h"
+#include "testsupport/session.h"
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+// A table of "name score" words, the rest placeholders, and the two highs.
+ScoreRecords Records(const std::vector<std::pair<std::string, double>>& top, const std::string& allTime,
+                     const std::string& previous) {
+  ScoreRecords r;
+  for (int i = 1; i <= 11; ++i) r.table[i] = PlaceholderEntry();
+  for (size_t i = 0; i < top.size(); ++i) {
+    r.table[i + 1] = ScoreEntry{top[i].first, std::to_string(int(top[i].second)), top[i].second};
+  }
+  r.allTimeHigh = AllTimeHigh{allTime, "4000", "12-01-2026"};
+  r.periodHigh = PeriodHigh{previous, "3000", 20};
+  return r;
+}
+
+std::string Table(const ScoreRecords& r) {
+  std::string out;
+  for (int i = 1; i <= 10; ++i) out += r.table[i].name + "=" + r.table[i].scoreText + " ";
+  return out + "| " + r.allTimeHigh.name + " " + r.allTimeHigh.scoreText + " " + r.allTimeHigh.date + " | " +
+         r.periodHigh.name + " " + r.periodHigh.scoreText + " " + std::to_string(int(r.periodHigh.nextRollDay));
+}
+
+const std::string kPlace = "ZAN Challenger=0 ";
+std::string Places(int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += kPlace;
+  return out;
+}
+
+class ScoreEdits : public ::testing::Test {
+ protected:
+  TestSession session_{/*remote=*/false};  // the clock: 12-22-2026
+  ScoreRecords r_ = Records({{"ANN", 900}, {"bob", 800}, {"Ann", 700}, {"CY", 600}}, "ann", "BOB");
+};
+
+TEST_F(ScoreEdits, RenameInEveryRecordIgnoringCase) {
+  EXPECT_EQ(RenameInRecords(&r_, "aNn", "ANNE"), 3);
+  EXPECT_EQ(Table(r_), "ANNE=900 bob=800 ANNE=700 CY=600 " + Places(6) + "| ANNE 4000 12-01-2026 | BOB 3000 20");
+  // To a name already there: both entries stay.
+  EXPECT_EQ(RenameInRecords(&r_, "CY", "bob"), 1);
+  EXPECT_EQ(r_.table[2].name, "bob");
+  EXPECT_EQ(r_.table[4].name, "bob");
+  EXPECT_EQ(RenameInRecords(&r_, "NOBODY", "X"), 0);
+}
+
+TEST_F(ScoreEdits, RemoveMovesTheRestUpAndGivesTheHighsBack) {
+  EXPECT_EQ(RemoveFromRecords(&r_, "ann"), 3);
+  EXPECT_EQ(Table(r_), "bob=800 CY=600 " + Places(8) + "| NEW GAME 0 12-22-2026 | BOB 3000 20");
+  EXPECT_EQ(RemoveFromRecords(&r_, "BOB"), 2);
+  EXPECT_EQ(Table(r_), "CY=600 " + Places(9) + "| NEW GAME 0 12-22-2026 | NEW GAME 0 20");
+  EXPECT_EQ(RemoveFromRecords(&r_, "nobody"), 0);
+}
+
+TEST_F(ScoreEdits, ResetKeepsThePeriodsEndAndTheHighsUnlessAll) {
+  ResetRecords(&r_, false);
+  EXPECT_EQ(Table(r_), Places(10) + "| ann 4000 12-01-2026 | BOB 3000 20");
+  ResetRecords(&r_, true);
+  EXPECT_EQ(Table(r_), Places(10) + "| NEW GAME 0 12-22-2026 | NEW GAME 0 20");
+}
+
+TEST(NameFromArgument, Utf8BecomesCp437) {
+  std::string name;
+  ASSERT_TRUE(NameFromArgument("J\xC3\x84GER", &name));
+  EXPECT_EQ(name, "J\x8EGER");
+  ASSERT_TRUE(NameFromArgument("J\x8EGER", &name));  // not UTF-8: taken as it is
+  EXPECT_EQ(name, "J\x8EGER");
+  EXPECT_FALSE(NameFromArgument("\xE2\x82\xAC", &name));  // the euro sign has no CP437 form
+}
+
+// The tools as a sysop runs them: in a door directory with a configuration.
+class ScoreToolRun : public ::testing::Test {
+ protected:
+  ScoreToolRun() {
+    TempDirCwd::Write("ZEDEZU.CFG", "DOOR.SYS\r\nTHE BOARD\r\nS\r\nO\r\n3\r\nB.TXT\r\nC.TXT\r\n");
+    std::string sco = " 900 \r\n 800 \r\n", scr = "OLD NAME\r\n 900\r\nCY\r\n 800\r\n";
+    for (int i = 3; i <= 10; ++i) sco += " 0 \r\n", scr += "ZAN Challenger\r\n0\r\n";
+    TempDirCwd::Write("ZEDEZU.SCO", sco);
+    TempDirCwd::Write("ZEDEZU.SCR", scr);
+    TempDirCwd::Write("ZEDEZU.HSC", "OLD NAME\r\n 900\r\n12-01-2026\r\n");
+    TempDirCwd::Write("ZEDEZU.HSW", "CY\r\n 100\r\n 30 \r\n");
+  }
+  int Run(const std::vector<std::string>& words) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = RunScoreTool(words).value_or(-1);
+    out_ = testing::internal::GetCapturedStdout();
+    err_ = testing::internal::GetCapturedStderr();
+    return status;
+  }
+  TestSession session_{/*remote=*/false};
+  TempDirCwd dir_;
+  std::string out_, err_;
+};
+
+TEST_F(ScoreToolRun, ANameNotFoundChangesNothingAndFails) {
+  const std::string before = TempDirCwd::Read("ZEDEZU.SCR");
+  EXPECT_EQ(Run({"--remove-player", "ZEDEZU.CFG", "NOBODY"}), 1);
+  EXPECT_EQ(err_, "zedezu: Nothing was removed: no record holds the name \"NOBODY\"\n");
+  EXPECT_EQ(TempDirCwd::Read("ZEDEZU.SCR"), before);
+  EXPECT_FALSE(TempDirCwd::Exists("B.TXT"));
+}
+
+TEST_F(ScoreToolRun, WordsTheToolsDoNotTake) {
+  struct Case {
+    std::vector<std::string> words;
+    const char* err;
+  } cases[] = {
+      {{"--scores"}, "zedezu: --scores needs the configuration file\n"},
+      {{"--rename-player", "ZEDEZU.CFG", "A"}, "zedezu: --rename-player needs CONFIG OLD NEW\n"},
+      {{"--scores", "ZEDEZU.CFG", "--all"}, "zedezu: --scores does not take \"--all\"\n"},
+      {{"--scores", "NONE.CFG"},
+       "zedezu: Configuration file ( NONE.CFG ) could not be read (cannot open NONE.CFG: No such file or directory)!\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    EXPECT_EQ(Run(c.words), 1);
+    EXPECT_EQ(err_, c.err);
+  }
+  EXPECT_FALSE(RunScoreTool({"--nothing"}).has_value());
+}
+
+// A caller's node records results while the sysop renames: every result and
+// the rename are kept.
+TEST_F(ScoreToolRun, ResultsRecordedMeanwhileAreKeptWithTheRename) {
+  constexpr int kNodes = 3, kGames = 15;
+  gameShellState.dayOfMonth = 22;
+  std::vector<pid_t> kids;
+  for (int n = 0; n < kNodes; ++n) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      for (int g = 0; g < kGames; ++g) {
+        GameResult result;
+        result.userName = "NODE" + std::to_string(n);
+        result.finalScore = 1000 + 10 * (n * kGames + g);
+        result.scoreText = std::to_string(int(result.finalScore));
+        RecordGameResult(result);
+      }
+      _exit(0);
+    }
+    kids.push_back(pid);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(Run({"--rename-player", "ZEDEZU.CFG", "cy", "CYRIL"}), 0) << err_;
+  for (pid_t pid : kids) waitpid(pid, nullptr, 0);
+  LoadScoreFiles();
+  std::vector<double> top;
+  for (int i = 1; i <= 10; ++i) top.push_back(scoreRecords.table[i].scoreValue);
+  std::vector<double> expected;
+  for (int k = kNodes * kGames - 1; k >= kNodes * kGames - 10; --k) expected.push_back(1000 + 10 * k);
+  EXPECT_EQ(top, expected);
+  EXPECT_EQ(scoreRecords.periodHigh.name, "CYRIL");
+}
+
+}  // namespace

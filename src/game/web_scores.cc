@@ -1,0 +1,301 @@
+#include "game/web_scores.h"
+
+#include <ctime>
+#include <cmath>
+#include <cstdio>
+
+#include <nlohmann/json.hpp>
+
+#include "devlib/clock.h"
+#include "devlib/files.h"
+#include "devlib/text.h"
+#include "records/door_config.h"
+#include "termio/utf8.h"
+#include "game/settings_file.h"
+
+namespace {
+
+std::string Utf8(const std::string& cp437) { return Cp437ToUtf8(BlankControls(cp437), false); }
+
+struct LocalTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// mm-dd-yyyy and hh:mm:ss; false when they do not read so.
+bool ReadLocalTime(const std::string& date, const std::string& time, LocalTime* t) {
+  char end = 0;
+  if (std::sscanf(date.c_str(), "%2d-%2d-%4d%c", &t->month, &t->day, &t->year, &end) != 3) return false;
+  if (!time.empty() && std::sscanf(time.c_str(), "%2d:%2d:%2d", &t->hour, &t->minute, &t->second) != 3) return false;
+  return t->month >= 1 && t->month <= 12 && t->day >= 1 && t->day <= 31;
+}
+
+std::string IsoDate(int year, int month, int day) {
+  char out[16];
+  std::snprintf(out, sizeof out, "%04d-%02d-%02d", year, month, day);
+  return out;
+}
+
+int DaysInMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+// The local time as RFC 3339 in UTC.
+std::string UtcText(const LocalTime& t) {
+  std::tm local{};
+  local.tm_year = t.year - 1900;
+  local.tm_mon = t.month - 1;
+  local.tm_mday = t.day;
+  local.tm_hour = t.hour;
+  local.tm_min = t.minute;
+  local.tm_sec = t.second;
+  local.tm_isdst = -1;
+  std::time_t when = std::mktime(&local);
+  std::tm utc{};
+  gmtime_r(&when, &utc);
+  char out[32];
+  std::strftime(out, sizeof out, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return out;
+}
+
+// The period ends on its day (10, 20 or 30) of this month, or of the next
+// when that day has passed; day 30 of a shorter month is its last day.
+std::string PeriodEndDate(const LocalTime& today, double rollDay) {
+  int year = today.year, month = today.month;
+  int day = static_cast<int>(rollDay);
+  if (day < today.day) {
+    if (++month == 13) month = 1, ++year;
+  }
+  if (day > DaysInMonth(year, month)) day = DaysInMonth(year, month);
+  return IsoDate(year, month, day);
+}
+
+ScoresView::High HighOf(const std::string& name, const std::string& scoreText, const std::string& date) {
+  ScoresView::High high;
+  high.set = !IsPlaceholderHigh(name, scoreText);
+  high.name = Utf8(name);
+  high.scoreText = Utf8(scoreText);
+  high.score = TextValue(scoreText);
+  LocalTime t;
+  high.date = ReadLocalTime(date, "", &t) ? IsoDate(t.year, t.month, t.day) : Utf8(date);
+  return high;
+}
+
+nlohmann::json Number(double value) {
+  if (std::floor(value) == value && std::fabs(value) < 1e15) return static_cast<long long>(value);
+  return value;
+}
+
+nlohmann::ordered_json HighJson(const ScoresView::High& high, bool withDate) {
+  if (!high.set) return nullptr;
+  nlohmann::ordered_json out;
+  out["name"] = high.name;
+  out["score"] = Number(high.score);
+  out["score_text"] = high.scoreText;
+  if (withDate) out["date"] = high.date;
+  return out;
+}
+
+std::string Escaped(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
+
+std::string PreviousBestText(const ScoresView& view) {
+  if (!view.previous.set) return "none yet";
+  return view.previous.name + " (" + view.previous.scoreText + ")";
+}
+
+std::string AllTimeText(const ScoresView& view) {
+  if (!view.allTime.set) return "none yet";
+  return view.allTime.name + " (" + view.allTime.scoreText + ", " + view.allTime.date + ")";
+}
+
+const char* const kPage =
+    "<!DOCTYPE html>\n"
+    "<html lang=\"en\">\n"
+    "<head>\n"
+    "<meta charset=\"utf-8\">\n"
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+    "<title>QOR*ZAN DOOR scores: {{board}}</title>\n"
+    "<style>\n"
+    "body{margin:0;padding:1em;font-family:system-ui,sans-serif;background:#fff;color:#111}\n"
+    "main{max-width:32em;margin:0 auto}\n"
+    "h1{font-size:1.4em;margin:0 0 .2em}\n"
+    "table{width:100%;border-collapse:collapse;margin:1em 0}\n"
+    "caption{text-align:left;font-weight:bold;padding-bottom:.4em}\n"
+    "th,td{padding:.35em .5em;border-bottom:1px solid #ccc;text-align:left}\n"
+    "td.rank,td.score,th.score{text-align:right}\n"
+    "td.name{overflow-wrap:anywhere}\n"
+    ".updated{color:#555;font-size:.85em}\n"
+    "</style>\n"
+    "</head>\n"
+    "<body>\n"
+    "<main>\n"
+    "<h1>QOR*ZAN DOOR scores</h1>\n"
+    "<p>{{board}}</p>\n"
+    "{{scores}}"
+    "<p class=\"updated\">Updated {{updated}}</p>\n"
+    "</main>\n"
+    "</body>\n"
+    "</html>\n";
+
+// {{name}} by its text; anything else, an unknown {{name}} included, stays.
+std::string FillTemplate(const std::string& page, const ScoresView& view) {
+  const std::pair<const char*, std::string> fields[] = {
+      {"{{scores}}", ScoresFragment(view)},
+      {"{{period_end}}", Escaped(view.periodEnd)},
+      {"{{previous_best}}", Escaped(PreviousBestText(view))},
+      {"{{all_time}}", Escaped(AllTimeText(view))},
+      {"{{board}}", Escaped(view.board)},
+      {"{{updated}}", Escaped(view.updated)},
+  };
+  std::string out;
+  size_t at = 0;
+  while (at < page.size()) {
+    size_t open = page.find("{{", at);
+    if (open == std::string::npos) break;
+    out.append(page, at, open - at);
+    bool replaced = false;
+    for (const auto& [name, value] : fields) {
+      if (page.compare(open, std::char_traits<char>::length(name), name) == 0) {
+        out += value;
+        at = open + std::char_traits<char>::length(name);
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced) {
+      out += "{{";
+      at = open + 2;
+    }
+  }
+  out.append(page, at, std::string::npos);
+  return out;
+}
+
+// The blanks that take UTF-8 text to `width` characters (one at least).
+size_t Gap(const std::string& text, size_t width) {
+  size_t characters = 0;
+  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return characters < width ? width - characters : 1;
+}
+
+}  // namespace
+
+ScoresView ViewOfScores(const ScoreRecords& records, const std::string& board, const std::string& date,
+                        const std::string& time) {
+  ScoresView view;
+  view.board = Utf8(Trim(board));
+  LocalTime now;
+  if (ReadLocalTime(date, time, &now)) {
+    view.updated = UtcText(now);
+    view.periodEnd = PeriodEndDate(now, records.periodHigh.nextRollDay);
+  }
+  for (int rank = 1; rank <= 10; ++rank) {
+    const ScoreEntry& e = records.table[rank];
+    if (IsPlaceholderEntry(e)) continue;
+    view.entries.push_back({rank, Utf8(e.name), e.scoreValue, Utf8(e.scoreText)});
+  }
+  view.previous = HighOf(records.periodHigh.name, records.periodHigh.scoreText, "");
+  view.allTime = HighOf(records.allTimeHigh.name, records.allTimeHigh.scoreText, records.allTimeHigh.date);
+  return view;
+}
+
+ScoresView CurrentScoresView() {
+  return ViewOfScores(scoreRecords, doorConfig.boardName, TheClock().DateText(), TheClock().TimeText());
+}
+
+std::string ScoresJson(const ScoresView& view) {
+  nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+  for (const ScoresView::Entry& e : view.entries) {
+    nlohmann::ordered_json entry;
+    entry["rank"] = e.rank;
+    entry["name"] = e.name;
+    entry["score"] = Number(e.score);
+    entry["score_text"] = e.scoreText;
+    entries.push_back(entry);
+  }
+  nlohmann::ordered_json out;
+  out["format"] = "zedezu-scores";
+  out["version"] = 1;
+  out["board"] = view.board;
+  out["updated"] = view.updated;
+  out["period_end"] = view.periodEnd;
+  out["entries"] = entries;
+  out["previous_best"] = HighJson(view.previous, false);
+  out["all_time"] = HighJson(view.allTime, true);
+  return out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+}
+
+std::string ScoresFragment(const ScoresView& view) {
+  std::string out = "<section class=\"zedezu-scores\">\n<table>\n<caption>Top ten of the period ending " +
+                    Escaped(view.periodEnd) + "</caption>\n" +
+                    "<thead><tr><th scope=\"col\">Rank</th><th scope=\"col\">Name</th>"
+                    "<th scope=\"col\" class=\"score\">Score</th></tr></thead>\n<tbody>\n";
+  for (const ScoresView::Entry& e : view.entries) {
+    out += "<tr><td class=\"rank\">" + std::to_string(e.rank) + "</td><td class=\"name\">" + Escaped(e.name) +
+           "</td><td class=\"score\">" + Escaped(e.scoreText) + "</td></tr>\n";
+  }
+  if (view.entries.empty()) out += "<tr><td colspan=\"3\">No scores yet in this period.</td></tr>\n";
+  out += "</tbody>\n</table>\n";
+  out += "<p>Best of the previous period: " + Escaped(PreviousBestText(view)) + "</p>\n";
+  out += "<p>All-time high: " + Escaped(AllTimeText(view)) + "</p>\n";
+  out += "</section>\n";
+  return out;
+}
+
+std::string ScoresPage(const ScoresView& view, const std::string* pageTemplate) {
+  return FillTemplate(pageTemplate ? *pageTemplate : kPage, view);
+}
+
+std::string ScoresText(const ScoresView& view) {
+  std::string out = "QOR*ZAN DOOR scores" + (view.board.empty() ? "" : ": " + view.board) + "\n\n";
+  out += "Top ten of the period ending " + view.periodEnd + ":\n";
+  for (const ScoresView::Entry& e : view.entries) {
+    char rank[8];
+    std::snprintf(rank, sizeof rank, "%2d. ", e.rank);
+    out += rank + e.name + std::string(Gap(e.name, 26), ' ') + e.scoreText + "\n";
+  }
+  if (view.entries.empty()) out += "    no scores yet\n";
+  out += "\nBest of the previous period: " + PreviousBestText(view) + "\n";
+  out += "All-time high: " + AllTimeText(view) + "\n";
+  return out;
+}
+
+void AddWebFiles(FileContents* files, std::vector<std::string>* problems) {
+  const WebSettings& web = settings.web;
+  if (web.html.empty() && web.fragment.empty() && web.json.empty()) return;
+  const ScoresView view = CurrentScoresView();
+  if (!web.html.empty()) {
+    std::string page, err;
+    if (web.templatePath.empty()) {
+      files->emplace_back(web.html, ScoresPage(view));
+    } else if (ReadWholeFile(web.templatePath, &page, &err, kDisplayFileLimit)) {
+      files->emplace_back(web.html, ScoresPage(view, &page));
+    } else {
+      problems->push_back("The web page " + web.html + " was not written (its template: " + err + ")");
+    }
+  }
+  if (!web.fragment.empty()) files->emplace_back(web.fragment, ScoresFragment(view));
+  if (!web.json.empty()) files->emplace_back(web.json, ScoresJson(view));
+}
+
+std::vector<std::string> WebFileNames() {
+  std::vector<std::string> names;
+  for (const std::string* name : {&settings.web.html, &settings.web.fragment, &settings.web.json}) {
+    if (!name->empty()) names.push_back(*name);
+  }
+  return names;
+}

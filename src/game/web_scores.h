@@ -1,0 +1,58 @@
+// The scoreboard for the world outside the door: the current period's top
+// ten, the day the period ends, the previous period's best and the all-time
+// high, as an HTML page, an HTML fragment for embedding and JSON ([web] in
+// the settings file), and as text for the sysop's tools. Names and the
+// board's name are CP437 in the score files and UTF-8 here.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "devlib/file_set.h"
+#include "game/score_files.h"
+
+struct ScoresView {
+  struct Entry {
+    int rank = 0;
+    std::string name;
+    double score = 0;
+    std::string scoreText;
+  };
+  struct High {
+    bool set = false;  // false while it is the placeholder
+    std::string name;
+    double score = 0;
+    std::string scoreText;
+    std::string date;  // the all-time high's: YYYY-MM-DD when it reads as a date
+  };
+  std::string board;
+  std::string updated;    // RFC 3339, UTC
+  std::string periodEnd;  // YYYY-MM-DD
+  std::vector<Entry> entries;  // the placeholders left out
+  High previous, allTime;
+};
+
+// The view of the records at the local date (mm-dd-yyyy) and time
+// (hh:mm:ss) given; the board's name as CP437.
+ScoresView ViewOfScores(const ScoreRecords& records, const std::string& board, const std::string& date,
+                        const std::string& time);
+// The same at the door's clock, with the board's name of the configuration.
+ScoresView CurrentScoresView();
+
+// The JSON document, format "zedezu-scores", version 1 (README).
+std::string ScoresJson(const ScoresView& view);
+// The table and the two highs as an HTML fragment (no html, head or body).
+std::string ScoresFragment(const ScoresView& view);
+// The whole page: the door's own, or made from a template in which
+// {{scores}}, {{period_end}}, {{previous_best}}, {{all_time}}, {{board}} and
+// {{updated}} are replaced and every other byte is kept.
+std::string ScoresPage(const ScoresView& view, const std::string* pageTemplate = nullptr);
+// The scoreboard as text lines (UTF-8) for a terminal.
+std::string ScoresText(const ScoresView& view);
+
+// The web files that [web] names, made from scoreRecords, added to *files;
+// a problem that leaves one out (an unreadable template) is added to
+// *problems.
+void AddWebFiles(FileContents* files, std::vector<std::string>* problems);
+// The names of the web files [web] names (for a redo record's replay).
+std::vector<std::string> WebFileNames();

@@ -1,0 +1,47 @@
+#include "termio/error_log.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "devlib/clock.h"
+#include "devlib/text.h"
+#include "records/caller_info.h"
+#include "termio/file_util.h"
+#include "termio/notice.h"
+
+std::string BuildErrorLogHeader(const std::string& date, const std::string& time,
+                                const std::string& userName) {
+  return "******* " + date + " " + time + " " + userName;
+}
+
+std::string ErrorLogHeaderNow() {
+  return BuildErrorLogHeader(TheClock().DateText(), TheClock().TimeText(), callerInfo.userName);
+}
+
+void AppendErrorLog(const std::string& header, const std::string& what) {
+  const std::string errorLine = "       ERROR-" + what;
+  const std::string record = header + "\r\n" + errorLine + "\r\n";
+  int fileNumber = -1;
+  OpenFile("ERROR.LOG", "A", 0, 0, fileNumber);
+  std::FILE* log = fileNumber >= 0 ? FileStream(fileNumber) : nullptr;
+  if (log == nullptr) {
+    ShowSysopNotice("Could not write ERROR.LOG: " + Trim(errorLine));
+    return;
+  }
+  // A record that does not fit (full disk, file-size limit) is taken back
+  // whole, so the log keeps only whole records.
+  struct stat st;
+  const off_t before = fstat(fileno(log), &st) == 0 ? st.st_size : -1;
+  bool written = std::fwrite(record.data(), 1, record.size(), log) == record.size();
+  if (std::fflush(log) != 0) written = false;
+  const int error = errno;
+  if (!written && before >= 0 && ftruncate(fileno(log), before) != 0)
+    ShowSysopNotice("ERROR.LOG keeps the part of the record that did fit");
+  CloseFile(fileNumber);
+  if (!written)
+    ShowSysopNotice("Could not write ERROR.LOG (" + std::string(std::strerror(error)) + "): " + Trim(errorLine));
+}

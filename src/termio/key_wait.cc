@@ -1,0 +1,142 @@
+#include "termio/key_wait.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+
+#include "devlib/clock.h"
+#include "devlib/console.h"
+#include "devlib/idle.h"
+#include "devlib/keys.h"
+#include "devlib/window.h"
+#include "records/caller_info.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
+#include "records/session_end.h"
+#include "termio/caller_line.h"
+#include "termio/chat.h"
+#include "termio/output.h"
+#include "termio/status_line.h"
+#include "termio/sysop_keys.h"
+#include "termio/time_warnings.h"
+
+namespace {
+
+int CursorColumn() {
+  int row = 0, col = 0, result = 0;
+  WinGetCursor(doorConfig.currentWindow, row, col, result);
+  return result == kWinOk ? col : 0;
+}
+
+// NUL + scan code, as the sysop's keyboard gives a function key.
+bool IsFunctionKey(const std::string& key) { return !key.empty() && key[0] == '\0'; }
+
+// The chat keys the line input handles itself.
+bool IsChatKey(const ChatState& chat, const std::string& key) {
+  if (chat.active) return key == std::string(1, kChatEndKey);
+  return key.size() > 1 && key[0] == '\0' && static_cast<unsigned char>(key[1]) == kScanF10;
+}
+
+// Once per stop at the wrap column: a line without a blank is left to the
+// window's own wrap instead of being tried again and again. True when it
+// wrapped.
+bool WrapChatLine(ChatState& chat) {
+  if (CursorColumn() != kChatWrapColumn) {
+    chat.wrappedAtColumn = false;
+    return false;
+  }
+  if (chat.wrappedAtColumn) return false;
+  chat.wrappedAtColumn = true;
+  ChatWordWrap();
+  return true;
+}
+
+// Redraws the status line when its clock or the minutes left have changed
+// since the prompt's wait last drew it (and at its first wait).
+void UpdateStatusLine(KeyWaitLive::StatusShown& shown) {
+  std::string clockText = ClockHoursMinutes();
+  if (shown.drawn && clockText == shown.clock && callerInfo.minutesLeft == shown.minutesLeft) return;
+  shown.drawn = true;
+  shown.clock = std::move(clockText);
+  shown.minutesLeft = callerInfo.minutesLeft;
+  DrawStatusLine();
+}
+
+}  // namespace
+
+std::string NextKey(bool* fromSysop) {
+  // The local keyboard is looked at first: when the sysop typed, the caller's
+  // byte stays in the receive ring for the next call instead of being lost.
+  std::string key = ConsoleReadKey();
+  int count = 0;
+  RemoteWaiting(count);  // tests the carrier in remote mode even when a local key wins
+  if (fromSysop) *fromSysop = !key.empty();
+  if (key.empty() && count > 0) ReadRemoteChar(key);
+  return key;
+}
+
+std::string GetKey() {
+  inputState.inputBuffer = NextKey(nullptr);
+  return inputState.inputBuffer;
+}
+
+std::string WaitKey(double monotonicDeadline) {
+  for (;;) {
+    std::string key = GetKey();
+    if (!key.empty()) return key;
+    if (monotonicDeadline >= 0 && TheClock().MonotonicSeconds() >= monotonicDeadline) return key;
+    IdleWait(monotonicDeadline);
+  }
+}
+
+WaitedKey WaitForKey(double monotonicDeadline, KeyWaitLive& live) {
+  for (;;) {
+    if (live.inactivity) {
+      CheckCallerTime(*live.inactivity);
+    } else {
+      CheckTimeLeft();
+    }
+    if (live.chat && live.chat->active && WrapChatLine(*live.chat)) continue;
+    UpdateStatusLine(live.shown);
+
+    WaitedKey got;
+    got.key = NextKey(&got.fromSysop);
+    got.chatKey = got.fromSysop && live.chat && IsChatKey(*live.chat, got.key);
+    if (got.chatKey) return got;
+    if (got.fromSysop && live.sysopKeys && IsFunctionKey(got.key)) {
+      double noLimit = kNoDeadline;
+      SysopKey(got.key, live.inactivity ? *live.inactivity : noLimit);
+      continue;
+    }
+    if (!got.key.empty()) return got;
+
+    const double now = TheClock().MonotonicSeconds();
+    if (monotonicDeadline >= 0 && now >= monotonicDeadline) return got;
+    double wake = NextMinuteBoundary();
+    if (monotonicDeadline >= 0) wake = std::min(wake, monotonicDeadline);
+    if (live.inactivity) wake = std::min(wake, *live.inactivity);
+    IdleWait(wake);
+  }
+}
+
+double NextMinuteBoundary() {
+  double intoMinute = std::fmod(TheClock().SecondsSinceMidnight(), 60.0);
+  if (intoMinute < 0) intoMinute += 60.0;
+  return TheClock().MonotonicSeconds() + (60.0 - intoMinute);
+}
+
+double FullAllowance() { return TheClock().MonotonicSeconds() + inputState.keyboardTimeout; }
+
+void CheckTimeLeft() {
+  callerInfo.minutesLeft = MinutesLeft();
+  if (callerInfo.minutesLeft < 7) TimeWarnings(callerInfo.minutesLeft);
+}
+
+void CheckCallerTime(double inactivityDeadline) {
+  CheckTimeLeft();
+  if (TheClock().MonotonicSeconds() >= inactivityDeadline) {
+    PrintMessage("Sorry, but your keyboard time has expired!", 1, 1, 12);
+    EndSession();
+  }
+}

@@ -1,0 +1,70 @@
+#include "termio/plain_text.h"
+
+#include "devlib/window.h"
+#include "records/door_config.h"
+#include "records/kit_state.h"
+#include "termio/output.h"
+#include "termio/status_line.h"
+
+namespace {
+
+constexpr char kEsc = '\x1B';
+constexpr char kCr = '\r';
+constexpr char kLf = '\n';
+
+bool Printable(char c) { return c >= ' ' && c <= '~'; }
+
+// Past an ANSI sequence that starts at `at` (an ESC): its parameters and its
+// final byte, or the one character after the ESC for any other escape.
+size_t PastEscape(const std::string& text, size_t at) {
+  size_t i = at + 1;
+  if (i >= text.size()) return i;
+  if (text[i] != '[') return i + 1;
+  ++i;
+  while (i < text.size() && !(text[i] >= '@' && text[i] <= '~')) ++i;
+  return i < text.size() ? i + 1 : i;
+}
+
+bool AtLineStart() {
+  int row = 0, col = 0, result = 0;
+  WinGetCursor(doorConfig.currentWindow, row, col, result);
+  return result != kWinOk || col <= 1;
+}
+
+}  // namespace
+
+bool PlainText() { return outputState.plainText; }
+
+void SetPlainText(bool on) { outputState.plainText = on; }
+
+std::string PlainBytes(const std::string& kitText, int* column) {
+  std::string out;
+  out.reserve(kitText.size());
+  for (size_t i = 0; i < kitText.size();) {
+    const char c = kitText[i];
+    if (c == kEsc) {
+      i = PastEscape(kitText, i);
+      continue;
+    }
+    ++i;
+    if (c == kCr || c == kLf) {
+      out += c;
+      *column = 0;
+      continue;
+    }
+    if (!Printable(c)) continue;
+    if (*column >= kPlainLineWidth) {
+      out += "\r\n";
+      *column = 0;
+    }
+    out += c;
+    ++*column;
+  }
+  return out;
+}
+
+void PlainBreak() {
+  const std::string text = AtLineStart() ? "\r\n" : "\r\n\r\n";
+  LocalPrint(text, 0);
+  SendRemote(text);
+}

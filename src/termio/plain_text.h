@@ -1,0 +1,21 @@
+// Plain text for callers who read the door as lines (a screen reader, a
+// terminal without ANSI): no colour, no cursor moves, no screen clears, no
+// bell, only printable ASCII, CR and LF, and no line longer than 79.
+#pragma once
+
+#include <string>
+
+constexpr int kPlainLineWidth = 79;
+
+bool PlainText();
+void SetPlainText(bool on);
+
+// What of a kit text may reach a plain caller: printable ASCII, CR and LF.
+// Control characters, CP437 graphics and whole ANSI sequences are left out,
+// and a line that would pass kPlainLineWidth is broken there. *column is the
+// count of characters already on the caller's line, kept across calls.
+std::string PlainBytes(const std::string& kitText, int* column);
+
+// In place of a screen clear: the end of the line the cursor is on, if any,
+// and one blank line, on both screens.
+void PlainBreak();
