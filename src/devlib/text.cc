@@ -125,6 +125,20 @@ std::string BlankControls(std::string text) {
   return text;
 }
 
+std::string ShownText(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      out += '^';
+      out += byte == 127 ? '?' : static_cast<char>(byte + 64);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string UpperCase(const std::string& text) {

@@ -21,6 +21,9 @@ std::string NumberLine(double value);
 // The text with every control character (0-31 and 127) made a blank: one
 // line, with nothing in it that a terminal would act on.
 std::string BlankControls(std::string text);
+// The text with every control character shown as ^X (^? for 127), so that
+// bytes read from a file or a command line cannot move a terminal's cursor.
+std::string ShownText(const std::string& text);
 std::string Trim(const std::string& text);
 std::string TrimRight(const std::string& text);
 // The text without its characters a..b (1-based, inclusive).

@@ -41,6 +41,7 @@ bool TakeDrop(const std::string& w, OptionWords*, std::string* err) {
     return false;
   }
   doorConfig.dropFilePath = ValueOf(w, "DROP=");
+  doorConfig.dropPathFromOption = true;
   return true;
 }
 
@@ -203,23 +204,6 @@ std::string Stem(const std::string& word) {
   return mark == std::string::npos ? word : word.substr(0, mark);
 }
 
-// Bytes a terminal would act on, shown as ^X or <hex>, so that a word read
-// back to the sysop cannot move the cursor.
-std::string Shown(const std::string& text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c < 32) {
-      out += '^';
-      out += static_cast<char>(c + 64);
-    } else if (c == 127) {
-      out += "^?";
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out;
-}
-
 void NoteLeftOver(const std::string& rest, const std::string& written, OptionWords* words) {
   for (size_t start = 0; start < rest.size();) {
     size_t stop = std::min(rest.find(' ', start), rest.size());
@@ -228,7 +212,7 @@ void NoteLeftOver(const std::string& rest, const std::string& written, OptionWor
       std::string asWritten = written.substr(start, stop - start);
       bool line = false;
       std::string nearest = NearestOption(asWritten, &line);
-      std::string text = "unknown option " + Shown(asWritten);
+      std::string text = "unknown option " + ShownText(asWritten);
       if (!nearest.empty()) text += " (did you mean " + nearest + "?)";
       words->notices.push_back(text);
       if (line && words->misspelledLine.empty()) words->misspelledLine = text;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "devlib/dos.h"
+#include "devlib/files.h"
 #include "devlib/serial.h"
 #include "devlib/serial_line.h"
 #include "devlib/terminal_type.h"
@@ -14,6 +15,7 @@
 #include "records/door_config.h"
 #include "door/comm_port.h"
 #include "door/drop_frame.h"
+#include "door/drop_plausible.h"
 #include "door/start_door.h"
 
 namespace {
@@ -28,6 +30,12 @@ std::string FormatName(const std::string& type) {
   if (type == "DOOR32") return "DOOR32.SYS";
   return type;
 }
+
+// Where the drop file's name came from, as the sysop wrote it.
+std::string NameSource() { return doorConfig.dropPathFromOption ? "DROP=" : "line 1"; }
+
+// The option that makes a drop file read as its format, "" for PCBOARD.SYS.
+std::string OptionFor(const std::string& type) { return type == "PCB14" ? "" : type; }
 
 std::string Number(double value) { return Trim(NumberText(value)); }
 
@@ -56,11 +64,64 @@ void CheckFormat(SetupReport* report) {
   }
   std::string capitals = DropTypeForPath(UpperCase(path));
   if (capitals != byName && type == byName) {
-    report->Warning("line 1 names a " + FormatName(capitals) + " only in capitals; as written it is read as " +
-                    FormatName(byName) + ": write the name in capitals");
+    report->Warning(NameSource() + " names a " + FormatName(capitals) + " only in capitals; as written it is read as " +
+                    FormatName(byName) + ": write the name in capitals or add " + OptionFor(capitals));
   }
   report->Ok("drop file format " + FormatName(type) +
              (type == byName ? ", from its name" : ", from the command line (its name gives " + FormatName(byName) + ")"));
+}
+
+// Why a drop file may not look like its format, and what to change.
+std::string LikelyCause(const std::string& seems) {
+  const std::string& type = doorConfig.dropType;
+  const std::string byName = DropTypeForPath(doorConfig.dropFilePath);
+  const std::string option = OptionFor(seems);
+  if (seems.empty()) return "check the drop file type the board writes, and " + NameSource();
+  std::string looks = "it looks like a " + FormatName(seems) + ": ";
+  if (type != byName) {
+    if (byName == seems) return looks + "leave " + type + " out";
+    return looks + (option.empty() ? "leave " + type + " out and name it ...PCBOARD.SYS" : "give " + option + " instead of " + type);
+  }
+  if (option.empty()) return looks + NameSource() + " names it as a " + FormatName(type) + "; name it ...PCBOARD.SYS";
+  if (DropTypeForPath(UpperCase(doorConfig.dropFilePath)) == seems)
+    return looks + NameSource() + " names it in small letters, so it reads as " + FormatName(type) + ": add " + option;
+  return looks + "its name reads as " + FormatName(type) + ": add " + option;
+}
+
+// A reader's stop on bytes that look like another format: why, as above.
+std::string StopCause() {
+  std::string contents, err;
+  if (!ReadWholeFile(ResolveName(doorConfig.dropFilePath), &contents, &err)) return "";
+  std::string seems = FormatTheBytesLookLike(contents);
+  if (seems.empty() || LooksLike(contents, doorConfig.dropType)) return "";
+  return " (" + LikelyCause(seems) + ")";
+}
+
+// A reader takes whatever bytes it finds; the check doubts them first: the
+// format's own markers, a caller's name without control bytes, minutes
+// within two days. False (with the problem) when the result is not to be
+// believed; nothing read from such a file is shown.
+bool Plausible(SetupReport* report) {
+  std::string contents, err;
+  if (!ReadWholeFile(ResolveName(doorConfig.dropFilePath), &contents, &err)) return true;
+  const std::string& type = doorConfig.dropType;
+  const std::string head = "the drop file ( " + doorConfig.dropFilePath + " ) ";
+  if (!LooksLike(contents, type)) {
+    report->Problem(head + "does not read as a " + FormatName(type) + " (" + MarkerText(type) +
+                    "); " + LikelyCause(FormatTheBytesLookLike(contents)));
+    return false;
+  }
+  const std::string& name = callerInfo.userName;
+  if (Trim(name).empty() || ShownText(name) != name) {
+    report->Problem(head + "gives a caller's name that is empty or holds control bytes: \"" + name + "\"");
+    return false;
+  }
+  if (callerInfo.minutesAtStart > 2880 || callerInfo.minutesAtStart < -1440) {
+    report->Problem(head + "gives the caller " + Number(callerInfo.minutesAtStart) +
+                    " minutes, more than two days: it does not read as a " + FormatName(type));
+    return false;
+  }
+  return true;
 }
 
 void CheckLine(int port, SetupReport* report) {
@@ -132,10 +193,10 @@ void CheckDropFile(SetupReport* report) {
   try {
     RunDropReader();
     SetDropCheckOnly(false);
-    CheckCaller(report);
+    if (Plausible(report)) CheckCaller(report);
   } catch (const DropReadStop& stop) {
     SetDropCheckOnly(false);
-    report->Problem(stop.text);
+    report->Problem(stop.text + StopCause());
     // A stop at the port: the caller's line is still worth a look.
     if (callerInfo.rate != 1 && callerInfo.commPort != 0) CheckLine(static_cast<int>(callerInfo.commPort), report);
   }

@@ -20,7 +20,9 @@ class SetupReport {
   int problems() const { return problems_; }
 
  private:
-  void Add(const char* tag, const std::string& text) { lines_.push_back(tag + text); }
+  // What a finding quotes from a file is shown escaped: no control byte
+  // reaches the terminal.
+  void Add(const char* tag, const std::string& text) { lines_.push_back(tag + ShownText(text)); }
   std::vector<std::string> lines_;
   int problems_ = 0;
 };

@@ -176,6 +176,7 @@ bool ApplyCommandLineOptions(std::string rest, std::string written, std::string*
   doorConfig.lockedRate = 0;
   doorConfig.realNameOption = false;
   doorConfig.settingsPath.clear();
+  doorConfig.dropPathFromOption = false;
   if (!ReadOptionWords(rest, written, &words, err)) return false;
   if (words.lines.size() > 1) {
     *err = "Only one of STDIO, SOCKET= and CONNECT= may be given!";

@@ -33,6 +33,7 @@ struct DoorConfig {
   // The notice of an unknown word that looks like a line option when no
   // line option was given: the door opens no port nobody named then.
   std::string misspelledLine;
+  bool dropPathFromOption = false;  // the drop file's path came from DROP=
   std::string logPath;  // LOG=path as written: the sysop's notices go there
   std::string settingsPath;     // INI=path as written; empty: ZEDEZU.INI
 };

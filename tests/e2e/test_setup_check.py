@@ -14,7 +14,7 @@ import time
 
 import pytest
 
-from caller import DoorDir, LocalConsole, callinfo, door_binary, door_sys, pcboard14
+from caller import DoorDir, LocalConsole, callinfo, door_binary, door_sys, dorinfo, pcboard14
 
 
 def run(args, cwd, env=None, pass_fds=(), user=None):
@@ -242,3 +242,42 @@ def test_local_mode_needs_a_terminal_type_the_database_knows(tmp_path, term, sta
             time.sleep(0.05)
     assert finding in screen
     assert door.read(".status").strip() == str(status).encode()
+
+
+# Drop files a reader takes but should not be believed: a problem names
+# the likely cause, and nothing read from the file reaches the terminal
+# raw (no control byte but the line ends, never the password).
+DOUBTS = {
+    "lower-case door.sys by DROP=": (
+        lambda d: d.write_lines("door.sys", door_sys()), ["DROP=door.sys"],
+        "it looks like a DOOR.SYS: DROP= names it in small letters, so it reads as PCBOARD.SYS (PCBoard 14): "
+        "add DOORSYS"),
+    "DOOR32 on a DOOR.SYS": (
+        lambda d: None, ["DOOR32"],
+        "the drop file ( DOOR.SYS ) does not read as a DOOR32.SYS (line 1 is the comm type (0, 1 or 2) "
+        "and line 10 the emulation); it looks like a DOOR.SYS: leave DOOR32 out"),
+    "DORINFO read as PCBOARD.SYS": (
+        lambda d: (d.write_lines("dorinfo1.def", dorinfo()), d.config("ZEDEZU.CFG", "dorinfo1.def")), [],
+        "Drop file ( dorinfo1.def ) is only 94 bytes long; PCBOARD.SYS needs 128! (it looks like a "
+        "DORINFOn.DEF (RBBS): line 1 names it in small letters, so it reads as PCBOARD.SYS (PCBoard 14): add RBBS)"),
+    "control bytes in the name": (
+        lambda d: d.write_lines("DOOR.SYS", door_sys({10: "JOHN\x1b[2J\x07SMITH"})), [],
+        'the drop file ( DOOR.SYS ) gives a caller\'s name that is empty or holds control bytes: '
+        '"JOHN^[[2J^GSMITH"'),
+    "a day and more of minutes": (
+        lambda d: d.write_lines("DOOR.SYS", door_sys({19: "9999"})), [],
+        "the drop file ( DOOR.SYS ) gives the caller 9999 minutes, more than two days"),
+}
+
+
+@pytest.mark.parametrize("case", sorted(DOUBTS))
+def test_implausible_drop_files_are_problems(tmp_path, case):
+    spoil, args, finding = DOUBTS[case]
+    door = good_door(tmp_path)
+    spoil(door)
+    result = run(["--check", "ZEDEZU.CFG"] + args, door.path, env={"ZEDEZU_COM1": "stdio"})
+    out = result.stdout.decode("cp437")
+    assert result.returncode == 1, out
+    assert any(line.startswith("PROBLEM") and finding in line for line in out.splitlines()), out
+    assert not any(b < 32 and b != 10 for b in result.stdout), out
+    assert "SECRET" not in out and 'caller "' not in out
