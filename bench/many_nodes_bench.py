@@ -1,9 +1,9 @@
 """Many nodes of one board in one door directory.
 
-First IDLE_DOORS doors (default 64), each with its own caller on a
+First IDLE_DOORS doors (default 1000), each with its own caller on a
 socketpair, wait at the main menu for IDLE_SECONDS (default 10): the CPU time,
 the wake-ups (context switches) and the private memory of each door over that
-time. Then GAME_DOORS callers (default 32) play a game each and send their
+time. Then GAME_DOORS callers (default 64) play a game each and send their
 solving guesses at the same moment: every result must be in the top ten as
 the rules order it (highest first, among equal scores the earlier result
 above), none lost, and the all-time high must be the best of them.
@@ -12,6 +12,7 @@ above), none lost, and the all-time high must be the best of them.
 import itertools
 import os
 import re
+import resource
 import statistics
 import sys
 import tempfile
@@ -24,9 +25,19 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[1] / "tests" / "e2e"))
 from caller import Caller, DoorDir, door_sys  # noqa: E402
 from test_game import KEYS, stars, wait_try_done  # noqa: E402
 
-IDLE_DOORS = int(os.environ.get("IDLE_DOORS", "64"))
+IDLE_DOORS = int(os.environ.get("IDLE_DOORS", "1000"))
 IDLE_SECONDS = float(os.environ.get("IDLE_SECONDS", "10"))
-GAME_DOORS = int(os.environ.get("GAME_DOORS", "32"))
+GAME_DOORS = int(os.environ.get("GAME_DOORS", "64"))
+
+
+def room_for_descriptors():
+    """Each door takes three of this process's descriptors (its line and its
+    two output files): the soft limit goes up to the hard one."""
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    want = 3 * max(IDLE_DOORS, GAME_DOORS) + 64
+    if soft != resource.RLIM_INFINITY and soft < want:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (hard if hard != resource.RLIM_INFINITY and hard < want
+                                                    else want, hard))
 
 
 def node_door(door, n):
@@ -37,7 +48,8 @@ def node_door(door, n):
 
 
 def proc_figures(pid):
-    """CPU seconds, context switches, private kB of a process."""
+    """CPU seconds, context switches, private kB and private dirty kB of a
+    process."""
     with open("/proc/%d/schedstat" % pid) as f:
         cpu = int(f.read().split()[0]) / 1e9  # nanoseconds on a CPU
     switches = 0
@@ -45,12 +57,14 @@ def proc_figures(pid):
         for line in f:
             if line.startswith(("voluntary_ctxt_switches", "nonvoluntary_ctxt_switches")):
                 switches += int(line.split()[1])
-    private = 0
+    private = dirty = 0
     with open("/proc/%d/smaps_rollup" % pid) as f:
         for line in f:
             if line.startswith(("Private_Clean", "Private_Dirty")):
                 private += int(line.split()[1])
-    return cpu, switches, private
+            if line.startswith("Private_Dirty"):
+                dirty += int(line.split()[1])
+    return cpu, switches, private, dirty
 
 
 def summary(values, unit, scale=1.0):
@@ -73,11 +87,13 @@ def idle_phase(root):
         cpu = [after[p][0] - before[p][0] for p in before]
         wakes = [after[p][1] - before[p][1] for p in before]
         private = [after[p][2] for p in before]
+        dirty = [after[p][3] for p in before]
         print("%d doors idle at the main menu for %.0f s:" % (IDLE_DOORS, IDLE_SECONDS))
         print("  CPU per door:            %s" % summary(cpu, "ms", 1000))
         print("  CPU of all doors:        %.3f ms" % (sum(cpu) * 1000))
         print("  wake-ups per door:       %s" % summary(wakes, "", 1).replace(" ,", ","))
         print("  private memory per door: %s" % summary(private, "kB", 1))
+        print("  of it dirty:             %s" % summary(dirty, "kB", 1))
         for c in callers:
             c.hangup()
         for c in callers:
@@ -173,6 +189,7 @@ def game_phase(root):
 
 
 def main():
+    room_for_descriptors()
     with tempfile.TemporaryDirectory() as root:
         idle_phase(root)
         return 0 if game_phase(root) else 1

@@ -7,7 +7,8 @@
 set -u
 packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev nlohmann-json3-dev libclang-rt-14-dev python3 python3-pyte python3-pytest
-          faketime tmux util-linux groff-base inetutils-telnetd inetutils-telnet tidy python3-html5lib)
+          faketime tmux util-linux groff-base inetutils-telnetd inetutils-telnet tidy python3-html5lib
+          strace)
 if [ "${1:-}" = "--packaging" ]; then
   packages=(cmake make g++ libncurses-dev nlohmann-json3-dev git debhelper dpkg-dev lintian mandoc
             groff-base python3 python3-pyte ansilove)

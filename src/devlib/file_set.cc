@@ -59,33 +59,94 @@ bool ReplayLine(const std::string& line, const std::vector<std::string>& names, 
   return true;
 }
 
-}  // namespace
+// The directories the renames of the set are made in, each once.
+std::vector<std::string> DirectoriesOf(const std::vector<PendingFile>& pending) {
+  std::vector<std::string> dirs;
+  for (const PendingFile& p : pending) {
+    std::string dir = DirectoryOf(p.target);
+    if (std::find(dirs.begin(), dirs.end(), dir) == dirs.end()) dirs.push_back(dir);
+  }
+  return dirs;
+}
 
-bool ReplaceFileSet(const FileContents& files, const std::string& redoName, std::string* err) {
-  std::vector<PendingFile> pending(files.size());
+void SyncDirectories(const std::vector<std::string>& dirs) {
+  for (const std::string& dir : dirs) SyncDirectory(dir);
+}
+
+// Renames every file of the set into place (no flush in between); false (with
+// err) at the first that fails, with the rest of the temporary files left
+// where they are.
+bool RenameAll(std::vector<PendingFile>* pending, std::string* err) {
+  for (PendingFile& p : *pending) {
+    if (RenameIntoPlace(&p, err)) continue;
+    for (PendingFile& rest : *pending) LetGoOfFile(&rest);
+    return false;
+  }
+  return true;
+}
+
+bool PrepareAll(const FileContents& files, std::vector<PendingFile>* pending, std::string* err) {
+  pending->resize(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
-    if (!PrepareFile(files[i].first, files[i].second, &pending[i], err)) {
-      AbandonAll(&pending);
+    if (!PrepareFile(files[i].first, files[i].second, &(*pending)[i], err)) {
+      AbandonAll(pending);
       return false;
     }
   }
+  return true;
+}
+
+}  // namespace
+
+// The flushes, and what each one is for:
+//  - each temporary file, before the record names it: a file renamed into
+//    place must hold its new contents whatever survives a crash;
+//  - the record (file and directory, in WriteFileAtomic) before the first
+//    rename: a rename that reaches the disk must find the record there to
+//    complete the set;
+//  - the directories, once, after the last rename and before the record is
+//    removed: the removal must not reach the disk while a rename has not.
+// The renames need no flush of their own between them (the record completes
+// any that a crash loses), and the removal none after it: a record that comes
+// back after a crash names temporary files that are gone, and its replay
+// changes nothing.
+bool ReplaceFileSet(const FileContents& files, const std::string& redoName, std::string* err) {
+  std::vector<PendingFile> pending;
+  if (!PrepareAll(files, &pending, err)) return false;
   std::string record;
   if (!RecordFor(pending, &record, err) || !WriteFileAtomic(redoName, record, err)) {
     AbandonAll(&pending);
     return false;
   }
   // From here on the record completes the change should this process die.
-  for (PendingFile& p : pending) {
-    if (CommitFile(&p, err)) continue;
-    // The record and the remaining temporary files stay: the next replay
-    // finishes what it can.
-    for (PendingFile& rest : pending) LetGoOfFile(&rest);
-    return false;
-  }
+  // When a rename fails, the record and the remaining temporary files stay:
+  // the next replay finishes what it can.
+  const std::vector<std::string> dirs = DirectoriesOf(pending);
+  if (!RenameAll(&pending, err)) return false;
+  SyncDirectories(dirs);
   std::string redoPath = ResolveName(redoName);
   unlink(redoPath.c_str());
-  SyncDirectory(DirectoryOf(redoPath));
   return true;
+}
+
+// No record: until the marker (the last file) is there the set does not
+// exist, and a crash before it leaves files that the next creation replaces.
+// The flushes: each temporary file, so that no file is there without its
+// contents; the directories once before the marker's rename, so that the
+// marker never reaches the disk before the others. The marker's own rename
+// needs none: lost in a crash, the set is simply created again.
+bool CreateFileSet(const FileContents& files, std::string* err) {
+  std::vector<PendingFile> pending;
+  if (files.empty() || !PrepareAll(files, &pending, err)) return false;
+  PendingFile marker = pending.back();
+  pending.pop_back();
+  const std::vector<std::string> dirs = DirectoriesOf(pending);
+  if (!RenameAll(&pending, err)) {
+    AbandonFile(&marker);
+    return false;
+  }
+  SyncDirectories(dirs);
+  return RenameIntoPlace(&marker, err);
 }
 
 bool ReplayFileSet(const std::string& redoName, const std::vector<std::string>& names, bool* replayed,

@@ -21,6 +21,13 @@ using FileContents = std::vector<std::pair<std::string, std::string>>;
 // has changed.
 bool ReplaceFileSet(const FileContents& files, const std::string& redoName, std::string* err);
 
+// Creates a set of files that a reader takes as there only when its last
+// file (the marker) is: the others are put in place first, and only then the
+// marker. On failure no marker has been put in place (files before it may
+// have been). For a set that is made afresh, where "not there" means "make
+// it again".
+bool CreateFileSet(const FileContents& files, std::string* err);
+
 // Completes the change a redo record left behind, then removes the record.
 // Only the names in `names` are touched. *replayed tells whether there was
 // one; false (with err) for a record that could not be read or carried out.

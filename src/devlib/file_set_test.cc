@@ -93,4 +93,22 @@ TEST(FileSet, ReplayKeepsTheRecordOfARenameThatFails) {
   EXPECT_FALSE(TempDirCwd::Exists("SET.RDO"));
 }
 
+// A created set is there once its marker is: a creation that fails puts no
+// marker in place, whatever files before it it has written.
+TEST(FileSet, CreationPutsTheMarkerLastAndOnlyWhenAllTheOthersAreIn) {
+  TempDirCwd dir;
+  std::string err;
+  ASSERT_TRUE(CreateFileSet({{"A", "a"}, {"B", "b"}, {"MARK", "m"}}, &err)) << err;
+  EXPECT_EQ(TempDirCwd::Read("A"), "a");
+  EXPECT_EQ(TempDirCwd::Read("MARK"), "m");
+  EXPECT_EQ(Entries(), 3);
+
+  fs::remove("MARK");
+  fs::create_directory("D");
+  EXPECT_FALSE(CreateFileSet({{"A", "again"}, {"D", "d"}, {"MARK", "m"}}, &err));
+  EXPECT_EQ(err, "cannot write D: Is a directory");
+  EXPECT_FALSE(TempDirCwd::Exists("MARK"));
+  EXPECT_EQ(Entries(), 3);  // A, B and D: no temporary file is left
+}
+
 }  // namespace

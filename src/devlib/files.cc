@@ -89,9 +89,13 @@ bool ClaimTemporary(int fd) {
   return fstat(fd, &st) == 0 && st.st_nlink > 0;
 }
 
+// fsync for a durable write; nothing to do for one that readers on this
+// machine see at once.
+bool Flushed(int fd, Flush flush) { return flush == Flush::kForReaders || fsync(fd) == 0; }
+
 // Writes the contents into the pending file's temporary file.
 bool FillTemporary(PendingFile* p, const std::string& contents, mode_t mode, std::string* err) {
-  if (WriteAllAt(p->fd, contents) && fchmod(p->fd, mode) == 0 && fsync(p->fd) == 0) return true;
+  if (WriteAllAt(p->fd, contents) && fchmod(p->fd, mode) == 0 && Flushed(p->fd, p->flush)) return true;
   int e = errno;
   AbandonFile(p);
   return SetErr(err, "cannot write " + p->name + ": " + Reason(e));
@@ -100,7 +104,7 @@ bool FillTemporary(PendingFile* p, const std::string& contents, mode_t mode, std
 // Rewrites an existing regular file in place; puts the old contents back
 // when the new ones cannot all be written.
 bool RewriteInPlace(const std::string& name, const std::string& target, const std::string& contents,
-                    std::string* err) {
+                    Flush flush, std::string* err) {
   std::string problem;
   int fd = OpenRegularFile(target, O_RDWR, &problem);
   if (fd < 0) return SetErr(err, "cannot rewrite " + name + " in place: " + problem);
@@ -108,10 +112,10 @@ bool RewriteInPlace(const std::string& name, const std::string& target, const st
   int e = 0;
   bool ok = ReadOpenFile(fd, kDisplayFileLimit, &old, &e);
   if (ok && !(WriteAllAt(fd, contents) && ftruncate(fd, static_cast<off_t>(contents.size())) == 0 &&
-              fsync(fd) == 0)) {
+              Flushed(fd, flush))) {
     e = errno;
     ok = false;
-    if (WriteAllAt(fd, old) && ftruncate(fd, static_cast<off_t>(old.size())) == 0) fsync(fd);
+    if (WriteAllAt(fd, old) && ftruncate(fd, static_cast<off_t>(old.size())) == 0) Flushed(fd, flush);
   }
   close(fd);
   if (!ok) return SetErr(err, "cannot rewrite " + name + " in place: " + Reason(e));
@@ -176,18 +180,18 @@ bool ReadWholeFile(const std::string& name, std::string* contents, std::string* 
   return true;
 }
 
-bool OverwriteFileStart(const std::string& name, const std::string& bytes, std::string* err) {
+bool OverwriteFileStart(const std::string& name, const std::string& bytes, std::string* err, Flush flush) {
   std::string problem;
   int fd = OpenRegularFile(ResolveName(name), O_RDWR, &problem);
   if (fd < 0) return SetErr(err, "cannot write " + name + ": " + problem);
   struct stat st;
   std::string old(bytes.size(), '\0');
   ssize_t had = fstat(fd, &st) == 0 ? pread(fd, old.data(), old.size(), 0) : -1;
-  bool ok = had >= 0 && WriteAllAt(fd, bytes) && fsync(fd) == 0;
+  bool ok = had >= 0 && WriteAllAt(fd, bytes) && Flushed(fd, flush);
   int e = errno;
   if (!ok && had >= 0) {
     old.resize(static_cast<size_t>(had));
-    if (WriteAllAt(fd, old) && ftruncate(fd, st.st_size) == 0) fsync(fd);
+    if (WriteAllAt(fd, old) && ftruncate(fd, st.st_size) == 0) Flushed(fd, flush);
   }
   close(fd);
   if (!ok) return SetErr(err, "cannot write " + name + ": " + Reason(e));
@@ -252,10 +256,12 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
   closedir(d);
 }
 
-bool PrepareFile(const std::string& name, const std::string& contents, PendingFile* p, std::string* err) {
+bool PrepareFile(const std::string& name, const std::string& contents, PendingFile* p, std::string* err,
+                 Flush flush) {
   AbandonFile(p);
   p->name = name;
   p->noNewFile = false;
+  p->flush = flush;
   if (!WriteTarget(name, &p->target, err)) return false;
   struct stat st;
   bool existed = stat(p->target.c_str(), &st) == 0;
@@ -285,14 +291,21 @@ bool PrepareFile(const std::string& name, const std::string& contents, PendingFi
   return FillTemporary(p, contents, mode, err);
 }
 
-bool CommitFile(PendingFile* p, std::string* err) {
+bool RenameIntoPlace(PendingFile* p, std::string* err) {
   if (rename(p->temp.c_str(), p->target.c_str()) != 0) {
     int e = errno;
     AbandonFile(p);
     return SetErr(err, "cannot write " + p->name + ": " + Reason(e));
   }
-  SyncDirectory(DirectoryOf(p->target));
   LetGoOfFile(p);
+  return true;
+}
+
+bool CommitFile(PendingFile* p, std::string* err) {
+  const Flush flush = p->flush;
+  const std::string dir = DirectoryOf(p->target);
+  if (!RenameIntoPlace(p, err)) return false;
+  if (flush == Flush::kDurable) SyncDirectory(dir);
   return true;
 }
 
@@ -313,14 +326,15 @@ bool WriteFileAtomic(const std::string& name, const std::string& contents, std::
   return PrepareFile(name, contents, &pending, err) && CommitFile(&pending, err);
 }
 
-bool WriteFileAtomicOrInPlace(const std::string& name, const std::string& contents, std::string* err) {
+bool WriteFileAtomicOrInPlace(const std::string& name, const std::string& contents, std::string* err,
+                              Flush flush) {
   PendingFile pending;
   std::string why;
-  if (PrepareFile(name, contents, &pending, &why)) return CommitFile(&pending, err);
+  if (PrepareFile(name, contents, &pending, &why, flush)) return CommitFile(&pending, err);
   struct stat st;
   if (!pending.noNewFile || stat(pending.target.c_str(), &st) != 0) return SetErr(err, why);
   std::string inPlace;
-  if (RewriteInPlace(name, pending.target, contents, &inPlace)) return true;
+  if (RewriteInPlace(name, pending.target, contents, flush, &inPlace)) return true;
   return SetErr(err, why + "; " + inPlace);
 }
 

@@ -28,6 +28,15 @@ bool ReadWholeFile(const std::string& name, std::string* contents, std::string* 
 // as a sysop reads it) on failure.
 int OpenRegularFile(const std::string& path, int flags, std::string* problem);
 
+// How far a write is flushed. kDurable: to the disk, file and directory, so
+// that it survives the machine going down. kForReaders: only as far as every
+// process on this machine sees it (the kernel's cache); the replacement is
+// still atomic, so no reader ever finds part of a file, but a crash of the
+// machine may lose it. For a file that a reader takes at once and that means
+// nothing once the machine has gone down (a drop file handed back to the
+// board).
+enum class Flush { kDurable, kForReaders };
+
 // Replaces a file atomically: writes a temporary file in the same directory,
 // flushes it and renames it over the name. A crash never leaves half a file.
 // A symbolic link is followed (to its final target) as long as it leads to a
@@ -38,12 +47,14 @@ bool WriteFileAtomic(const std::string& name, const std::string& contents, std::
 // As WriteFileAtomic; when the directory takes no new file (read-only or
 // immutable) an existing regular file is rewritten in place instead, and put
 // back as it was when that fails part-way.
-bool WriteFileAtomicOrInPlace(const std::string& name, const std::string& contents, std::string* err);
+bool WriteFileAtomicOrInPlace(const std::string& name, const std::string& contents, std::string* err,
+                              Flush flush = Flush::kDurable);
 
 // Writes the bytes over the start of an existing regular file, in place
-// (the rest of the file stays), and flushes them; the bytes that were there
-// are put back when not all can be written.
-bool OverwriteFileStart(const std::string& name, const std::string& bytes, std::string* err);
+// (the rest of the file stays), flushed as `flush` says; the bytes that were
+// there are put back when not all can be written.
+bool OverwriteFileStart(const std::string& name, const std::string& bytes, std::string* err,
+                        Flush flush = Flush::kDurable);
 
 // A replacement made ready but not yet in place: the new contents sit,
 // flushed, in a temporary file beside the target, locked while this process
@@ -54,11 +65,16 @@ struct PendingFile {
   std::string temp;
   int fd = -1;
   bool noNewFile = false;  // the directory took no temporary file
+  Flush flush = Flush::kDurable;
 };
 bool PrepareFile(const std::string& name, const std::string& contents, PendingFile* pending,
-                 std::string* err);
-// Renames the temporary file over the target and makes that durable.
+                 std::string* err, Flush flush = Flush::kDurable);
+// Renames the temporary file over the target and, for a durable write, makes
+// the rename durable.
 bool CommitFile(PendingFile* pending, std::string* err);
+// Only the rename: for a set of files whose directories are flushed once,
+// after the last of them (SyncDirectory).
+bool RenameIntoPlace(PendingFile* pending, std::string* err);
 // Removes the temporary file.
 void AbandonFile(PendingFile* pending);
 // Closes the temporary file but leaves it where it is (for a redo record to

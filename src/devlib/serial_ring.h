@@ -48,10 +48,14 @@ struct SerialRing {
   // The contiguous run of bytes at the front.
   int FrontRun() const { return count < size - head ? count : size - head; }
   const uint8_t* Front() const { return data + head; }
+  // An emptied ring starts again at the front of its storage: the next bytes
+  // go out in one run, and only as much of the storage is ever touched as
+  // the most it held at once.
   void Drop(int n) {
     if (n > count) n = count;
     head = (head + n) % size;
     count -= n;
+    if (count == 0) head = 0;
   }
   int Take(uint8_t* out, int n) {
     n = Peek(out, n);

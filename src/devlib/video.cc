@@ -24,17 +24,23 @@ void BlankSegment(uint8_t* mem) {
   }
 }
 
-struct StartBlank {
-  StartBlank() {
-    BlankSegment(colourMemory);
-    BlankSegment(monoMemory);
-  }
-} startBlank;
+// Each segment is blanked when it is first used after a mode set, not at
+// the start: a segment nobody writes (the monochrome one, on this colour
+// adapter) never takes memory.
+bool colourLaidOut = false;
+bool monoLaidOut = false;
 
 }  // namespace
 
 uint8_t* VideoSegmentMemory(uint16_t segment) {
-  return segment == kMonoSegment ? monoMemory : colourMemory;
+  const bool mono = segment == kMonoSegment;
+  uint8_t* mem = mono ? monoMemory : colourMemory;
+  bool& laidOut = mono ? monoLaidOut : colourLaidOut;
+  if (!laidOut) {
+    BlankSegment(mem);
+    laidOut = true;
+  }
+  return mem;
 }
 
 // Bits 4-5 = 10: an 80 x 25 colour adapter; bit 0: a diskette drive.
@@ -67,8 +73,8 @@ void SetHardwareCursorVisible(bool visible) { cursorVisible = visible; }
 bool HardwareCursorVisible() { return cursorVisible; }
 
 void ResetVideo() {
-  BlankSegment(colourMemory);
-  BlankSegment(monoMemory);
+  colourLaidOut = false;
+  monoLaidOut = false;
   displayedSegment = kColourSegment;
   for (auto& c : pageCursor) c = CursorPos{};
   cursorVisible = true;

@@ -207,18 +207,22 @@ bool ReadDropRecordForWriteBack(std::string* record) {
   return true;
 }
 
+// The board reads the drop file back as soon as the door has ended, from the
+// same machine: it is replaced atomically (the board never finds half of
+// it) but not flushed to the disk, which would only keep it for a board that
+// has gone down with the machine and starts no session from it.
 void WriteDropLines(const std::vector<std::string>& lines) {
   std::string contents;
   for (const std::string& line : lines) contents += line + "\r\n";
   std::string err;
-  if (!WriteFileAtomicOrInPlace(doorConfig.dropFilePath, contents, &err)) {
+  if (!WriteFileAtomicOrInPlace(doorConfig.dropFilePath, contents, &err, Flush::kForReaders)) {
     ShowSysopNotice("Could not write drop file " + DropName() + " back: " + err);
   }
 }
 
 void WriteDropRecord(const std::string& record) {
   std::string err;
-  if (!OverwriteFileStart(doorConfig.dropFilePath, record, &err))
+  if (!OverwriteFileStart(doorConfig.dropFilePath, record, &err, Flush::kForReaders))
     ShowSysopNotice("Could not write drop file " + DropName() + " back: " + err);
 }
 

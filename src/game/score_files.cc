@@ -427,12 +427,12 @@ void CreateScoreFiles() {
   scoreRecords.periodHigh = StartPeriodHigh();
   std::string err;
   // ZEDEZU.SCO goes last: its presence is what tells a later start that the
-  // set exists.
-  if (!ReplaceFiles({{kScrFile, ScrContents()},
-                     {kHscFile, HscContents()},
-                     {kHswFile, HswContents()},
-                     {kScoFile, ScoContents()}},
-                    &err)) {
+  // set exists, so a creation cut short is made again and needs no record.
+  if (!CreateFileSet({{kScrFile, ScrContents()},
+                      {kHscFile, HscContents()},
+                      {kHswFile, HswContents()},
+                      {kScoFile, ScoContents()}},
+                     &err)) {
     ShowSysopNotice("The score files could not be created (" + err + ")");
   }
 }

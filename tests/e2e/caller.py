@@ -21,6 +21,7 @@ Local mode needs a terminal: LocalConsole runs the door under tmux.
 
 import codecs
 import fcntl
+import math
 import os
 import select
 import shlex
@@ -69,6 +70,15 @@ def probe_binary():
 
 def encode(text):
     return text if isinstance(text, bytes) else text.encode(ENCODING)
+
+
+def readable(f, timeout):
+    """Whether f (a descriptor or anything with fileno()) has something to
+    read within `timeout` seconds; poll, so a descriptor above 1023 (a run of
+    a thousand doors) is waited on as any other."""
+    watch = select.poll()
+    watch.register(f, select.POLLIN)
+    return bool(watch.poll(max(0, math.ceil(timeout * 1000))))
 
 
 class DoorDir:
@@ -508,7 +518,7 @@ class Caller:
         if not self.sock:
             return b""
         got = b""
-        ready, _, _ = select.select([self.sock], [], [], timeout)
+        ready = readable(self.sock, timeout)
         while ready:
             try:
                 chunk = self.sock.recv(65536)
@@ -519,7 +529,7 @@ class Caller:
             if not chunk:
                 break
             got += chunk
-            ready, _, _ = select.select([self.sock], [], [], 0)
+            ready = readable(self.sock, 0)
         if got:
             self.wire += got
             if self.telnet:

@@ -1,0 +1,495 @@
+// The door as a board runs it, measured from outside: the built zedezu is
+// started for a caller on a socketpair (ZEDEZU_COM1=fd:N, a DOOR.SYS for a
+// remote caller) in a scratch copy of the example door directory, and this
+// program plays the caller.
+//
+// Figures (medians of RUNS runs, DOOR_RUNS, default 7):
+//   - start to the caller's first byte, and to the whole first menu, in a new
+//     door directory (no score files) and in one whose score files are there;
+//   - a peg key to the first byte of its answer (median and p99 over every
+//     key of every run), and the system calls per key (strace -c over one
+//     game's keys);
+//   - the line closed at the menu to the exit, and SIGHUP to the exit;
+//   - at the idle menu: CPU time and wake-ups over DOOR_IDLE_SECONDS
+//     (default 10), private dirty memory and RSS.
+//
+// DOOR_BASELINE names a second build of the door: its runs are interleaved
+// with the door's, one each in turn, so both see the same machine load, and
+// both columns are printed. The machine may be shared: the times are medians,
+// the counts (system calls, wake-ups, bytes) are exact.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+double Now() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+int EnvInt(const char* name, int fallback) {
+  const char* v = getenv(name);
+  return v && *v ? atoi(v) : fallback;
+}
+
+std::string EnvText(const char* name, const std::string& fallback) {
+  const char* v = getenv(name);
+  return v && *v ? v : fallback;
+}
+
+const char* const kDoorSys[] = {
+    "COM1:", "2400", "8", "2", "N", "Y", "N", "Y", "N", "JOHN SMITH", "SPRINGFIELD, IL",
+    "555-123-4567", "555-765-4321", "SECRET", "100", "17", "12-20-2026", "3600", "60", "GR",
+    "23", "Y", "1,2,3", "2", "12-31-2027", "42", "Z", "5", "9", "120", "2048"};
+
+// The score files and what a session leaves beside them.
+const char* const kMadeByTheDoor[] = {"ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSW", "ZEDEZU.HSC",
+                                      "ZEDEZU.LCK", "ZEDEZU.LCQ", "ZANBULL.TXT", "ZANBULLC.TXT",
+                                      "ERROR.LOG"};
+
+void WriteFile(const fs::path& p, const std::string& text) {
+  std::ofstream out(p, std::ios::binary);
+  out << text;
+}
+
+fs::path MakeDoorDir(const fs::path& root, const std::string& name) {
+  fs::path dir = root / name;
+  fs::create_directories(dir);
+  for (const auto& e : fs::directory_iterator(fs::path(ZEDEZU_SOURCE_DIR) / "examples" / "door"))
+    if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
+  std::string drop;
+  for (const char* line : kDoorSys) drop += std::string(line) + "\r\n";
+  WriteFile(dir / "DOOR.SYS", drop);
+  return dir;
+}
+
+void ForgetScores(const fs::path& dir) {
+  for (const char* name : kMadeByTheDoor) fs::remove(dir / name);
+}
+
+// One door process and the caller's end of its line.
+struct Door {
+  pid_t pid = -1;
+  int line = -1;
+  double started = 0;
+  std::string received;
+  double firstByte = -1;  // seconds from the start
+  double lastByte = -1;
+
+  // Reads what is there, waiting up to `timeout` seconds for the first of it.
+  // False at the end of the line.
+  bool Pump(double timeout) {
+    pollfd p = {line, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(timeout * 1000)) <= 0) return true;
+    char buf[65536];
+    for (;;) {
+      ssize_t n = recv(line, buf, sizeof buf, MSG_DONTWAIT);
+      if (n > 0) {
+        if (received.empty()) firstByte = Now() - started;
+        received.append(buf, static_cast<size_t>(n));
+        lastByte = Now() - started;
+        continue;
+      }
+      return !(n == 0 || (n < 0 && errno != EAGAIN && errno != EINTR));
+    }
+  }
+  // Until `text` has arrived (false after `timeout` seconds).
+  bool WaitFor(const std::string& text, double timeout) {
+    double end = Now() + timeout;
+    while (received.find(text) == std::string::npos) {
+      if (Now() > end || !Pump(0.05)) return received.find(text) != std::string::npos;
+    }
+    return true;
+  }
+  // Until the door has sent nothing for `quiet` seconds.
+  void Settle(double quiet) {
+    for (;;) {
+      size_t before = received.size();
+      if (!Pump(quiet) || received.size() == before) return;
+    }
+  }
+  void Send(const std::string& keys) { send(line, keys.data(), keys.size(), MSG_NOSIGNAL); }
+  void CloseLine() {
+    if (line >= 0) close(line);
+    line = -1;
+  }
+  // Seconds until the process ends (it is killed after 10).
+  double WaitExit() {
+    double t0 = Now();
+    int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    pollfd p = {pidfd, POLLIN, 0};
+    if (pidfd < 0 || poll(&p, 1, 10000) <= 0) kill(pid, SIGKILL);
+    double t1 = Now();
+    waitpid(pid, nullptr, 0);
+    if (pidfd >= 0) close(pidfd);
+    pid = -1;
+    return t1 - t0;
+  }
+  ~Door() {
+    CloseLine();
+    if (pid > 0) {
+      kill(pid, SIGKILL);
+      waitpid(pid, nullptr, 0);
+    }
+  }
+};
+
+// The door, or with `traceTo` the door under strace, its flushes written
+// there with their times.
+bool Start(Door& d, const std::string& binary, const fs::path& dir, const std::string& traceTo = "") {
+  int sv[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+  std::string com = "ZEDEZU_COM1=fd:" + std::to_string(sv[1]);
+  d.started = Now();
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    int flags = fcntl(sv[1], F_GETFD);
+    fcntl(sv[1], F_SETFD, flags & ~FD_CLOEXEC);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    int null = open("/dev/null", O_RDWR);
+    int out = open(".stdout", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(null, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    putenv(com.data());
+    if (!traceTo.empty())
+      execlp("strace", "strace", "-f", "-ttt", "-e", "trace=fsync,fdatasync", "-o", traceTo.c_str(),
+             binary.c_str(), "ZEDEZU.CFG", static_cast<char*>(nullptr));
+    execl(binary.c_str(), binary.c_str(), "ZEDEZU.CFG", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(sv[1]);
+  d.pid = pid;
+  d.line = sv[0];
+  return pid > 0;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t n = v.size();
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  size_t i = static_cast<size_t>(q * static_cast<double>(v.size() - 1) + 0.5);
+  return v[std::min(i, v.size() - 1)];
+}
+
+// Private dirty kB and RSS kB of a process.
+void Memory(pid_t pid, double* privateDirty, double* rss) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
+  std::string key;
+  double value;
+  std::string unit;
+  *privateDirty = *rss = 0;
+  while (in >> key) {
+    if (key == "Private_Dirty:" && in >> value >> unit) *privateDirty = value;
+    else if (key == "Rss:" && in >> value >> unit) *rss = value;
+    else in.ignore(1 << 20, '\n');
+  }
+}
+
+// CPU seconds and context switches of a process so far.
+void CpuAndWakeups(pid_t pid, double* cpu, double* wakeups) {
+  std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
+  double ns = 0;
+  sched >> ns;
+  *cpu = ns / 1e9;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  *wakeups = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+      *wakeups += atof(line.substr(line.find(':') + 1).c_str());
+  }
+}
+
+// The calls of each kind in a strace -c summary.
+std::map<std::string, double> TraceCounts(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  std::map<std::string, double> calls;
+  while (std::getline(in, line)) {
+    std::istringstream words(line);
+    std::vector<std::string> w;
+    std::string word;
+    while (words >> word) w.push_back(word);
+    // time seconds usecs/call calls [errors] syscall
+    if (w.size() < 5 || w[0].find_first_not_of("0123456789.") != std::string::npos) continue;
+    calls[w.back()] += atof(w[3].c_str());
+  }
+  return calls;
+}
+
+// strace -c attached to a running process until Stop.
+struct Tracer {
+  pid_t pid = -1;
+  std::string out;
+  void Attach(pid_t door, const std::string& path) {
+    out = path;
+    pid = fork();
+    if (pid == 0) {
+      int null = open("/dev/null", O_RDWR);
+      dup2(null, 1);
+      dup2(null, 2);
+      std::string target = std::to_string(door);
+      execlp("strace", "strace", "-c", "-f", "-o", out.c_str(), "-p", target.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  std::map<std::string, double> Stop() {
+    kill(pid, SIGINT);
+    waitpid(pid, nullptr, 0);
+    return TraceCounts(out);
+  }
+};
+
+const std::string kMenu = "Menu Options:";
+const std::string kTryOne = "ZAN CHANCE  1";
+// Four of one colour never match a code of four different colours, so every
+// try of the game is played out.
+const char kPeg = 'B';
+constexpr int kTriesPlayed = 9;
+
+// What one binary measured, figure by figure.
+using Figures = std::map<std::string, std::vector<double>>;
+
+struct Bench {
+  fs::path root;
+  int idleSeconds;
+
+  // Start to first byte and to the whole menu: the last byte before the
+  // door falls quiet at the menu.
+  void Start(const std::string& binary, const fs::path& dir, const std::string& kind, Figures& f) {
+    Door d;
+    if (!::Start(d, binary, dir) || !d.WaitFor(kMenu, 10)) return;
+    d.Settle(0.3);
+    f["start to first byte, " + kind].push_back(d.firstByte);
+    f["start to whole menu, " + kind].push_back(d.lastByte);
+    d.CloseLine();
+    d.WaitExit();
+  }
+
+  bool ToMenu(Door& d, const std::string& binary, const fs::path& dir) {
+    if (!::Start(d, binary, dir) || !d.WaitFor(kMenu, 10)) return false;
+    d.Settle(0.1);
+    return true;
+  }
+
+  // Every peg key of nine tries: the time to the first byte of its answer.
+  void Keys(const std::string& binary, const fs::path& dir, Figures& f) {
+    Door d;
+    if (!ToMenu(d, binary, dir)) return;
+    d.Send("P");
+    if (!d.WaitFor(kTryOne, 10)) return;
+    d.Settle(0.05);
+    for (int k = 0; k < 4 * kTriesPlayed; ++k) {
+      size_t before = d.received.size();
+      double t0 = Now();
+      d.Send(std::string(1, kPeg));
+      while (d.received.size() == before && d.Pump(1)) {
+      }
+      double t1 = Now();
+      if (d.received.size() == before) return;
+      f["key to first answering byte"].push_back(t1 - t0);
+      d.Settle(0.01);
+    }
+  }
+
+  // Line closed and SIGHUP at the menu, then the idle figures.
+  void Endings(const std::string& binary, const fs::path& dir, Figures& f) {
+    {
+      Door d;
+      if (!ToMenu(d, binary, dir)) return;
+      d.CloseLine();
+      f["line closed to exit"].push_back(d.WaitExit());
+    }
+    {
+      Door d;
+      if (!ToMenu(d, binary, dir)) return;
+      kill(d.pid, SIGHUP);
+      f["SIGHUP to exit"].push_back(d.WaitExit());
+    }
+  }
+
+  void Idle(const std::string& binary, const fs::path& dir, Figures& f) {
+    Door d;
+    if (!ToMenu(d, binary, dir)) return;
+    d.Settle(0.5);
+    double cpu0, w0, cpu1, w1, dirty, rss;
+    CpuAndWakeups(d.pid, &cpu0, &w0);
+    d.Settle(idleSeconds);
+    CpuAndWakeups(d.pid, &cpu1, &w1);
+    Memory(d.pid, &dirty, &rss);
+    f["idle CPU"].push_back(cpu1 - cpu0);
+    f["idle wake-ups"].push_back(w1 - w0);
+    f["private dirty memory idle"].push_back(dirty);
+    f["RSS idle"].push_back(rss);
+  }
+
+  // System calls of one game's keys under strace -c, per key.
+  void Syscalls(const std::string& binary, const fs::path& dir, Figures& f) {
+    Door d;
+    if (!ToMenu(d, binary, dir)) return;
+    d.Send("P");
+    if (!d.WaitFor(kTryOne, 10)) return;
+    d.Settle(0.1);
+    Tracer tracer;
+    tracer.Attach(d.pid, (root / "keys.strace").string());
+    // strace has attached once the door is stopped and let go again.
+    d.Settle(0.5);
+    const int keys = 4 * kTriesPlayed;
+    for (int k = 0; k < keys; ++k) {
+      size_t before = d.received.size();
+      d.Send(std::string(1, kPeg));
+      while (d.received.size() == before && d.Pump(1)) {
+      }
+      d.Settle(0.01);
+    }
+    d.Settle(0.2);
+    std::map<std::string, double> calls = tracer.Stop();
+    if (calls["total"] == 0) return;
+    f["system calls per key"].push_back(calls["total"] / keys);
+    for (const auto& [name, n] : calls)
+      if (name != "total") f["  " + name + " per key"].push_back(n / keys);
+  }
+
+  // The flushes (fsync) from the start to the menu, new and kept directory,
+  // and from the line closed at the menu to the exit: the door runs under
+  // strace, and each flush's wall-clock time tells which side of the closing
+  // it fell on.
+  void Flushing(const std::string& binary, const fs::path& fresh, const fs::path& kept, Figures& f) {
+    ForgetScores(fresh);
+    for (const auto& [dir, kind] : {std::pair{fresh, "new directory"}, std::pair{kept, "kept directory"}}) {
+      Door d;
+      const std::string out = (root / "flushes.strace").string();
+      if (!::Start(d, binary, dir, out) || !d.WaitFor(kMenu, 10)) return;
+      d.Settle(0.3);
+      timespec closed;
+      clock_gettime(CLOCK_REALTIME, &closed);
+      d.CloseLine();
+      d.WaitExit();
+      double before = 0, after = 0;
+      std::ifstream in(out);
+      std::string line;
+      while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string pid, when, call;
+        if (!(words >> pid >> when >> call) || (call.rfind("fsync(", 0) != 0 && call.rfind("fdatasync(", 0) != 0))
+          continue;
+        (atof(when.c_str()) < closed.tv_sec + closed.tv_nsec / 1e9 ? before : after) += 1;
+      }
+      f[std::string("flushes to the menu, ") + kind].push_back(before);
+      f["flushes at the exit"].push_back(after);
+    }
+  }
+};
+
+void PrintRow(const std::string& name, const Figures& a, const Figures* b) {
+  auto cell = [&](const Figures& f) -> std::string {
+    auto it = f.find(name);
+    if (it == f.end() || it->second.empty()) return "-";
+    const std::vector<double>& v = it->second;
+    char buf[64];
+    if (name == "key to first answering byte")
+      snprintf(buf, sizeof buf, "%.0f us, p99 %.0f us", Median(v) * 1e6, Percentile(v, 0.99) * 1e6);
+    else if (name.find("memory") != std::string::npos || name.find("RSS") != std::string::npos)
+      snprintf(buf, sizeof buf, "%.0f kB", Median(v));
+    else if (name.find("per key") != std::string::npos || name.find("wake-ups") != std::string::npos ||
+             name.find("flushes") != std::string::npos)
+      snprintf(buf, sizeof buf, "%.1f", Median(v));
+    else
+      snprintf(buf, sizeof buf, "%.2f ms", Median(v) * 1e3);
+    return buf;
+  };
+  printf("%-40s %24s", name.c_str(), cell(a).c_str());
+  if (b) printf(" %24s", cell(*b).c_str());
+  printf("\n");
+}
+
+}  // namespace
+
+int main() {
+  signal(SIGPIPE, SIG_IGN);
+  const std::string door = EnvText("ZEDEZU_BIN", ZEDEZU_DOOR_BIN);
+  const std::string baseline = EnvText("DOOR_BASELINE", "");
+  const int runs = EnvInt("DOOR_RUNS", 7);
+  char tmpl[] = "/tmp/zedezu-door-bench-XXXXXX";
+  if (!mkdtemp(tmpl)) return 1;
+  Bench bench{tmpl, EnvInt("DOOR_IDLE_SECONDS", 10)};
+  std::vector<std::string> binaries = {door};
+  if (!baseline.empty()) binaries.push_back(baseline);
+  // A freshly built program's pages that are not yet written back count as
+  // private dirty memory of every process that maps them.
+  for (const std::string& b : binaries) {
+    int fd = open(b.c_str(), O_RDONLY);
+    if (fd >= 0) fsync(fd);
+    if (fd >= 0) close(fd);
+  }
+  std::vector<Figures> figures(binaries.size());
+  std::vector<fs::path> kept, fresh;
+  for (size_t b = 0; b < binaries.size(); ++b) {
+    kept.push_back(MakeDoorDir(bench.root, "kept" + std::to_string(b)));
+    fresh.push_back(MakeDoorDir(bench.root, "new" + std::to_string(b)));
+    Figures warm;
+    bench.Start(binaries[b], kept[b], "kept directory", warm);  // makes the score files
+  }
+  for (int r = 0; r < runs; ++r) {
+    for (size_t b = 0; b < binaries.size(); ++b) {
+      ForgetScores(fresh[b]);
+      bench.Start(binaries[b], fresh[b], "new directory", figures[b]);
+      bench.Start(binaries[b], kept[b], "kept directory", figures[b]);
+      bench.Keys(binaries[b], kept[b], figures[b]);
+      bench.Endings(binaries[b], kept[b], figures[b]);
+    }
+  }
+  for (size_t b = 0; b < binaries.size(); ++b) {
+    bench.Idle(binaries[b], kept[b], figures[b]);
+    bench.Syscalls(binaries[b], kept[b], figures[b]);
+    bench.Flushing(binaries[b], fresh[b], kept[b], figures[b]);
+  }
+  printf("the door on a socketpair line, medians of %d interleaved runs (idle over %d s)\n", runs,
+         bench.idleSeconds);
+  printf("%-40s %24s", "", "door");
+  if (binaries.size() > 1) printf(" %24s", "baseline");
+  printf("\n");
+  std::vector<std::string> order = {"start to first byte, new directory", "start to whole menu, new directory",
+                                    "start to first byte, kept directory", "start to whole menu, kept directory",
+                                    "key to first answering byte", "line closed to exit", "SIGHUP to exit",
+                                    "idle CPU", "idle wake-ups", "private dirty memory idle", "RSS idle",
+                                    "flushes to the menu, new directory", "flushes to the menu, kept directory",
+                                    "flushes at the exit", "system calls per key"};
+  for (const auto& [name, v] : figures[0])
+    if (name.rfind("  ", 0) == 0) order.push_back(name);
+  if (binaries.size() > 1)
+    for (const auto& [name, v] : figures[1])
+      if (name.rfind("  ", 0) == 0 && !figures[0].count(name)) order.push_back(name);
+  for (const std::string& name : order) PrintRow(name, figures[0], binaries.size() > 1 ? &figures[1] : nullptr);
+  fs::remove_all(bench.root);
+  return 0;
+}
