@@ -15,9 +15,9 @@ const char* const kFormat = "CALLINFO.BBS";
 
 }  // namespace
 
-void ReadCallinfo(const std::string& irqOption, const std::string& addressOption) {
-  BeginDropRead();
-  std::vector<std::string> lines = ReadDropLines(kCallinfoLines, kFormat);
+bool ReadCallinfo(const DropRead& read, std::string* stop) {
+  std::vector<std::string> lines;
+  if (!BeginDropRead(stop) || !ReadDropLines(kCallinfoLines, kFormat, &lines, stop)) return false;
   auto item = [&](size_t n) { return ItemText(lines[n - 1]); };
   auto number = [&](size_t n) { return ItemNumber(lines[n - 1]); };
 
@@ -62,7 +62,7 @@ void ReadCallinfo(const std::string& irqOption, const std::string& addressOption
   callerInfo.pageBell = 0;
   callerInfo.callerAlarm = 0;
   callerInfo.nodeNumber = 1;
-  FinishDropRead(irqOption, addressOption);
+  return FinishDropRead(read, stop);
 }
 
 void WriteBackCallinfo() {

@@ -17,9 +17,9 @@ std::string ToggleLetter(double toggle) { return toggle == -1 ? "Y" : "N"; }
 
 }  // namespace
 
-void ReadDoorSys(const std::string& irqOption, const std::string& addressOption) {
-  BeginDropRead();
-  std::vector<std::string> lines = ReadDropLines(kDoorSysLines, kFormat);
+bool ReadDoorSys(const DropRead& read, std::string* stop) {
+  std::vector<std::string> lines;
+  if (!BeginDropRead(stop) || !ReadDropLines(kDoorSysLines, kFormat, &lines, stop)) return false;
   auto item = [&](size_t n) { return ItemText(lines[n - 1]); };
   auto number = [&](size_t n) { return ItemNumber(lines[n - 1]); };
 
@@ -61,7 +61,7 @@ void ReadDoorSys(const std::string& irqOption, const std::string& addressOption)
   callerInfo.downloadKLimit = number(31);
 
   SplitNameKeepingBlank();
-  FinishDropRead(irqOption, addressOption);
+  return FinishDropRead(read, stop);
 }
 
 void WriteBackDoorSys() {

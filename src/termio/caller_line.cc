@@ -22,6 +22,19 @@ struct ReadAhead {
 
 ReadAhead ahead;
 
+// The last key taken was a CR: an LF or NUL right after it is the rest of the
+// same Enter.
+bool afterCr = false;
+
+// Enter in every form a board or a client may pass it on (CR, LF, CR LF, CR
+// NUL) as one CR; -1 for the byte that is the rest of an Enter.
+int OneEnter(int key) {
+  const bool rest = afterCr && (key == '\n' || key == '\0');
+  afterCr = key == '\r';
+  if (rest) return -1;
+  return key == '\n' ? '\r' : key;
+}
+
 // The caller's next byte: those read ahead of the ring, then the ring's.
 int NextCallerByte() {
   uint8_t early = 0;
@@ -89,7 +102,7 @@ void ReadRemoteChar(std::string& key) {
   for (;;) {
     const int byte = NextCallerByte();
     if (byte < 0) return;
-    const int c = DecodeCallerByte(static_cast<uint8_t>(byte));
+    const int c = OneEnter(DecodeCallerByte(static_cast<uint8_t>(byte)));
     if (c >= 0) {
       key.assign(1, static_cast<char>(c));
       return;
@@ -136,4 +149,7 @@ bool TakeReadAheadByte(uint8_t* byte) {
 
 size_t ReadAheadCount() { return ahead.kept.size() - ahead.keptAt; }
 
-void CallerLineResetForTests() { ahead = ReadAhead{}; }
+void CallerLineResetForTests() {
+  ahead = ReadAhead{};
+  afterCr = false;
+}
