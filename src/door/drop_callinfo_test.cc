@@ -113,7 +113,7 @@ TEST(Callinfo, WriteBackKeepsEveryLineFrom29On) {
   std::vector<std::string> expected = {
       "JOHN SMITH", " 0 ", "SPRINGFIELD, IL         ", " 100 ", " 50 ", "MONO",
       "SECRET      ", " 42 ", " 5 ", "12:00", "LINE ELEVEN, AS IT IS",
-      "1" + std::string(49, ' '), " 7 ", " 1.5 ", " 2048 ", " 120 ", "555-123-4567 ",
+      "1,2", " 7 ", " 1.5 ", " 2048 ", " 120 ", "555-123-4567 ",
       "12-20-2026          ", "NOVICE", "Z    ", "LINE21    ", " 99999 ", " 23 ", " 4 ",
       " 5 ", " 9 ", " 8", "LOCAL", "COM1"};
   for (int n = 30; n <= 45; ++n) expected.push_back("EXTRA LINE " + std::to_string(n));

@@ -108,7 +108,9 @@ TEST(DoorSys, ShortFileNamesTheFileAndTheMissingLines) {
 TEST(DoorSys, WriteBack) {
   DropFixture f;
   std::vector<std::string> lines =
-      DoorSys({{1, "COM0:"}, {3, "7"}, {16, "70000"}, {20, "NG"}, {28, "40000"}});
+      DoorSys({{1, "COM0:"}, {3, "7"}, {16, "70000"}, {20, "NG"}, {28, "40000"},
+               // Cut short by the reader (at a comma, at 24 characters) and written back whole.
+               {23, "1,2,3,4,5,6,7"}, {11, "SPRINGFIELD, ILLINOIS, UNITED STATES"}});
   lines.push_back("LINE 32 OF A LONGER DOOR.SYS");
   lines.push_back("LINE 33");
   f.UseDropLines("DOOR.SYS", lines);
@@ -120,9 +122,9 @@ TEST(DoorSys, WriteBack) {
 
   std::vector<std::string> expected = {
       "COM0:", " 2400 ", " 7 ", " 2 ", "N", "N", "Y", "Y", "N", "JOHN SMITH",
-      "SPRINGFIELD, IL         ", "555-123-4567 ", "555-765-4321 ", "SECRET      ", " 100 ",
+      "SPRINGFIELD, ILLINOIS, UNITED STATES", "555-123-4567 ", "555-765-4321 ", "SECRET      ", " 100 ",
       " 70000 ", "12-20-2026          ", " 2220 ", " 37 ", "7E", " 23 ", "Y",
-      "1" + std::string(49, ' '), " 2 ", "12-31-2027", " 42 ", "Z    ", " 40000 ", " 9 ",
+      "1,2,3,4,5,6,7", " 2 ", "12-31-2027", " 42 ", "Z    ", " 40000 ", " 9 ",
       " 120 ", " 2048 ", "LINE 32 OF A LONGER DOOR.SYS", "LINE 33"};
   EXPECT_EQ(DropFixture::ReadLines("DOOR.SYS"), expected);
 }

@@ -127,6 +127,14 @@ bool FinishDropRead(const DropRead& read, std::string* stop) {
   return true;
 }
 
+std::string WrittenWhole(const std::string& oldLine, const std::string& asRead, const std::string& written) {
+  return written == asRead && Trim(written) != Trim(oldLine) ? oldLine : written;
+}
+
+std::string ItemWrittenWhole(const std::string& oldLine, const std::string& value, size_t width) {
+  return WrittenWhole(oldLine, FixedField(ItemText(oldLine), width), FixedField(value, width));
+}
+
 std::string ItemText(const std::string& line) {
   TextReader reader;
   reader.OpenText(line);

@@ -76,6 +76,13 @@ std::string ToggleField(double toggle);
 bool ReadDropLinesForWriteBack(size_t needed, const std::string& format,
                                std::vector<std::string>* lines);
 bool ReadDropRecordForWriteBack(std::string* record);
+// A text field as a write-back puts it: `written` (the field in its width),
+// or the board's whole line when the reader cut the line short (an item
+// ended by a comma, a text longer than its field) and the door left the
+// value as it was read (`asRead`), so nothing the board wrote is lost.
+std::string WrittenWhole(const std::string& oldLine, const std::string& asRead, const std::string& written);
+// The same for a line read as one item into a field of `width`.
+std::string ItemWrittenWhole(const std::string& oldLine, const std::string& value, size_t width);
 // Replaces the drop file with the lines (each ended by CR LF) in one step.
 void WriteDropLines(const std::vector<std::string>& lines);
 // Puts a changed 128-byte record back over the first record, in place.
