@@ -224,9 +224,8 @@ nlohmann::ordered_json OptionalLeagueEntry(const std::optional<LeagueEntry>& e, 
   return e ? LeagueEntryJson(*e, withDate) : nlohmann::ordered_json(nullptr);
 }
 
-// "league": null without a league or before its first standings.
+// The league's member of the JSON; its standings null before the first.
 nlohmann::ordered_json LeagueJson(const ScoresView& view) {
-  if (view.leagueName.empty()) return nullptr;
   nlohmann::ordered_json j;
   j["name"] = view.leagueName;
   if (!view.league) {
@@ -325,7 +324,8 @@ std::string ScoresJson(const ScoresView& view) {
   out["entries"] = entries;
   out["previous_best"] = HighJson(view.previous, false);
   out["all_time"] = HighJson(view.allTime, true);
-  out["league"] = LeagueJson(view);
+  // Only with a league: without one the document is as it always was.
+  if (!view.leagueName.empty()) out["league"] = LeagueJson(view);
   return out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
