@@ -82,15 +82,13 @@ ShellPoint SelectPrompt(ShellPrompt prompt) {
   }
 }
 
-// The menu line, with the choices the settings file adds ("<L>eague, "...)
-// before the last; with all of them it keeps to one line of 79 under a
-// shorter caption.
+// The menu line, the choices of the settings file's sections among its own;
+// with them all it keeps to one line of 79 by a shorter caption.
 std::string MainMenuText(const std::string& extraChoices) {
   if (extraChoices.empty())
     return "@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <Q>uit... @X0B";
-  const std::string extras = extraChoices.substr(0, extraChoices.size() - 2) + " or ";
-  const std::string choices = "<I>nstructions, <P>lay, <S>coreboard, " + extras + "<Q>uit... ";
-  const std::string caption = choices.size() + 15 <= 79 ? " Menu Options: " : "Menu: ";
+  const std::string choices = "<I>nstructions, <P>lay, <S>coreboard, " + extraChoices + "<Q>uit... ";
+  const std::string caption = choices.size() + 15 <= 79 ? " Menu Options: " : " Menu: ";
   return "@X0E" + caption + choices + "@X0B";
 }
 

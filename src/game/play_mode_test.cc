@@ -271,22 +271,22 @@ TEST_F(AnsiPlainRun, WithTheLeagueTooTheMenuKeepsToOneLine) {
   WriteLeagueSettings();
   const std::string got = Run("TTqx");
   EXPECT_TRUE(LinesInOrder(VisibleText(got), {
-      "Menu: <I>nstructions, <P>lay, <S>coreboard, <L>eague, <T>ext only or <Q>uit... ",
+      " Menu: <I>nstructions, <P>lay, <S>coreboard, <L>eague, <T>ext only, <Q>uit... ",
       " Plain text from now on; T brings the colour board back.",
-      "Menu: <I>nstructions, <P>lay, <S>coreboard, <L>eague, <T> colour or <Q>uit... ",
+      " Menu: <I>nstructions, <P>lay, <S>coreboard, <L>eague, <T> colour, <Q>uit... ",
   })) << got;
 }
 
 TEST_F(AnsiPlainRun, ACallerWithAnsiSwitchesToPlainAndBack) {
   std::string got = Run("T" "P" "bcgo" "T" "S" "qx");
-  EXPECT_NE(got.find(" Menu Options: <I>nstructions, <P>lay, <S>coreboard, <T>ext only or <Q>uit... "),
+  EXPECT_NE(got.find(" Menu Options: <I>nstructions, <P>lay, <S>coreboard, <T>ext only, <Q>uit... "),
             std::string::npos);
   const size_t plain = got.find(" Plain text from now on; T brings the colour board back.\r\n");
   const size_t board = got.find(" The colour board from now on.");
   ASSERT_NE(plain, std::string::npos);
   ASSERT_NE(board, std::string::npos);
   EXPECT_TRUE(LinesInOrder(got.substr(plain), {
-      " Menu Options: <I>nstructions, <P>lay, <S>coreboard, <T> colour or <Q>uit... ",
+      " Menu Options: <I>nstructions, <P>lay, <S>coreboard, <T> colour, <Q>uit... ",
       "Try 1: Blue Cyan Green Orange: 4 placed, 0 colour only. Score 5000.",
       " SELECT: <S>coreboard..<P>lay..<T> colour..<Q>uit ",
   })) << got;
