@@ -55,10 +55,10 @@ bool LineChosen() { return !doorConfig.lineOption.empty() || !doorConfig.dropLin
 // mean: the door stops rather than play the session to that device.
 bool RefuseAnUnnamedPort(int port, std::string* stop) {
   if (doorConfig.misspelledLine.empty() || LineChosen()) return true;
-  std::string device = ComLineSpec(port);
-  if (!device.starts_with('/')) return true;
+  const LineAddress device = ComLineSpec(port);
+  if (device.kind != LineKind::kDevice || !device.target.starts_with('/')) return true;
   *stop = doorConfig.misspelledLine + ": no caller's line is named, so the door does not open COM" +
-          std::to_string(port) + " (" + device + ")";
+          std::to_string(port) + " (" + device.written + ")";
   return false;
 }
 

@@ -122,11 +122,11 @@ void CheckLine(int port, SetupReport* report) {
     report->Problem(head + ": the door has ports COM1 to COM16 only");
     return;
   }
-  std::string setting = LineSetting(port);
+  const LineAddress setting = LineSetting(port);
   std::string from = setting.empty() ? " (the port's standard device)"
-                                     : " (ZEDEZU_COM" + std::to_string(port) + "=" + setting + ")";
-  std::string chosen = CallerLineSetting();
-  if (!chosen.empty() && chosen[0] != '+') from = " (" + chosen + ", from the command line or the drop file)";
+                                     : " (ZEDEZU_COM" + std::to_string(port) + "=" + setting.written + ")";
+  const LineAddress chosen = ParseLineAddress(CallerLineSetting());
+  if (chosen.kind != LineKind::kNone) from = " (" + chosen.written + ", from the command line or the drop file)";
   std::string what;
   if (LineProbe(ComLineSpec(port), &what)) {
     report->Ok(head + ": " + what + from);

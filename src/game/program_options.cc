@@ -5,6 +5,7 @@
 #include "build_info.h"
 #include "devlib/text.h"
 #include "game/game_check.h"
+#include "game/league_commands.h"
 #include "game/score_tools.h"
 
 namespace {
@@ -59,6 +60,7 @@ std::optional<int> RunProgramOption(const std::vector<std::string>& words) {
     std::fputs(text.c_str(), stdout);
     return 0;
   }
+  if (auto status = RunLeagueOption(words)) return status;
   if (auto status = RunScoreTool(words)) return status;
   if (words.empty() || words[0] != "--check") return std::nullopt;
   if (words.size() < 2) {

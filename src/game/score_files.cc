@@ -12,6 +12,8 @@
 #include "devlib/text.h"
 #include "termio/notice.h"
 #include "game/game_state.h"
+#include "game/league_setup.h"
+#include "league/league_files.h"
 #include "game/score_lock.h"
 #include "game/web_scores.h"
 
@@ -338,6 +340,7 @@ bool RecoverScoreFiles(std::string* why) {
   bool replayed = false;
   std::string err;
   std::vector<std::string> names = {kScoFile, kScrFile, kHscFile, kHswFile};
+  names.insert(names.end(), kLeagueFiles.begin(), kLeagueFiles.end());
   const std::vector<std::string> web = WebFileNames();
   names.insert(names.end(), web.begin(), web.end());
   if (!ReplayFileSet(kScoreRedoFile, names, &replayed, &err)) {
@@ -533,9 +536,19 @@ void RecordGameResult(const GameResult& result) {
   AllTimeHigh& high = scoreRecords.allTimeHigh;
   if (table[1].scoreValue > TextValue(high.scoreText))
     high = AllTimeHigh{table[1].name, table[1].scoreText, TheClock().DateText()};
-  std::string err;
-  if (!ReplaceFiles({{kScoFile, ScoContents()}, {kScrFile, ScrContents()}, {kHscFile, HscContents()}}, &err))
+  FileContents files = {{kScoFile, ScoContents()}, {kScrFile, ScrContents()}, {kHscFile, HscContents()}};
+  // The league's queue changes with the score files, as one change.
+  std::string err, notice;
+  AddLeagueResult(result, &files, &notice);
+  if (!notice.empty()) ShowSysopNotice(notice);
+  if (!ReplaceFiles(files, &err))
     ShowSysopNotice("The score files could not be written (" + err + "); " + what + " was not recorded");
+}
+
+bool BeginScoreFilesChange(const ScoreLockHold& hold, std::string* why) { return BeginChange(hold, why); }
+
+bool ReplaceScoreFileSet(const FileContents& files, std::string* err) {
+  return ReplaceFileSet(files, kScoreRedoFile, err);
 }
 
 bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err) {

@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "devlib/file_set.h"
 #include "game/game_result.h"
+#include "game/score_lock.h"
 
 struct ScoreEntry {
   std::string name;
@@ -51,6 +53,12 @@ void CreateScoreFiles();
 void CheckScorePeriod();
 void RollScorePeriod();
 void RecordGameResult(const GameResult& result);
+// For other files changed with the score files (the league's): under a
+// held score lock, completes what a killed node left unfinished (false with
+// why when the lock is not held or that cannot be done), and replaces files
+// as one change of the set.
+bool BeginScoreFilesChange(const ScoreLockHold& hold, std::string* why);
+bool ReplaceScoreFileSet(const FileContents& files, std::string* err);
 
 // The sysop's tools. Each runs under the score lock, after an unfinished
 // change has been completed.
