@@ -308,7 +308,7 @@ void PrintMessage(const std::string& text, int bell, int lineEnds, int colour) {
   } else {
     outputState.warningGuard = "Y";
   }
-  if (bell == 1) {
+  if (bell == kRingBell) {
     WriteCoded(Indented(text));
     Bell();
     if (lineEnds > 0) NewLines(lineEnds);
