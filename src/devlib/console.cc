@@ -378,13 +378,13 @@ std::string TakeFirst(std::deque<std::string>& keys, bool (*wanted)(const std::s
 }  // namespace
 
 std::string ConsoleTakeKey(bool (*wanted)(const std::string& key)) {
-  std::string key = TakeFirst(pushedKeys, wanted);
+  std::string key = TakeFirst(state.pushedKeys, wanted);
   if (!key.empty()) return key;
   CollectTypedKeys();
-  return TakeFirst(typedKeys, wanted);
+  return TakeFirst(state.typedKeys, wanted);
 }
 
-bool ConsoleKeyboardGone() { return active && keyboardGone; }
+bool ConsoleKeyboardGone() { return state.active && state.keyboardGone; }
 
 bool ConsoleKeyWaiting() {
   if (!state.pushedKeys.empty() || !state.typedKeys.empty()) return true;
