@@ -244,4 +244,5 @@ void GameShellResetForTests() {
   gameShellState = GameShellState{};
   SetLeague(nullptr);
   HiddenCodeResetForTests();
+  ScoreFilesResetForTests();
 }
