@@ -75,7 +75,7 @@ void CheckScores(SetupReport* report) {
       if (!AboutUnusable(finding, unusable)) report->Warning(finding + " (the door repairs it)");
     return;
   }
-  if (FileExists("ZEDEZU.SCO") == 0) {
+  if (!FileIsThere("ZEDEZU.SCO")) {
     report->Ok("no ZEDEZU.SCO yet: the score files will be created at the first start");
     return;
   }
@@ -92,7 +92,7 @@ void CheckDoorDirectory(SetupReport* report) {
     report->Problem("the door directory " + dir +
                     " takes no writes: the score files, their lock and ERROR.LOG are written there");
   }
-  if (FileExists("ERROR.LOG") == -1 && access(ResolveName("ERROR.LOG").c_str(), W_OK) != 0) {
+  if (FileIsThere("ERROR.LOG") && access(ResolveName("ERROR.LOG").c_str(), W_OK) != 0) {
     report->Warning("ERROR.LOG cannot be written");
   }
 }
