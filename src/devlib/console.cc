@@ -353,6 +353,29 @@ std::string ConsoleReadKey() {
   return key;
 }
 
+namespace {
+
+std::string TakeFirst(std::deque<std::string>& keys, bool (*wanted)(const std::string&)) {
+  for (auto it = keys.begin(); it != keys.end(); ++it) {
+    if (!wanted(*it)) continue;
+    std::string key = std::move(*it);
+    keys.erase(it);
+    return key;
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string ConsoleTakeKey(bool (*wanted)(const std::string& key)) {
+  std::string key = TakeFirst(pushedKeys, wanted);
+  if (!key.empty()) return key;
+  CollectTypedKeys();
+  return TakeFirst(typedKeys, wanted);
+}
+
+bool ConsoleKeyboardGone() { return active && keyboardGone; }
+
 bool ConsoleKeyWaiting() {
   if (!pushedKeys.empty() || !typedKeys.empty()) return true;
   CollectTypedKeys();

@@ -31,6 +31,8 @@ std::string RemoveRange(const std::string& text, int a, int b);
 // Upper-cases a-z only.
 char UpperChar(char c);
 std::string UpperCase(const std::string& text);
+// ASCII letters in small letters.
+std::string LowerCase(std::string text);
 // The words with one blank between each (a command line from its arguments).
 std::string JoinWords(const std::vector<std::string>& words);
 // A text field of exactly n characters: blank-padded or cut on the right.

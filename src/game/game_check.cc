@@ -9,6 +9,7 @@
 #include "game/game_config.h"
 #include "game/game_state.h"
 #include "game/games_limit.h"
+#include "game/league_check.h"
 #include "game/score_files.h"
 #include "game/settings_file.h"
 
@@ -90,6 +91,7 @@ void CheckSettingsFile(SetupReport* report) {
   } else if (found && findings.empty()) {
     report->Ok("settings file " + SettingsFileName() + " read");
   }
+  CheckLeagueSetup(read, report);
 }
 
 }  // namespace

@@ -82,13 +82,19 @@ ShellPoint SelectPrompt(ShellPrompt prompt) {
   }
 }
 
+// The menu line, the choices of the settings file's sections among its own;
+// with them all it keeps to one line of 79 by a shorter caption.
+std::string MainMenuText(const std::string& extraChoices) {
+  if (extraChoices.empty())
+    return "@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <Q>uit... @X0B";
+  const std::string choices = "<I>nstructions, <P>lay, <S>coreboard, " + extraChoices + "<Q>uit... ";
+  const std::string caption = choices.size() + 15 <= 79 ? " Menu Options: " : " Menu: ";
+  return "@X0E" + caption + choices + "@X0B";
+}
+
 ShellPoint MainMenu() {
   for (;;) {
-    const std::string choice = LeagueChoice(" or ") + SwitchKeyChoice(" or ");
-    const std::string prompt =
-        choice.empty() ? "@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <Q>uit... @X0B"
-                       : "@X0E Menu Options: <I>nstructions, <P>lay, <S>coreboard, " + choice + "<Q>uit... @X0B";
-    PrintText(prompt, 0);
+    PrintText(MainMenuText(LeagueChoice(", ") + SwitchKeyChoice(", ")), 0);
     const std::string key = WaitMenuKey();
     if (ShowLeagueFor(key)) continue;
     if (!SwitchPlayMode(key)) return DispatchKey(ShellPrompt::kMainMenu, key);

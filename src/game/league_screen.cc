@@ -7,6 +7,7 @@
 #include "league/league_files.h"
 #include "termio/display.h"
 #include "termio/output.h"
+#include "termio/plain_text.h"
 #include "termio/utf8.h"
 #include "game/logo.h"
 #include "game/scoreboard.h"
@@ -45,6 +46,36 @@ void PrintOptional(const std::string& caption, const std::optional<LeagueEntry>&
   NewLines(1);
 }
 
+std::string EntryText(const LeagueEntry& e) {
+  return LeagueNameForScreen(e.result.name, kNameWidth) + ", " + std::to_string(e.result.score) + ", " +
+         LeagueNameForScreen(e.boardName, kBoardWidth);
+}
+
+// The same as lines for a caller in plain text.
+void ShowPlainLeague(const std::string& league, const LeagueStandings& s, bool readable, int64_t now) {
+  ClearScreen();
+  PrintText("ZAN LEAGUE ", 0);
+  PrintLiteral(league);
+  if (!readable || s.version == 0) {
+    PrintText(": no league standings have arrived yet.", 1);
+    return;
+  }
+  PrintText(", period " + PeriodStartText(s.period) + " to " + PeriodEndText(s.period) + ".", 1);
+  if (PeriodOf(now) != s.period) PrintText("That period has ended; these are its standings until the new ones arrive.", 1);
+  for (size_t i = 0; i < s.top.size(); ++i) {
+    PrintText((i < 9 ? " " : "") + std::to_string(i + 1) + ". ", 0);
+    PrintLiteral(EntryText(s.top[i]));
+    PrintText(".", 1);
+  }
+  PrintText("Previous period's best: ", 0);
+  PrintLiteral(s.previousBest ? EntryText(*s.previousBest) : "none yet");
+  PrintText(".", 1);
+  PrintText("All-time high: ", 0);
+  PrintLiteral(s.allTime ? EntryText(*s.allTime) + ", on " + UtcText(s.allTime->result.time).substr(0, 10)
+                         : "none yet");
+  PrintText(".", 1);
+}
+
 }  // namespace
 
 std::string LeagueNameForScreen(const std::string& utf8, size_t width) {
@@ -57,6 +88,7 @@ void ShowLeagueScreen(const std::string& league, int64_t now) {
   LeagueStandings s;
   std::string err;
   const bool readable = LoadLeagueStandings(&s, &err);
+  if (PlainText()) return ShowPlainLeague(league, s, readable, now);
   ClearScreen();
   PrintText("@X07" + FrameTopRow(), 1);
   PrintText(cp437::kFullBlock + std::string(32, ' ') + "@X09 ZAN LEAGUE @X07" + std::string(32, ' ') +

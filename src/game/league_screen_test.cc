@@ -25,7 +25,7 @@ TEST(LeagueNameForScreen, KeepsNothingATerminalWouldActOn) {
 // A door run with a league in the settings file and standings on hand.
 class LeagueScreen : public ::testing::Test {
  protected:
-  LeagueScreen() : session_(/*remote=*/true) {
+  explicit LeagueScreen(bool ansi = true) : session_(/*remote=*/true, ansi) {
     GameShellResetForTests();
     TempDirCwd::Write("ZEDEZU.CFG", "DOOR.SYS\r\nTEST BOARD\r\nSYS\r\nOP\r\n3\r\nBULL.TXT\r\nBULLC.TXT\r\n");
     TempDirCwd::Write("ZEDEZU.INS", "How to play\r\n");
@@ -33,8 +33,8 @@ class LeagueScreen : public ::testing::Test {
   }
   ~LeagueScreen() override { GameShellResetForTests(); }
 
-  static void SetUpLeague() {
-    TempDirCwd::Write("ZEDEZU.INI", std::string("[League]\nname = QZL\naddress = 1:1/2\nboard = HERE\n"
+  static void SetUpLeague(const std::string& more = "") {
+    TempDirCwd::Write("ZEDEZU.INI", more + std::string("[League]\nname = QZL\naddress = 1:1/2\nboard = HERE\n"
                                                 "coordinator = 1:1/1\noutbound = .\ninbound = .\n"
                                                 "member = 1:1/1 ") +
                                         kKey + " COORD\n");
@@ -68,7 +68,7 @@ TEST_F(LeagueScreen, LAtTheMainMenuShowsTheStandingsAndComesBack) {
   SetUpLeague();
   PutStandings(static_cast<int64_t>(std::time(nullptr)));
   std::string got = Run("LQx");
-  EXPECT_EQ(Count(got, "<S>coreboard, <L>eague or <Q>uit"), 2u) << got;
+  EXPECT_EQ(Count(got, "<S>coreboard, <L>eague, <Q>uit"), 2u) << got;
   EXPECT_NE(got.find("ZAN LEAGUE"), std::string::npos);
   // Another board's name is shown as it is: its codes never act.
   EXPECT_NE(got.find("@X4F@CLS@Eve"), std::string::npos);
@@ -84,6 +84,22 @@ TEST_F(LeagueScreen, LAtASelectPromptComesBackToThatPrompt) {
   EXPECT_EQ(Count(got, "SELECT: <S>coreboard..<P>lay..<L>eague..<Q>uit"), 2u) << got;
   EXPECT_NE(got.find("That period has ended"), std::string::npos);
   EXPECT_TRUE(TempDirCwd::Exists("BULL.TXT"));  // x under the scoreboard: quit with bulletins
+}
+
+class PlainLeagueScreen : public LeagueScreen {
+ protected:
+  PlainLeagueScreen() : LeagueScreen(/*ansi=*/false) {}
+};
+
+TEST_F(PlainLeagueScreen, APlainCallerGetsTheStandingsAsLinesOfPrintableText) {
+  SetUpLeague("[play]\nplain = allow\n");
+  PutStandings(static_cast<int64_t>(std::time(nullptr)));
+  session_.CallerSends("LQx");
+  EXPECT_TRUE(EndsSession([] { GameShellAfterStartDoor(); }));
+  const std::string got = session_.CallerReceived();
+  EXPECT_NE(got.find(" 1. @X4F@CLS@Eve, 4750, FAR [2J BBS."), std::string::npos) << got;
+  EXPECT_NE(got.find("All-time high: @X4F@CLS@Eve, 4750"), std::string::npos) << got;
+  for (unsigned char c : got) ASSERT_TRUE(c == '\r' || c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
 }
 
 TEST_F(LeagueScreen, WithoutALeagueTheMenusAreAsEver) {

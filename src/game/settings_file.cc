@@ -8,6 +8,7 @@
 #include "devlib/dos.h"
 #include "devlib/files.h"
 #include "devlib/ini_reader.h"
+#include "devlib/text.h"
 #include "records/door_config.h"
 #include "league/league_settings.h"
 
@@ -97,15 +98,8 @@ bool CheckFolder(const std::string& value, std::string* why) {
   return true;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 bool CheckWord(const SettingRow& row, std::string* value, std::string* why) {
-  std::string word = Lower(*value);
+  std::string word = LowerCase(*value);
   std::string words = row.words ? row.words : "";
   std::string listed;
   size_t at = 0;

@@ -124,8 +124,12 @@ def test_a_tool_and_a_callers_result_at_the_same_moment_are_both_kept(tmp_path):
     door = web_door(tmp_path)
     with Caller(door, ["ZEDEZU.CFG"]) as caller:
         renamed = None
-        for _ in range(3):  # a game that is won before one code is left is played again
-            start_game(caller)
+        for game in range(1, 4):  # a game that is won before one code is left is played again
+            if game == 1:
+                start_game(caller)
+            else:
+                caller.send("P")
+                caller.wait_for("Game  %d of 3" % game)
             candidates = list(itertools.permutations(KEYS, 4))
             for t in range(1, 11):
                 guess = candidates[0]
@@ -147,7 +151,6 @@ def test_a_tool_and_a_callers_result_at_the_same_moment_are_both_kept(tmp_path):
             caller.wait_for("SELECT:")
             if renamed:
                 break
-            caller.send("P")
         assert renamed, "no game came down to one code"
         out, err = renamed.communicate(timeout=30)
         caller.send("Q")
