@@ -78,6 +78,25 @@ void CheckDoorDirectory(SetupReport* report) {
   }
 }
 
+// [web]: each file's folder must take the door's writes; a template is
+// only used for the page.
+void CheckWebSetup(const WebSettings& web, SetupReport* report) {
+  const std::pair<const char*, const std::string*> files[] = {
+      {"html", &web.html}, {"fragment", &web.fragment}, {"json", &web.json}};
+  for (const auto& [key, path] : files) {
+    if (path->empty()) continue;
+    std::string head = std::string("[web] ") + key + ": " + *path;
+    std::string dir = DirectoryOf(ResolveName(*path));
+    if (DirectoryWritable(dir)) {
+      report->Ok(head + " (can be written; rewritten whenever the scores change)");
+    } else {
+      report->Warning(head + " cannot be written: the folder " + dir + " takes no writes");
+    }
+  }
+  if (!web.templatePath.empty() && web.html.empty())
+    report->Warning("[web] template: " + web.templatePath + " is not used without html");
+}
+
 // The settings file: every finding in it (the door goes on without each
 // setting, so none stops a run).
 void CheckSettingsFile(SetupReport* report) {
@@ -92,6 +111,7 @@ void CheckSettingsFile(SetupReport* report) {
     report->Ok("settings file " + SettingsFileName() + " read");
   }
   CheckLeagueSetup(read, report);
+  CheckWebSetup(read.web, report);
 }
 
 }  // namespace

@@ -219,6 +219,22 @@ def test_door_directory_that_takes_no_writes(tmp_path):
     assert "PROBLEM  the door directory %s takes no writes" % door.path in out
 
 
+def test_web_files_in_a_folder_that_takes_no_writes(tmp_path):
+    door = good_door(tmp_path)
+    door.write("ZEDEZU.INI", "[web]\njson = site/s.json\nhtml = s.html\ntemplate = ZEDEZU.INS\n")
+    door.file("site").mkdir()
+    os.chmod(door.file("site"), 0o555)
+    user = 65534 if os.geteuid() == 0 else None
+    result = run(["--check", "ZEDEZU.CFG"], door.path, env={"ZEDEZU_COM1": "stdio"}, user=user)
+    lines = result.stdout.decode().splitlines()
+    assert "warning  [web] json: site/s.json cannot be written: the folder site takes no writes" in lines
+    os.chmod(door.path, 0o755)
+    door.write("ZEDEZU.INI", "[web]\nhtml = s.html\n")
+    result = run(["--check", "ZEDEZU.CFG"], door.path, env={"ZEDEZU_COM1": "stdio"})
+    assert "ok       [web] html: s.html (can be written; rewritten whenever the scores change)" in \
+        result.stdout.decode().splitlines()
+
+
 def test_check_without_configuration_is_a_usage_error(tmp_path):
     result = run(["--check"], tmp_path)
     assert result.returncode == 1
