@@ -8,6 +8,11 @@
 
 #include "devlib/files.h"
 
+// The line end of every line the door writes, to a file, a caller or a screen.
+constexpr char kCrLf[] = "\r\n";
+// The Enter key, as either keyboard gives it.
+constexpr char kEnter = '\r';
+
 // " 45", "-3", " 2.5": a leading blank unless negative, no decimal point for
 // whole numbers, a fraction in its shortest decimal form, no trailing blank.
 std::string NumberText(double value);

@@ -51,7 +51,7 @@ std::string UnreadableText(const std::string& err) {
 // Before a write-back: a drop file that has gone meanwhile is told of and
 // left gone.
 bool DropFileStillThere() {
-  if (FileExists(doorConfig.dropFilePath) == -1) return true;
+  if (FileIsThere(doorConfig.dropFilePath)) return true;
   ShowSysopNotice("Drop file " + DropName() + " is gone; the caller's state was not written back!");
   return false;
 }
@@ -75,7 +75,7 @@ void BeginCallerRecord() {
 
 bool BeginDropRead(std::string* stop) {
   BeginCallerRecord();
-  if (FileExists(doorConfig.dropFilePath) == -1) return true;
+  if (FileIsThere(doorConfig.dropFilePath)) return true;
   *stop = "Could not find " + DropName() + "!";
   return false;
 }
@@ -234,7 +234,7 @@ bool ReadDropRecordForWriteBack(std::string* record) {
 // has gone down with the machine and starts no session from it.
 void WriteDropLines(const std::vector<std::string>& lines) {
   std::string contents;
-  for (const std::string& line : lines) contents += line + "\r\n";
+  for (const std::string& line : lines) contents += line + kCrLf;
   std::string err;
   if (!WriteFileAtomicOrInPlace(doorConfig.dropFilePath, contents, &err, Flush::kForReaders)) {
     ShowSysopNotice("Could not write drop file " + DropName() + " back: " + err);

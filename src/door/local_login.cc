@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr char kEnter = '\r';
 constexpr char kBackspace = '\b';
 
 // Shows a prompt on window 1 (the local screen only) and reads the sysop's

@@ -175,7 +175,7 @@ void CheckCaller(SetupReport* report) {
 
 void CheckDropFile(SetupReport* report) {
   const std::string& path = doorConfig.dropFilePath;
-  if (FileExists(path) != -1) {
+  if (!FileIsThere(path)) {
     report->Warning("the drop file ( " + path + " ) is not there now; the board must write it before it starts the door");
     CheckLinesSet(report);
     return;
@@ -237,7 +237,7 @@ bool CheckDoorSetup(const std::string& commandLine, TextReader* config, SetupRep
     report->Problem("no configuration file given: zedezu --check CONFIG [options]");
     return false;
   }
-  if (FileExists(name) != -1) {
+  if (!FileIsThere(name)) {
     report->Problem("Configuration file ( " + name + " ) not found!");
     return false;
   }

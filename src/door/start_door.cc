@@ -234,7 +234,7 @@ void StartDoor() {
   if (configName == "LOCAL") {
     UsageFailure("Must still include a configuration file for local mode use!");
   }
-  if (FileExists(configName) != -1) {
+  if (!FileIsThere(configName)) {
     ConsoleLine("Configuration file ( " + configName + " ) not found!", 12);
     EndStartup();
   }

@@ -56,7 +56,7 @@ void CheckBulletin(const std::string& path, const char* which, SetupReport* repo
 }
 
 void CheckScores(SetupReport* report) {
-  if (FileExists("ZEDEZU.SCO") == 0) {
+  if (!FileIsThere("ZEDEZU.SCO")) {
     report->Ok("no ZEDEZU.SCO yet: the score files will be created at the first start");
     return;
   }
@@ -73,7 +73,7 @@ void CheckDoorDirectory(SetupReport* report) {
     report->Problem("the door directory " + dir +
                     " takes no writes: the score files, their lock and ERROR.LOG are written there");
   }
-  if (FileExists("ERROR.LOG") == -1 && access(ResolveName("ERROR.LOG").c_str(), W_OK) != 0) {
+  if (FileIsThere("ERROR.LOG") && access(ResolveName("ERROR.LOG").c_str(), W_OK) != 0) {
     report->Warning("ERROR.LOG cannot be written");
   }
 }

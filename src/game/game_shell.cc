@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr char kEnter = '\r';
 
 // Where each key leads from each prompt: Enter/P, Q, S, any other key.
 struct DispatchRow {
@@ -227,7 +226,7 @@ void GameShellAfterStartDoor() {
     LogSetupError();
     CloseDoor();
   }
-  if (FileExists("ZEDEZU.SCO") == 0) CreateScoreFiles();
+  if (!FileIsThere("ZEDEZU.SCO")) CreateScoreFiles();
   CheckScorePeriod();
   ShowTitleScreen();
   gameShellState.gamesThisRun = 0;

@@ -30,7 +30,7 @@ bool ParseCommand(const std::vector<std::string>& words, LeagueCommand* c, std::
     *err = c->option + " needs the configuration file: zedezu " + c->option + " CONFIG";
     return false;
   }
-  if (FileExists(words[1]) == 0) {
+  if (!FileIsThere(words[1])) {
     *err = "the configuration file " + words[1] + " is not there (run this in the door directory)";
     return false;
   }

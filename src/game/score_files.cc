@@ -26,7 +26,6 @@ constexpr char kScrFile[] = "ZEDEZU.SCR";
 constexpr char kHscFile[] = "ZEDEZU.HSC";
 constexpr char kHswFile[] = "ZEDEZU.HSW";
 constexpr char kBadSuffix[] = ".BAD";
-constexpr char kCrLf[] = "\r\n";
 
 constexpr char kPlaceholderName[] = "ZAN Challenger";
 constexpr char kNewGameName[] = "NEW GAME";
@@ -130,7 +129,7 @@ void Malformed(ScoreFindings* found, const std::string& name, const std::string&
 // file, too large, unreadable): err says which.
 void Missing(ScoreFindings* found, const std::string& name, const std::string& fallback,
              const std::string& err) {
-  std::string text = FileExists(name) ? name + " cannot be used (" + err + "); " + fallback
+  std::string text = FileIsThere(name) ? name + " cannot be used (" + err + "); " + fallback
                                       : name + " is missing or unreadable; " + fallback;
   found->push_back({name, text, false});
 }
@@ -327,7 +326,7 @@ bool ReplaceFiles(const FileContents& files, std::string* err) {
 // True when [web] names a file that is not there yet.
 bool WebFileMissing() {
   for (const std::string& name : WebFileNames()) {
-    if (FileExists(name) == 0) return true;
+    if (!FileIsThere(name)) return true;
   }
   return false;
 }
@@ -428,7 +427,7 @@ void LoadScoreFiles() { TellSysop(LoadAll()); }
 std::vector<std::string> ScoreFileFindings() {
   std::vector<std::string> findings;
   for (const ScoreFinding& f : LoadAll()) findings.push_back(f.text);
-  if (FileExists(kScoreRedoFile)) {
+  if (FileIsThere(kScoreRedoFile)) {
     findings.push_back(std::string(kScoreRedoFile) +
                        ": a change of the score files was left unfinished; the next change completes it");
   }
@@ -445,7 +444,7 @@ void CreateScoreFiles() {
   // Another node that started at the same moment may have created them while
   // this one waited for the lock; its files (and any score already in them)
   // stay.
-  if (FileExists(kScoFile)) return;
+  if (FileIsThere(kScoFile)) return;
   ResetTable();
   scoreRecords.allTimeHigh = StartAllTimeHigh();
   scoreRecords.periodHigh = StartPeriodHigh();

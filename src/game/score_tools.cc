@@ -98,7 +98,7 @@ int ShowScores(const ToolLine& line) {
   std::string err;
   if (!ReadScoreFilesLocked(&findings, &err)) return Fail("The scores could not be read: " + err);
   // Before the first start there are no score files, and nothing is amiss.
-  if (FileExists("ZEDEZU.SCO") != 0) {
+  if (FileIsThere("ZEDEZU.SCO")) {
     for (const std::string& finding : findings) ShowSysopNotice(finding);
   }
   const ScoresView view = CurrentScoresView();
@@ -125,7 +125,7 @@ bool BackUpScoreFiles(std::string* folder, std::string* err) {
   if (!MakeBackupFolder(folder, err)) return false;
   for (const char* name : kScoreFiles) {
     std::string contents;
-    if (FileExists(name) == 0) continue;
+    if (!FileIsThere(name)) continue;
     if (!ReadWholeFile(name, &contents, err) || !WriteFileAtomic(*folder + "/" + name, contents, err)) {
       *err = "the backup in " + *folder + " failed (" + *err + ")";
       return false;

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr char kCrLf[] = "\r\n";
 constexpr char kMaximumLine[] = "MAXIMUM POSSIBLE ZAN SCORE = 5000";
 constexpr char kBoxCaption[] = "CURRENT TOP 10 SCORES:       ";
 constexpr char kAllTimeCaption[] = "   ZAN DOOR - ALL-TIME HIGH SCORE:";

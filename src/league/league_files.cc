@@ -15,7 +15,7 @@ std::string Dump(const json& j) { return j.dump(1, ' ', false, json::error_handl
 
 // The file's JSON; *missing when there is no file.
 bool ReadJson(const std::string& name, json* j, bool* missing, std::string* err) {
-  *missing = FileExists(name) == 0;
+  *missing = !FileIsThere(name);
   if (*missing) return true;
   std::string text;
   if (!ReadWholeFile(name, &text, err, kLeagueFileMax)) return false;

@@ -9,6 +9,7 @@
 #include "devlib/console.h"
 #include "devlib/idle.h"
 #include "devlib/serial.h"
+#include "devlib/text.h"
 #include "devlib/window.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
@@ -27,7 +28,6 @@ namespace {
 
 constexpr char kEsc = '\x1B';
 constexpr char kBel = '\x07';
-constexpr const char* kLineEnd = "\r\n";
 // The caller's attribute sequences for the blink and inverse codes.
 const std::string kAnsiBlink = std::string(1, kEsc) + "[5m";
 const std::string kAnsiInverse = std::string(1, kEsc) + "[7m";
@@ -169,13 +169,13 @@ class CodedWriter {
   // the text with its line ends in one piece.
   void Finish(int lineEnds) {
     if (lineEnds > 0) {
-      for (int k = 0; k < lineEnds; ++k) local_ += kLineEnd;
+      for (int k = 0; k < lineEnds; ++k) local_ += kCrLf;
     }
     FlushLocal();
     if (LocalMode()) return;
     CheckCarrier();
     if (lineEnds > 0) {
-      for (int k = 0; k < lineEnds; ++k) remote_ += kLineEnd;
+      for (int k = 0; k < lineEnds; ++k) remote_ += kCrLf;
     }
     Queue(remote_);
     remote_.clear();
@@ -321,7 +321,7 @@ void NewLines(int count) {
   if (count > 0) {
     std::string ends;
     ends.reserve(static_cast<size_t>(count) * 2);
-    for (int k = 0; k < count; ++k) ends += kLineEnd;
+    for (int k = 0; k < count; ++k) ends += kCrLf;
     LocalPrint(ends, 0);
     SendRemote(ends);
   }
@@ -351,7 +351,7 @@ void PrintMessage(const std::string& text, int bell, int lineEnds, int colour) {
   } else {
     outputState.warningGuard = "Y";
   }
-  if (bell == 1) {
+  if (bell == kRingBell) {
     WriteCoded(Indented(text));
     Bell();
     if (lineEnds > 0) NewLines(lineEnds);
