@@ -28,7 +28,9 @@ bool AskLocally(const std::string& prompt, int colour, std::string* reply, std::
   for (;;) {
     std::string key = ConsoleReadKey();
     if (key.empty()) {
-      if (HangupSignalled()) ProcessExit(0);
+      // A board's hang-up signal, or the terminal going away, ends the
+      // log-in: nothing is left to answer it.
+      if (HangupSignalled() || ConsoleKeyboardGone()) ProcessExit(0);
       if (!ConsoleActive() && !ConsoleKeyWaiting()) {
         *stop = "Local mode needs the local console: start the door from a terminal!";
         return false;

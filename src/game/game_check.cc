@@ -55,7 +55,26 @@ void CheckBulletin(const std::string& path, const char* which, SetupReport* repo
   }
 }
 
+// Whether a finding is about one of the files named at the start of the
+// unusable ones.
+bool AboutUnusable(const std::string& finding, const std::vector<std::string>& unusable) {
+  for (const std::string& u : unusable) {
+    const std::string name = u.substr(0, u.find(' '));
+    if (finding.compare(0, name.size(), name) == 0) return true;
+  }
+  return false;
+}
+
 void CheckScores(SetupReport* report) {
+  // A file of the set that is no regular file is nothing the door repairs:
+  // no score could be recorded.
+  const std::vector<std::string> unusable = UnusableScoreFiles();
+  for (const std::string& u : unusable) report->Problem(u);
+  if (!unusable.empty()) {
+    for (const std::string& finding : ScoreFileFindings())
+      if (!AboutUnusable(finding, unusable)) report->Warning(finding + " (the door repairs it)");
+    return;
+  }
   if (!FileIsThere("ZEDEZU.SCO")) {
     report->Ok("no ZEDEZU.SCO yet: the score files will be created at the first start");
     return;

@@ -243,4 +243,5 @@ void GameShellResetForTests() {
   gameShellState = GameShellState{};
   SetLeague(nullptr);
   HiddenCodeResetForTests();
+  ScoreFilesResetForTests();
 }

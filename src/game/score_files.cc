@@ -10,6 +10,7 @@
 #include "devlib/file_set.h"
 #include "devlib/files.h"
 #include "devlib/text.h"
+#include "termio/error_log.h"
 #include "termio/notice.h"
 #include "game/game_state.h"
 #include "game/league_setup.h"
@@ -424,6 +425,40 @@ ScoreFindings LoadAll() {
 
 void LoadScoreFiles() { TellSysop(LoadAll()); }
 
+std::vector<std::string> UnusableScoreFiles() {
+  std::vector<std::string> found;
+  for (const char* name :
+       {kScoFile, kScrFile, kHscFile, kHswFile, kScoreLockFile, kScoreQueueFile, kScoreRedoFile}) {
+    const std::string kind = IrregularKind(name);
+    if (kind.empty()) continue;
+    found.push_back(std::string(name) + " is " + kind +
+                    ", not a regular file: no score can be recorded until it is removed (the door makes the "
+                    "file afresh)");
+  }
+  return found;
+}
+
+namespace {
+
+// What UnusableScoreFiles found and the sysop has been told in this run.
+std::vector<std::string> unusableTold;
+
+// True when the score set can be changed; otherwise tells the sysop what
+// stands in the way, each file once per run.
+bool ScoreFilesUsable() {
+  const std::vector<std::string> found = UnusableScoreFiles();
+  for (const std::string& text : found) {
+    if (std::find(unusableTold.begin(), unusableTold.end(), text) != unusableTold.end()) continue;
+    unusableTold.push_back(text);
+    ShowLoggedNotice(text, ErrorLogHeaderNow());
+  }
+  return found.empty();
+}
+
+}  // namespace
+
+void ScoreFilesResetForTests() { unusableTold.clear(); }
+
 std::vector<std::string> ScoreFileFindings() {
   std::vector<std::string> findings;
   for (const ScoreFinding& f : LoadAll()) findings.push_back(f.text);
@@ -435,6 +470,7 @@ std::vector<std::string> ScoreFileFindings() {
 }
 
 void CreateScoreFiles() {
+  if (!ScoreFilesUsable()) return;
   ScoreLockHold hold(kScoFile);
   std::string why;
   if (!BeginChange(hold, &why)) {
@@ -461,6 +497,7 @@ void CreateScoreFiles() {
 }
 
 void CheckScorePeriod() {
+  if (!ScoreFilesUsable()) return;
   ScoreLockHold hold(kScoFile);
   std::string why;
   if (!BeginChange(hold, &why)) {
@@ -504,6 +541,7 @@ void CheckScorePeriod() {
 }
 
 void RollScorePeriod() {
+  if (!ScoreFilesUsable()) return;
   ScoreLockHold hold(kScoFile);
   std::string why;
   if (!BeginChange(hold, &why)) {
@@ -514,6 +552,7 @@ void RollScorePeriod() {
 }
 
 void RecordGameResult(const GameResult& result) {
+  if (!ScoreFilesUsable()) return;
   const std::string what = BlankControls(result.userName) + "'s score of" + NumberText(result.finalScore);
   ScoreLockHold hold(kScoFile);
   std::string why;

@@ -157,6 +157,16 @@ CASES = {
     "damaged score file": (
         lambda d: d.write_lines("ZEDEZU.SCO", ["x"]), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 0,
         "warning  ZEDEZU.SCO: line 1 is not a number (the door repairs it)"),
+    "score file a directory": (
+        lambda d: os.mkdir(d.file("ZEDEZU.SCO")), ["ZEDEZU.CFG"],
+        {"ZEDEZU_COM1": "stdio"}, 1,
+        "PROBLEM  ZEDEZU.SCO is a directory, not a regular file: no score can be recorded until it is removed"),
+    "redo record a FIFO": (
+        lambda d: os.mkfifo(d.file("ZEDEZU.RDO")), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 1,
+        "PROBLEM  ZEDEZU.RDO is a FIFO, not a regular file: no score can be recorded until it is removed"),
+    "lock file a directory": (
+        lambda d: os.mkdir(d.file("ZEDEZU.LCK")), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 1,
+        "PROBLEM  ZEDEZU.LCK is a directory, not a regular file: no score can be recorded until it is removed"),
     "caller without ANSI": (
         lambda d: d.write_lines("DOOR.SYS", door_sys({20: "NG"})), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 0,
         "warning  the caller has no ANSI: the game shows the ANSI-required screen and ends"),
