@@ -113,8 +113,9 @@ void Queue(const std::string& kitBytes) {
   const std::string plain = PlainText() ? PlainBytes(kitBytes, &outputState.plainColumn) : std::string();
   const std::string& kitText = PlainText() ? plain : kitBytes;
   if (kitText.empty()) return;
-  const std::string converted = CallerSpeaksUtf8() ? LineBytes(kitText) : std::string();
-  const std::string& text = CallerSpeaksUtf8() ? converted : kitText;
+  const bool translated = LineTranslated();
+  const std::string converted = translated ? LineBytes(kitText) : std::string();
+  const std::string& text = translated ? converted : kitText;
   const int port = static_cast<int>(callerInfo.commPort);
   int result = 0;
   ComSend(port, text, result);
