@@ -311,10 +311,10 @@ void LoadQuietly(void (*load)(ScoreFindings*)) {
 // state: a node killed at any moment leaves the old set or, once the next
 // change has replayed its record, the new one. Web files that cannot be
 // written are a notice; the score files are replaced without them.
-bool ReplaceFiles(const FileContents& files, std::string* err) {
+bool ReplaceFiles(const FileContents& files, std::string* err, const LeagueStandings* league = nullptr) {
   FileContents all = files;
   std::vector<std::string> problems;
-  AddWebFiles(&all, &problems);
+  AddWebFiles(&all, &problems, league);
   for (const std::string& problem : problems) ShowSysopNotice(problem);
   if (all.size() == files.size()) return files.empty() || ReplaceFileSet(files, kScoreRedoFile, err);
   std::string webErr;
@@ -585,8 +585,12 @@ void RecordGameResult(const GameResult& result) {
 
 bool BeginScoreFilesChange(const ScoreLockHold& hold, std::string* why) { return BeginChange(hold, why); }
 
-bool ReplaceScoreFileSet(const FileContents& files, std::string* err) {
-  return ReplaceFileSet(files, kScoreRedoFile, err);
+bool ReplaceLeagueFileSet(const FileContents& files, const LeagueStandings& standings, std::string* err) {
+  if (WebFileNames().empty()) return ReplaceFileSet(files, kScoreRedoFile, err);
+  // The web files show the score files too: they are read (and told of
+  // nothing) to write them.
+  LoadAll();
+  return ReplaceFiles(files, err, &standings);
 }
 
 bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err) {

@@ -156,7 +156,7 @@ class CodedWriter {
   // Before anything that changes the local attribute.
   void FlushLocal() {
     if (local_.empty()) return;
-    LocalPrint(local_, 0);
+    LocalPrint(PlainText() ? PlainLocalText(local_) : local_, 0);
     local_.clear();
   }
   void Flush() {
@@ -289,7 +289,7 @@ void WriteCodedThenLineEnds(const std::string& text, int lineEnds) {
     const std::string value = ExpandMacro(text.substr(i, close - i + 1));
     if (!value.empty()) {
       SendRemote(value);
-      LocalPrint(value, 0);
+      LocalPrint(PlainText() ? PlainLocalText(value) : value, 0);
     }
     i = close + 1;
   }
