@@ -75,8 +75,7 @@ class Board:
 def solve_a_game(board):
     """Wins a game on the board (the caller is JOHN SMITH) and leaves."""
     with Caller(board.door, ["ZEDEZU.CFG"]) as caller:
-        play_a_winning_game(caller)
-        caller.send("x")
+        play_a_winning_game(caller)  # it ends with the closing screen's key
         assert caller.wait_exit() == 0
 
 
