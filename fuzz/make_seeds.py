@@ -127,6 +127,14 @@ SEEDS = {
         "probe_cp437": b"\x05" + bytes([IAC, WILL, 0]) + b"S\x1b[5;4Rxy",
         "probe_late": b"\x04Q\x1b[5;",
     },
+    "settings_file": {
+        "web": b"; the web\r\n[WEB]\r\nhtml = site/index.html\r\nfragment=top.inc.html # inline\r\n"
+               b"json = scores.json\r\ntemplate = page.tpl\r\n[web]\r\nhtml = again.html\r\n"
+               + SEP + b"<!DOCTYPE html><title>{{board}}</title>{{scores}}{{unknown}}{{" + SEP
+               + b"<script>alert(1)</script>" + SEP + b"\"><img src=x onerror=alert(2)>" + SEP + b"J\x8eGER & SON'S",
+        "bad_lines": b"\xef\xbb\xbfkey = before\n[web\n= x\nnonsense\n[other]\nx=1\n[play]\nplain = maybe\n"
+                     + SEP + b"no fields at all\r\n" + SEP + b"\x01\x1b[2J\x7f" + SEP + b"ZAN Challenger",
+    },
     "caller_input": {
         "quit": b"Qx",
         "win_then_quit": b"\rBCGOqx",

@@ -8,9 +8,9 @@ set -u
 packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev nlohmann-json3-dev libclang-rt-14-dev python3 python3-pyte python3-pytest
           faketime tmux util-linux groff-base inetutils-telnetd inetutils-telnet tidy python3-html5lib
-          strace)
+          strace libsodium-dev pkg-config binkd)
 if [ "${1:-}" = "--packaging" ]; then
-  packages=(cmake make g++ libncurses-dev nlohmann-json3-dev git debhelper dpkg-dev lintian mandoc
+  packages=(cmake make g++ libncurses-dev nlohmann-json3-dev libsodium-dev pkg-config git debhelper dpkg-dev lintian mandoc
             groff-base python3 python3-pyte ansilove)
 fi
 
@@ -31,9 +31,9 @@ else
   exit 1
 fi
 export DEBIAN_FRONTEND=noninteractive
-# The telnet server is only ever started by the tests, on a socket they
-# accepted: no package may start a service (its inetd) while installing, and
-# the telnet line the server's package adds to inetd.conf is switched off.
+# The telnet server and binkd are only ever started by the tests: no package
+# may start a service (its inetd, binkd's daemon) while installing, and the
+# lines their packages add to inetd.conf are switched off.
 policy=/usr/sbin/policy-rc.d
 own_policy=0
 if [ ! -e "$policy" ]; then
@@ -42,8 +42,10 @@ fi
 "${run[@]}" apt-get update -qq || true
 "${run[@]}" apt-get install -y -qq "${missing[@]}"
 status=$?
+# binkd likewise: the league's tests start their own, on ports of their own.
 if command -v update-inetd >/dev/null 2>&1; then
   "${run[@]}" update-inetd --disable telnet >/dev/null 2>&1 || true
+  "${run[@]}" update-inetd --disable binkp >/dev/null 2>&1 || true
 fi
 [ "$own_policy" -eq 1 ] && "${run[@]}" rm -f "$policy"
 exit $status

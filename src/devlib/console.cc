@@ -27,40 +27,48 @@ namespace {
 // After a partial key sequence (a lone ESC), how long to give the rest of it.
 constexpr int kSequenceWaitMs = 10;
 
-SCREEN* screen = nullptr;
-int keyFd = -1;
-bool active = false;
-bool suspended = false;
-bool keyboardGone = false;
-bool exitHandlerRegistered = false;
-bool unicode = true;
-ColourDepth depth = ColourDepth::kNone;
-
 // Set while this file is inside curses: a fatal signal arriving then must
-// not re-enter it, and puts the terminal back by hand.
+// not re-enter it, and puts the terminal back by hand. Both flags are the
+// signal handlers', apart from the console's state.
 volatile sig_atomic_t inCurses = 0;
 volatile sig_atomic_t resized = 0;
+// Once per process.
+bool exitHandlerRegistered = false;
 
-struct termios shellModes;
-bool haveShellModes = false;
-int termFd = -1;
-char restoreSequence[256];
-size_t restoreLength = 0;
-// Lines for the restored terminal; a fixed buffer, so that a fatal signal
-// can write them too.
-char keptLines[4096];
-size_t keptLength = 0;
+struct ConsoleState {
+  SCREEN* screen = nullptr;
+  int keyFd = -1;
+  bool active = false;
+  bool suspended = false;
+  bool keyboardGone = false;
+  bool unicode = true;
+  ColourDepth depth = ColourDepth::kNone;
 
-uint8_t shadow[kScreenBytes];
-bool shadowValid = false;
-int shownRow = -1, shownCol = -1;
-bool shownCursorVisible = true;
-RenderOutput renderBuffer;
-cchar_t cellBuffer[kScreenCols];
+  // The terminal as the door found it, and what puts it back: fixed buffers,
+  // so that a fatal signal can write them too.
+  struct termios shellModes {};
+  bool haveShellModes = false;
+  int termFd = -1;
+  char restoreSequence[256] = {};
+  size_t restoreLength = 0;
+  // Lines for the restored terminal.
+  char keptLines[4096] = {};
+  size_t keptLength = 0;
 
-std::deque<std::string> pushedKeys;
-std::deque<std::string> typedKeys;
-std::string pendingBytes;
+  // What the terminal shows now, and the buffers a redraw reuses.
+  uint8_t shadow[kScreenBytes] = {};
+  bool shadowValid = false;
+  int shownRow = -1, shownCol = -1;
+  bool shownCursorVisible = true;
+  RenderOutput renderBuffer;
+  cchar_t cellBuffer[kScreenCols] = {};
+
+  std::deque<std::string> pushedKeys;
+  std::deque<std::string> typedKeys;
+  std::string pendingBytes;
+};
+
+ConsoleState state;
 
 struct CursesGuard {
   CursesGuard() { inCurses = 1; }
@@ -75,9 +83,9 @@ void AppendCapability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
   const size_t n = std::strlen(s);
-  if (restoreLength + n >= sizeof restoreSequence) return;
-  std::memcpy(restoreSequence + restoreLength, s, n);
-  restoreLength += n;
+  if (state.restoreLength + n >= sizeof state.restoreSequence) return;
+  std::memcpy(state.restoreSequence + state.restoreLength, s, n);
+  state.restoreLength += n;
 }
 
 // UTF-8 glyphs need a UTF-8 locale; the plain C locale is taken to mean the
@@ -91,16 +99,16 @@ void ChooseLocale() {
     std::setlocale(LC_CTYPE, "C.UTF-8");
     codeset = nl_langinfo(CODESET);
   }
-  unicode = std::strcmp(codeset, "UTF-8") == 0;
+  state.unicode = std::strcmp(codeset, "UTF-8") == 0;
 }
 
 void SetUpColours() {
-  depth = ColourDepth::kNone;
+  state.depth = ColourDepth::kNone;
   if (!has_colors() || start_color() == ERR) return;
-  depth = ChooseColourDepth(true, COLORS, COLOR_PAIRS);
-  if (depth == ColourDepth::kNone) return;
+  state.depth = ChooseColourDepth(true, COLORS, COLOR_PAIRS);
+  if (state.depth == ColourDepth::kNone) return;
   for (int a = 0; a < 128; ++a) {
-    const CellStyle s = StyleForAttribute(static_cast<uint8_t>(a), depth);
+    const CellStyle s = StyleForAttribute(static_cast<uint8_t>(a), state.depth);
     if (s.pair != 0) init_pair(static_cast<short>(s.pair), static_cast<short>(s.foreground),
                                static_cast<short>(s.background));
   }
@@ -108,7 +116,7 @@ void SetUpColours() {
 
 void UpdateSize() {
   struct winsize ws;
-  if (termFd >= 0 && ioctl(termFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+  if (state.termFd >= 0 && ioctl(state.termFd, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
     resizeterm(ws.ws_row, ws.ws_col);
 }
 
@@ -118,8 +126,8 @@ void Draw(bool everything) {
   GetHardwareCursor(&row, &col);
   const bool cursorVisible = HardwareCursorVisible();
   const bool sizeChanged = resized != 0;
-  if (!everything && !sizeChanged && shadowValid && row == shownRow && col == shownCol &&
-      cursorVisible == shownCursorVisible && std::memcmp(shadow, page, kScreenBytes) == 0)
+  if (!everything && !sizeChanged && state.shadowValid && row == state.shownRow && col == state.shownCol &&
+      cursorVisible == state.shownCursorVisible && std::memcmp(state.shadow, page, kScreenBytes) == 0)
     return;
   CursesGuard guard;
   if (sizeChanged) {
@@ -128,36 +136,37 @@ void Draw(bool everything) {
     everything = true;
   }
   if (everything) {
-    shadowValid = false;
+    state.shadowValid = false;
     clearok(curscr, TRUE);
   }
-  RenderChanges(shadowValid ? shadow : nullptr, page, LINES, COLS, unicode, renderBuffer);
-  for (const RenderRun& run : renderBuffer.runs) {
-    const CellStyle s = StyleForAttribute(run.attribute, depth);
+  RenderChanges(state.shadowValid ? state.shadow : nullptr, page, LINES, COLS, state.unicode,
+                state.renderBuffer);
+  for (const RenderRun& run : state.renderBuffer.runs) {
+    const CellStyle s = StyleForAttribute(run.attribute, state.depth);
     attr_t attrs = A_NORMAL;
     if (s.bold) attrs |= A_BOLD;
     if (s.blink) attrs |= A_BLINK;
     if (s.reverse) attrs |= A_REVERSE;
     for (int i = 0; i < run.length; ++i) {
-      const wchar_t text[2] = {static_cast<wchar_t>(renderBuffer.glyphs[run.offset + i]), 0};
-      setcchar(&cellBuffer[i], text, attrs, static_cast<short>(s.pair), nullptr);
+      const wchar_t text[2] = {static_cast<wchar_t>(state.renderBuffer.glyphs[run.offset + i]), 0};
+      setcchar(&state.cellBuffer[i], text, attrs, static_cast<short>(s.pair), nullptr);
     }
-    mvwadd_wchnstr(stdscr, run.row, run.col, cellBuffer, run.length);
+    mvwadd_wchnstr(stdscr, run.row, run.col, state.cellBuffer, run.length);
   }
-  if (cursorVisible != shownCursorVisible || !shadowValid) curs_set(cursorVisible ? 1 : 0);
+  if (cursorVisible != state.shownCursorVisible || !state.shadowValid) curs_set(cursorVisible ? 1 : 0);
   if (row < LINES && col < COLS) wmove(stdscr, row, col);
   wrefresh(stdscr);
-  std::memcpy(shadow, page, kScreenBytes);
-  shadowValid = true;
-  shownRow = row;
-  shownCol = col;
-  shownCursorVisible = cursorVisible;
+  std::memcpy(state.shadow, page, kScreenBytes);
+  state.shadowValid = true;
+  state.shownRow = row;
+  state.shownCol = col;
+  state.shownCursorVisible = cursorVisible;
 }
 
 bool OpenTerminal(FILE* out, FILE* in, const char* term) {
   ChooseLocale();
-  termFd = fileno(out);
-  haveShellModes = tcgetattr(termFd, &shellModes) == 0;
+  state.termFd = fileno(out);
+  state.haveShellModes = tcgetattr(state.termFd, &state.shellModes) == 0;
 
   // The door decides what its signals do; curses may not take them over.
   static const int kKept[] = {SIGINT, SIGQUIT, SIGTERM};
@@ -165,13 +174,13 @@ bool OpenTerminal(FILE* out, FILE* in, const char* term) {
   for (int i = 0; i < 3; ++i) sigaction(kKept[i], nullptr, &saved[i]);
   {
     CursesGuard guard;
-    screen = newterm(term, out, in);
+    state.screen = newterm(term, out, in);
   }
   for (int i = 0; i < 3; ++i) sigaction(kKept[i], &saved[i], nullptr);
-  if (screen == nullptr) return false;
+  if (state.screen == nullptr) return false;
 
   CursesGuard guard;
-  set_term(screen);
+  set_term(state.screen);
   raw();
   noecho();
   nonl();
@@ -179,7 +188,7 @@ bool OpenTerminal(FILE* out, FILE* in, const char* term) {
   intrflush(stdscr, FALSE);
   typeahead(-1);  // we read the keyboard ourselves
   SetUpColours();
-  restoreLength = 0;
+  state.restoreLength = 0;
   AppendCapability("sgr0");
   AppendCapability("cnorm");
   AppendCapability("rmcup");
@@ -191,12 +200,12 @@ bool OpenTerminal(FILE* out, FILE* in, const char* term) {
   sa.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &sa, nullptr);
 
-  keyFd = fileno(in);
-  active = true;
-  suspended = false;
-  keyboardGone = false;
-  shadowValid = false;
-  shownCursorVisible = !HardwareCursorVisible();
+  state.keyFd = fileno(in);
+  state.active = true;
+  state.suspended = false;
+  state.keyboardGone = false;
+  state.shadowValid = false;
+  state.shownCursorVisible = !HardwareCursorVisible();
   if (!exitHandlerRegistered) {
     exitHandlerRegistered = true;
     std::atexit(ConsoleClose);
@@ -205,41 +214,41 @@ bool OpenTerminal(FILE* out, FILE* in, const char* term) {
 }
 
 void ReadTerminalBytes() {
-  if (keyFd < 0 || !active || suspended || keyboardGone) return;
+  if (state.keyFd < 0 || !state.active || state.suspended || state.keyboardGone) return;
   for (;;) {
-    struct pollfd p = {keyFd, POLLIN, 0};
+    struct pollfd p = {state.keyFd, POLLIN, 0};
     if (poll(&p, 1, 0) <= 0) return;
     if (!(p.revents & POLLIN)) {
-      if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) keyboardGone = true;
+      if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) state.keyboardGone = true;
       return;
     }
     char buf[256];
-    const ssize_t n = read(keyFd, buf, sizeof buf);
+    const ssize_t n = read(state.keyFd, buf, sizeof buf);
     if (n <= 0) {
       // The terminal went away; stop watching it so nothing spins on it.
-      keyboardGone = true;
+      state.keyboardGone = true;
       return;
     }
-    pendingBytes.append(buf, static_cast<size_t>(n));
+    state.pendingBytes.append(buf, static_cast<size_t>(n));
   }
 }
 
 void DecodePending(bool final) {
-  while (!pendingBytes.empty()) {
-    DecodedKey d = DecodeKey(pendingBytes, final, unicode);
+  while (!state.pendingBytes.empty()) {
+    DecodedKey d = DecodeKey(state.pendingBytes, final, state.unicode);
     if (d.kind == KeyDecode::kIncomplete) return;
-    pendingBytes.erase(0, d.used);
-    if (d.kind == KeyDecode::kKey) typedKeys.push_back(std::move(d.key));
+    state.pendingBytes.erase(0, d.used);
+    if (d.kind == KeyDecode::kKey) state.typedKeys.push_back(std::move(d.key));
   }
 }
 
 void CollectTypedKeys() {
   ReadTerminalBytes();
   DecodePending(false);
-  if (pendingBytes.empty() || keyboardGone || keyFd < 0) return;
+  if (state.pendingBytes.empty() || state.keyboardGone || state.keyFd < 0) return;
   // The start of a sequence: its remaining bytes are normally already on
   // their way. What has not come by then is taken as typed.
-  struct pollfd p = {keyFd, POLLIN, 0};
+  struct pollfd p = {state.keyFd, POLLIN, 0};
   poll(&p, 1, kSequenceWaitMs);
   ReadTerminalBytes();
   DecodePending(false);
@@ -249,13 +258,13 @@ void CollectTypedKeys() {
 }  // namespace
 
 bool ConsoleOpen(bool allowed) {
-  if (active) return true;
+  if (state.active) return true;
   if (!allowed || !isatty(0) || !isatty(1)) return false;
   return ConsoleOpenOn(stdout, stdin, nullptr);
 }
 
 bool ConsoleOpenOn(FILE* out, FILE* in, const char* term) {
-  if (active) return true;
+  if (state.active) return true;
   if (!OpenTerminal(out, in, term)) return false;
   Draw(true);
   return true;
@@ -265,22 +274,23 @@ namespace {
 
 // Only system calls: also run from a fatal signal.
 void WriteKeptLines() {
-  if (keptLength == 0) return;
-  if (termFd >= 0) WriteWithin(termFd, keptLines, keptLength, kLogWaitMs);
-  if (!isatty(STDERR_FILENO)) WriteWithin(STDERR_FILENO, keptLines, keptLength, kLogWaitMs);
-  keptLength = 0;
+  if (state.keptLength == 0) return;
+  if (state.termFd >= 0) WriteWithin(state.termFd, state.keptLines, state.keptLength, kLogWaitMs);
+  if (!isatty(STDERR_FILENO)) WriteWithin(STDERR_FILENO, state.keptLines, state.keptLength, kLogWaitMs);
+  state.keptLength = 0;
 }
 
 void RestoreTerminal() {
-  if (suspended) {
-    suspended = false;
+  if (state.suspended) {
+    state.suspended = false;
     return;  // the terminal is already in its own modes
   }
   if (inCurses) {
     // Interrupted inside curses (a fatal signal): put the terminal back by
     // hand with calls that are safe here.
-    if (restoreLength > 0 && termFd >= 0) WriteWithin(termFd, restoreSequence, restoreLength, kLogWaitMs);
-    if (haveShellModes) tcsetattr(termFd, TCSANOW, &shellModes);
+    if (state.restoreLength > 0 && state.termFd >= 0)
+      WriteWithin(state.termFd, state.restoreSequence, state.restoreLength, kLogWaitMs);
+    if (state.haveShellModes) tcsetattr(state.termFd, TCSANOW, &state.shellModes);
     return;
   }
   CursesGuard guard;
@@ -290,33 +300,33 @@ void RestoreTerminal() {
 }  // namespace
 
 void ConsoleClose() {
-  if (!active) return;
-  active = false;
+  if (!state.active) return;
+  state.active = false;
   RestoreTerminal();
   WriteKeptLines();
 }
 
 void ConsoleKeepAfterClose(const std::string& line) {
-  if (!active) return;
+  if (!state.active) return;
   static const char kPrefix[] = "zedezu: ";
   const size_t prefix = sizeof kPrefix - 1;
-  if (keptLength + prefix + line.size() + 1 > sizeof keptLines) return;
-  std::memcpy(keptLines + keptLength, kPrefix, prefix);
-  std::memcpy(keptLines + keptLength + prefix, line.data(), line.size());
-  keptLength += prefix + line.size();
-  keptLines[keptLength++] = '\n';
+  if (state.keptLength + prefix + line.size() + 1 > sizeof state.keptLines) return;
+  std::memcpy(state.keptLines + state.keptLength, kPrefix, prefix);
+  std::memcpy(state.keptLines + state.keptLength + prefix, line.data(), line.size());
+  state.keptLength += prefix + line.size();
+  state.keptLines[state.keptLength++] = '\n';
 }
 
 void ConsoleSuspend() {
-  if (!active || suspended) return;
+  if (!state.active || state.suspended) return;
   CursesGuard guard;
   endwin();
-  suspended = true;
+  state.suspended = true;
 }
 
 void ConsoleResume() {
-  if (!active || !suspended) return;
-  suspended = false;
+  if (!state.active || !state.suspended) return;
+  state.suspended = false;
   {
     CursesGuard guard;
     reset_prog_mode();
@@ -325,44 +335,67 @@ void ConsoleResume() {
   Draw(true);
 }
 
-bool ConsoleActive() { return active; }
+bool ConsoleActive() { return state.active; }
 
 void ConsoleRefresh() {
-  if (!active || suspended || keyboardGone) return;
+  if (!state.active || state.suspended || state.keyboardGone) return;
   Draw(false);
 }
 
 void ConsoleBell() {
-  if (!active || suspended || keyboardGone) return;
+  if (!state.active || state.suspended || state.keyboardGone) return;
   CursesGuard guard;
   beep();
 }
 
-int ConsoleKeyFd() { return active && !suspended && !keyboardGone ? keyFd : -1; }
+int ConsoleKeyFd() { return state.active && !state.suspended && !state.keyboardGone ? state.keyFd : -1; }
 
 std::string ConsoleReadKey() {
-  if (!pushedKeys.empty()) {
-    std::string key = std::move(pushedKeys.front());
-    pushedKeys.pop_front();
+  if (!state.pushedKeys.empty()) {
+    std::string key = std::move(state.pushedKeys.front());
+    state.pushedKeys.pop_front();
     return key;
   }
-  if (typedKeys.empty()) CollectTypedKeys();
-  if (typedKeys.empty()) return {};
-  std::string key = std::move(typedKeys.front());
-  typedKeys.pop_front();
+  if (state.typedKeys.empty()) CollectTypedKeys();
+  if (state.typedKeys.empty()) return {};
+  std::string key = std::move(state.typedKeys.front());
+  state.typedKeys.pop_front();
   return key;
 }
 
-bool ConsoleKeyWaiting() {
-  if (!pushedKeys.empty() || !typedKeys.empty()) return true;
-  CollectTypedKeys();
-  return !typedKeys.empty();
+namespace {
+
+std::string TakeFirst(std::deque<std::string>& keys, bool (*wanted)(const std::string&)) {
+  for (auto it = keys.begin(); it != keys.end(); ++it) {
+    if (!wanted(*it)) continue;
+    std::string key = std::move(*it);
+    keys.erase(it);
+    return key;
+  }
+  return {};
 }
 
-void LocalKeyboardPush(const std::string& key) { pushedKeys.push_back(key); }
+}  // namespace
+
+std::string ConsoleTakeKey(bool (*wanted)(const std::string& key)) {
+  std::string key = TakeFirst(state.pushedKeys, wanted);
+  if (!key.empty()) return key;
+  CollectTypedKeys();
+  return TakeFirst(state.typedKeys, wanted);
+}
+
+bool ConsoleKeyboardGone() { return state.active && state.keyboardGone; }
+
+bool ConsoleKeyWaiting() {
+  if (!state.pushedKeys.empty() || !state.typedKeys.empty()) return true;
+  CollectTypedKeys();
+  return !state.typedKeys.empty();
+}
+
+void LocalKeyboardPush(const std::string& key) { state.pushedKeys.push_back(key); }
 
 void LocalKeyboardClear() {
-  pushedKeys.clear();
-  typedKeys.clear();
-  pendingBytes.clear();
+  state.pushedKeys.clear();
+  state.typedKeys.clear();
+  state.pendingBytes.clear();
 }

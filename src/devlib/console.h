@@ -37,6 +37,12 @@ int ConsoleKeyFd();
 // One local key without waiting: "" when none; a normal key is one CP437
 // character; an extended key is NUL followed by the scan code.
 std::string ConsoleReadKey();
+// The first waiting local key that `wanted` accepts, taken out of turn: the
+// keys before it stay waiting, in order. "" when there is none.
+std::string ConsoleTakeKey(bool (*wanted)(const std::string& key));
+// True once the live console's terminal has gone away (closed, or at end of
+// file): no key will come from it again.
+bool ConsoleKeyboardGone();
 // True when a local key is waiting (pushed or typed).
 bool ConsoleKeyWaiting();
 // Tests: queue local keys (each string one key) as if the sysop typed them.

@@ -295,3 +295,5 @@ int FileExists(const std::string& name) {
   // A missing directory means the file is not there either.
   return code == kDosFileNotFound || code == kDosNoMoreFiles || code == kDosPathNotFound ? 0 : -1;
 }
+
+bool FileIsThere(const std::string& name) { return FileExists(name) != 0; }

@@ -32,3 +32,5 @@ void DosResetForTests();
 int ColourAttribute(int foreground, int background);
 // -1 when a file matching the name (wildcards allowed) exists, else 0.
 int FileExists(const std::string& name);
+// The same as yes or no, for callers that want no more.
+bool FileIsThere(const std::string& name);

@@ -16,7 +16,6 @@ namespace {
 // The record: a first line that says what it is, then one line per file,
 // the file's name and its temporary file's name in the target's directory.
 constexpr char kRedoHeader[] = "ZEDEZU REDO 1";
-constexpr char kCrLf[] = "\r\n";
 constexpr char kSeparator = '\t';
 
 void AbandonAll(std::vector<PendingFile>* pending) {

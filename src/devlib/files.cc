@@ -204,6 +204,15 @@ bool OverwriteFileStart(const std::string& name, const std::string& bytes, std::
   return true;
 }
 
+std::string IrregularKind(const std::string& name) {
+  struct stat st;
+  if (stat(ResolveName(name).c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (S_ISDIR(st.st_mode)) return "a directory";
+  if (S_ISFIFO(st.st_mode)) return "a FIFO";
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  return "a device";
+}
+
 bool WriteTarget(const std::string& name, std::string* target, std::string* err) {
   std::string path = ResolveName(name);
   if (path.empty()) return SetErr(err, "cannot write a file without a name");

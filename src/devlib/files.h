@@ -56,6 +56,11 @@ bool WriteFileAtomicOrInPlace(const std::string& name, const std::string& conten
 bool OverwriteFileStart(const std::string& name, const std::string& bytes, std::string* err,
                         Flush flush = Flush::kDurable);
 
+// What the file a name resolves to is when it is there but is no regular
+// file ("a directory", "a FIFO", "a device", "a socket"); "" when it is a
+// regular file (through any links) or not there at all.
+std::string IrregularKind(const std::string& name);
+
 // A replacement made ready but not yet in place: the new contents sit,
 // flushed, in a temporary file beside the target, locked while this process
 // holds it so that no other node takes it for a crashed one's leftover.

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "devlib/text.h"
+
 namespace {
 
 bool Blank(char c) { return c == ' ' || c == '\t'; }
@@ -12,13 +14,7 @@ std::string_view TrimView(std::string_view s) {
   return s;
 }
 
-std::string Lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+std::string Lower(std::string_view s) { return LowerCase(std::string(s)); }
 
 // The line without its comment: from a ';' or '#' that begins it or follows
 // a blank.

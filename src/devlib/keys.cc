@@ -3,6 +3,7 @@
 #include <array>
 
 #include "devlib/console_render.h"
+#include "devlib/letter_fold.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ DecodedKey DecodeUtf8(std::string_view b, bool final) {
     if ((cont & 0xC0) != 0x80) return Ignored(i);
     u = (u << 6) | (cont & 0x3F);
   }
-  const int cp = UnicodeToCp437(u);
+  const int cp = NearestCp437Letter(u);
   if (cp < 0) return Ignored(length);
   return Key(length, std::string(1, static_cast<char>(cp)));
 }

@@ -103,8 +103,10 @@ TEST(KeyDecoding, StreamsOfKeys) {
   // Unknown sequences (bracketed paste, odd reports) vanish whole.
   EXPECT_EQ(DecodeAll("\x1B[200~hi\x1B[201~"), (std::vector<std::string>{"h", "i"}));
   EXPECT_EQ(DecodeAll("\x1B[?1;2c" "z"), (std::vector<std::string>{"z"}));
-  // Characters CP437 lacks and broken UTF-8 are dropped.
+  // Characters CP437 lacks and broken UTF-8 are dropped, but a letter it
+  // lacks is typed as its plain letter (the sysop's name at the local log-in).
   EXPECT_EQ(DecodeAll("\xE2\x82\xAC" "a\xFF" "b\xC3" "c"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_EQ(DecodeAll("\xC5\x81u\xC3\xB1"), (std::vector<std::string>{"L", "u", "\xA4"}));
   // A terminal that is not UTF-8 passes high bytes as they come.
   EXPECT_EQ(DecodeAll("\x81", false), (std::vector<std::string>{"\x81"}));
 }

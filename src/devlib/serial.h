@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "devlib/line_address.h"
+
 // Result codes.
 constexpr int kComOk = 0;
 constexpr int kComBadPort = -1;
@@ -146,5 +148,5 @@ bool ComValidRate(int rate);
 bool ComDescriptorOpen(int fd);
 bool ComDescriptorIsSocket(int fd);
 // The line a port would open: its ZEDEZU_COM<n>, else the device of its base
-// address in the port table, else "" (also for a port outside 1..16).
-std::string ComLineSpec(int port);
+// address in the port table, else none (also for a port outside 1..16).
+LineAddress ComLineSpec(int port);

@@ -22,39 +22,6 @@ static_assert(sizeof(struct termios2) <= sizeof(SerialLine{}.savedTermios));
 
 namespace {
 
-// Digits only, no sign, no blanks; false otherwise.
-bool ParseFd(const std::string& text, int* fd) {
-  if (text.empty() || text.size() > 6) return false;
-  int v = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + (c - '0');
-  }
-  *fd = v;
-  return true;
-}
-
-// "fd:N", "fd:R,W" or "stdio" into two descriptors; false for a path.
-bool ParseDescriptors(const std::string& setting, int* readFd, int* writeFd, bool* valid) {
-  *valid = false;
-  if (setting == "stdio") {
-    *readFd = 0;
-    *writeFd = 1;
-    *valid = true;
-    return true;
-  }
-  if (setting.rfind("fd:", 0) != 0) return false;
-  std::string rest = setting.substr(3);
-  size_t comma = rest.find(',');
-  if (comma == std::string::npos) {
-    *valid = ParseFd(rest, readFd);
-    *writeFd = *readFd;
-  } else {
-    *valid = ParseFd(rest.substr(0, comma), readFd) && ParseFd(rest.substr(comma + 1), writeFd);
-  }
-  return true;
-}
-
 bool IsSocket(int fd) {
   struct stat st;
   return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
@@ -109,36 +76,11 @@ bool IsConsoleObject(const struct stat& st) {
   return same;
 }
 
-// ---- Telnet suffixes and connected lines ----
+// ---- The caller's line and connected lines ----
 
-std::string callerLine;
+LineAddress callerLine;
 
 constexpr int kConnectSeconds = 5;
-
-// Cuts the "+telnet" and "+telnet-passive" suffixes off the setting (a
-// variable's and the command line's may both be there); the fullest wins.
-int CutTelnetSuffix(std::string* setting) {
-  static const struct {
-    const char* suffix;
-    int mode;
-  } kSuffixes[] = {{"+telnet-passive", kLineTelnetPassive}, {"+telnet", kLineTelnetFull}};
-  int mode = kLineTelnetOff;
-  for (bool cut = true; cut;) {
-    cut = false;
-    for (const auto& s : kSuffixes) {
-      if (!setting->ends_with(s.suffix)) continue;
-      setting->resize(setting->size() - std::strlen(s.suffix));
-      mode = std::max(mode, s.mode);
-      cut = true;
-    }
-  }
-  return mode;
-}
-
-// A line the door connects to when it opens the port.
-bool IsConnection(const std::string& setting) {
-  return setting.starts_with("tcp:") || setting.starts_with("unix:");
-}
 
 void SetWhy(std::string* why, const std::string& text) {
   if (why) *why = text;
@@ -201,33 +143,23 @@ int ConnectTcp(const std::string& target, std::string* why) {
   return fd;
 }
 
-// A connected line ("tcp:..." or "unix:..."): true when the setting is one,
-// with the descriptor or -1 in fd.
-bool ConnectLine(const std::string& setting, int* fd, std::string* why) {
-  if (setting.starts_with("tcp:")) {
-    *fd = ConnectTcp(setting.substr(4), why);
-    return true;
-  }
-  if (setting.starts_with("unix:")) {
-    *fd = ConnectUnix(setting.substr(5), why);
-    return true;
-  }
-  return false;
+// A connected line (tcp:... or unix:...): the descriptor or -1.
+int ConnectLine(const LineAddress& address, std::string* why) {
+  return address.kind == LineKind::kTcp ? ConnectTcp(address.target, why)
+                                        : ConnectUnix(address.target, why);
 }
 
 }  // namespace
 
-void LineSetCallerLine(const std::string& setting) { callerLine = setting; }
+void LineSetCallerLine(const std::string& setting) { callerLine = ParseLineAddress(setting); }
 
-std::string LineSetting(int port) {
-  if (!callerLine.empty() && callerLine[0] != '+') return callerLine;
+LineAddress LineSetting(int port) {
   const char* value = std::getenv(("ZEDEZU_COM" + std::to_string(port)).c_str());
-  std::string own = value ? value : "";
-  return own.empty() ? own : own + callerLine;
+  return WithCallerLine(ParseLineAddress(value ? value : ""), callerLine);
 }
 
-std::string LineSpecFor(int port, int baseAddress) {
-  std::string setting = LineSetting(port);
+LineAddress LineSpecFor(int port, int baseAddress) {
+  LineAddress setting = LineSetting(port);
   if (!setting.empty()) return setting;
   std::string device;
   switch (baseAddress) {
@@ -235,27 +167,23 @@ std::string LineSpecFor(int port, int baseAddress) {
     case 0x2F8: device = "/dev/ttyS1"; break;
     case 0x3E8: device = "/dev/ttyS2"; break;
     case 0x2E8: device = "/dev/ttyS3"; break;
-    default: return "";
+    default: return LineAddress{};
   }
-  return device + callerLine;
+  return WithCallerLine(ParseLineAddress(device), callerLine);
 }
 
-bool LineOpen(const std::string& lineSetting, SerialLine* line, std::string* why) {
+bool LineOpen(const LineAddress& address, SerialLine* line, std::string* why) {
   *line = SerialLine{};
-  std::string setting = lineSetting;
-  int telnetMode = CutTelnetSuffix(&setting);
-  if (setting.empty()) return false;
-  int r = -1, w = -1;
-  bool valid = false;
-  int connected = -1;
-  if (ConnectLine(setting, &connected, why)) {
+  if (address.kind == LineKind::kNone || address.kind == LineKind::kBadDescriptors) return false;
+  if (address.IsConnection()) {
+    int connected = ConnectLine(address, why);
     if (connected < 0) return false;
     line->readFd = line->writeFd = connected;
     line->ownsFds = true;
     line->savedReadFlags = line->savedWriteFlags = fcntl(connected, F_GETFL);
     fcntl(connected, F_SETFL, line->savedReadFlags | O_NONBLOCK);
-  } else if (ParseDescriptors(setting, &r, &w, &valid)) {
-    if (!valid) return false;
+  } else if (address.kind == LineKind::kDescriptors) {
+    const int r = address.readFd, w = address.writeFd;
     int rf = 0, wf = 0;
     if (!Usable(r, true, r == w, &rf) || !Usable(w, r == w, true, &wf)) return false;
     line->readFd = r;
@@ -265,13 +193,13 @@ bool LineOpen(const std::string& lineSetting, SerialLine* line, std::string* why
     fcntl(r, F_SETFL, rf | O_NONBLOCK);
     if (w != r) fcntl(w, F_SETFL, wf | O_NONBLOCK);
   } else {
-    int fd = open(setting.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    int fd = open(address.target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
     line->readFd = line->writeFd = fd;
     line->ownsFds = true;
     line->savedReadFlags = line->savedWriteFlags = fcntl(fd, F_GETFL);
   }
-  line->telnet = telnetMode;
+  line->telnet = address.telnet;
   line->writeIsSocket = IsSocket(line->writeFd);
   SaveTerminal(line, line->readFd);
   if (line->ctlFd < 0 && line->writeFd != line->readFd) SaveTerminal(line, line->writeFd);
@@ -425,12 +353,12 @@ bool ProbeDescriptor(int fd, bool forRead, bool forWrite, std::string* what) {
 
 // A line the door connects to when it opens the port: not connected to by
 // the check, only named (and a Unix socket's path looked at).
-bool ProbeConnection(const std::string& setting, std::string* what) {
-  if (setting.starts_with("tcp:")) {
-    *what = "a connection to " + setting.substr(4) + ", made when the door starts";
+bool ProbeConnection(const LineAddress& address, std::string* what) {
+  if (address.kind == LineKind::kTcp) {
+    *what = "a connection to " + address.target + ", made when the door starts";
     return true;
   }
-  std::string path = setting.substr(5);
+  const std::string& path = address.target;
   struct stat st;
   if (stat(path.c_str(), &st) != 0) {
     *what = path + ": " + std::strerror(errno);
@@ -444,24 +372,26 @@ bool ProbeConnection(const std::string& setting, std::string* what) {
   return true;
 }
 
-bool ProbeSetting(const std::string& setting, std::string* what) {
-  if (IsConnection(setting)) return ProbeConnection(setting, what);
-  if (setting.empty()) {
-    *what = "no line (no ZEDEZU_COM<n> and no device for the port's address)";
-    return false;
-  }
-  int r = -1, w = -1;
-  bool valid = false;
-  if (ParseDescriptors(setting, &r, &w, &valid)) {
-    if (!valid) {
+bool ProbeSetting(const LineAddress& address, std::string* what) {
+  if (address.IsConnection()) return ProbeConnection(address, what);
+  const std::string& setting = address.target;
+  switch (address.kind) {
+    case LineKind::kNone:
+      *what = "no line (no ZEDEZU_COM<n> and no device for the port's address)";
+      return false;
+    case LineKind::kBadDescriptors:
       *what = "\"" + setting + "\" is neither fd:N, fd:R,W, stdio nor a path";
       return false;
+    case LineKind::kDescriptors: {
+      const int r = address.readFd, w = address.writeFd;
+      if (r == w) return ProbeDescriptor(r, true, true, what);
+      std::string readWhat, writeWhat;
+      bool ok = ProbeDescriptor(r, true, false, &readWhat) && ProbeDescriptor(w, false, true, &writeWhat);
+      *what = writeWhat.empty() ? readWhat : "read from " + readWhat + ", written to " + writeWhat;
+      return ok;
     }
-    if (r == w) return ProbeDescriptor(r, true, true, what);
-    std::string readWhat, writeWhat;
-    bool ok = ProbeDescriptor(r, true, false, &readWhat) && ProbeDescriptor(w, false, true, &writeWhat);
-    *what = writeWhat.empty() ? readWhat : "read from " + readWhat + ", written to " + writeWhat;
-    return ok;
+    default:
+      break;
   }
   struct stat st;
   if (stat(setting.c_str(), &st) != 0) {
@@ -476,45 +406,35 @@ bool ProbeSetting(const std::string& setting, std::string* what) {
   return true;
 }
 
+// What the line's own descriptors or path refer to passes the test.
+template <typename Test>
+bool LineObjectIs(const LineAddress& address, Test test) {
+  struct stat st;
+  if (address.kind == LineKind::kDescriptors) {
+    return (fstat(address.readFd, &st) == 0 && test(st)) ||
+           (fstat(address.writeFd, &st) == 0 && test(st));
+  }
+  return address.kind == LineKind::kDevice && stat(address.target.c_str(), &st) == 0 && test(st);
+}
+
 }  // namespace
 
-bool LineProbe(const std::string& lineSetting, std::string* what) {
-  std::string setting = lineSetting;
-  int telnet = CutTelnetSuffix(&setting);
-  bool ok = ProbeSetting(setting, what);
-  if (telnet == kLineTelnetFull) *what += ", speaking telnet";
-  if (telnet == kLineTelnetPassive) *what += ", telnet commands removed";
+bool LineProbe(const LineAddress& address, std::string* what) {
+  bool ok = ProbeSetting(address, what);
+  if (address.telnet == kLineTelnetFull) *what += ", speaking telnet";
+  if (address.telnet == kLineTelnetPassive) *what += ", telnet commands removed";
   return ok;
 }
 
-bool LineSettingIsConsole(const std::string& lineSetting) {
-  std::string setting = lineSetting;
-  CutTelnetSuffix(&setting);
-  if (setting.empty() || IsConnection(setting)) return false;
-  int r = -1, w = -1;
-  bool valid = false;
-  struct stat st;
-  if (ParseDescriptors(setting, &r, &w, &valid)) {
-    if (!valid) return false;
-    if (r <= 1 || w <= 1) return true;
-    return (fstat(r, &st) == 0 && IsConsoleObject(st)) ||
-           (fstat(w, &st) == 0 && IsConsoleObject(st));
-  }
-  return stat(setting.c_str(), &st) == 0 && IsConsoleObject(st);
+bool LineSettingIsConsole(const LineAddress& address) {
+  if (address.kind == LineKind::kDescriptors && (address.readFd <= 1 || address.writeFd <= 1)) return true;
+  return LineObjectIs(address, IsConsoleObject);
 }
 
-bool LineSettingIsObjectOf(const std::string& lineSetting, int fd) {
-  std::string setting = lineSetting;
-  CutTelnetSuffix(&setting);
-  struct stat target, st;
-  if (setting.empty() || IsConnection(setting) || fstat(fd, &target) != 0) return false;
-  int r = -1, w = -1;
-  bool valid = false;
-  if (ParseDescriptors(setting, &r, &w, &valid)) {
-    if (!valid) return false;
-    return (fstat(r, &st) == 0 && SameObject(st, target)) || (fstat(w, &st) == 0 && SameObject(st, target));
-  }
-  return stat(setting.c_str(), &st) == 0 && SameObject(st, target);
+bool LineSettingIsObjectOf(const LineAddress& address, int fd) {
+  struct stat target;
+  if (fstat(fd, &target) != 0) return false;
+  return LineObjectIs(address, [&](const struct stat& st) { return SameObject(st, target); });
 }
 
 bool LineDescriptorOpen(int fd) { return fd >= 0 && fcntl(fd, F_GETFD) >= 0; }

@@ -8,16 +8,11 @@
 
 #include <string>
 
+#include "devlib/line_address.h"
+
 // Modem-control lines a port may raise or drop.
 constexpr int kLineDtr = 0x01;
 constexpr int kLineRts = 0x02;
-
-// How a line speaks telnet: not at all; removing the client's commands and
-// doubling 0xFF but saying nothing (a board negotiated already); or fully,
-// asking for character mode at open and answering the client.
-constexpr int kLineTelnetOff = 0;
-constexpr int kLineTelnetPassive = 1;
-constexpr int kLineTelnetFull = 2;
 
 struct SerialLine {
   bool open = false;
@@ -35,23 +30,23 @@ struct SerialLine {
   alignas(8) unsigned char savedTermios[64] = {};
 };
 
-// The caller's line named for every port ("" for none): the line a port
-// opens instead of its own. A value that is only a suffix ("+telnet") adds
-// to the port's own line.
+// The caller's line named for every port ("" for none), parsed here: the
+// line a port opens instead of its own. A value that is only a suffix
+// ("+telnet") adds to the port's own line.
 void LineSetCallerLine(const std::string& setting);
-// The value of ZEDEZU_COM<port>, or "" when it is not set; the caller's line
-// when one is named.
-std::string LineSetting(int port);
-// The line a port opens: LineSetting when not empty, else the device of the
-// classic base address, else "".
-std::string LineSpecFor(int port, int baseAddress);
+// ZEDEZU_COM<port>, none when it is not set, as the caller's line changes it
+// (WithCallerLine).
+LineAddress LineSetting(int port);
+// The line a port opens: LineSetting when set, else the device of the
+// classic base address, else none.
+LineAddress LineSpecFor(int port, int baseAddress);
 
 // Opens (path), connects (tcp:HOST:PORT, unix:PATH; a few seconds at most) or
 // adopts (fd:N, fd:R,W, stdio) the line, saving its descriptor flags,
-// termios settings and modem lines and making it non-blocking. A suffix
-// "+telnet" or "+telnet-passive" sets how it speaks telnet. False when
-// nothing can be opened there, with the reason in `why` when one is known.
-bool LineOpen(const std::string& setting, SerialLine* line, std::string* why = nullptr);
+// termios settings and modem lines and making it non-blocking; it speaks
+// telnet as the address says. False when nothing can be opened there, with
+// the reason in `why` when one is known.
+bool LineOpen(const LineAddress& address, SerialLine* line, std::string* why = nullptr);
 // Programs framing and rate (exactly) on a terminal device; raw mode, CTS
 // flow by CRTSCTS. Raises DTR and RTS when raiseModem. A no-op elsewhere.
 void LineProgram(SerialLine* line, int bitsPerSecond, int parity, int stopBits, int dataBits,
@@ -78,17 +73,17 @@ int LineOutputQueued(const SerialLine& line);
 ssize_t LineRead(const SerialLine& line, void* buf, size_t n);
 ssize_t LineWrite(const SerialLine& line, const void* buf, size_t n);
 
-// What the line a setting names is, looked at without opening or changing
+// What the line an address names is, looked at without opening or changing
 // it: true when LineOpen would take it. *what says what it is ("descriptor 0
 // (a socket)", "/dev/ttyS0 (a terminal device)") or why it cannot be used.
-bool LineProbe(const std::string& setting, std::string* what);
+bool LineProbe(const LineAddress& address, std::string* what);
 
-// True when the line the setting names is the process's standard input or
+// True when the line the address names is the process's standard input or
 // output or its controlling terminal.
-bool LineSettingIsConsole(const std::string& setting);
-// True when the line the setting names is what descriptor fd refers to (the
+bool LineSettingIsConsole(const LineAddress& address);
+// True when the line the address names is what descriptor fd refers to (the
 // same terminal, socket or pipe).
-bool LineSettingIsObjectOf(const std::string& setting, int fd);
+bool LineSettingIsObjectOf(const LineAddress& address, int fd);
 
 // Whether descriptor fd is open, and whether it is a socket.
 bool LineDescriptorOpen(int fd);

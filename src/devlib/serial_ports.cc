@@ -200,10 +200,10 @@ void ComCheckFraming(int rate, int parity, int stopBits, int dataBits, int& resu
   ValidFraming(rate, parity, stopBits, dataBits, result);
 }
 
-std::string ComLineSpec(int port) {
+LineAddress ComLineSpec(int port) {
   int base = 0, irq = 0, result = 0;
   ComGetAddress(port, base, irq, result);
-  return result == 0 ? LineSpecFor(port, base) : "";
+  return result == 0 ? LineSpecFor(port, base) : LineAddress{};
 }
 
 bool ComAnyLineIsStandardError() {

@@ -147,6 +147,11 @@ std::string UpperCase(const std::string& text) {
   return out;
 }
 
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  return text;
+}
+
 std::string FixedField(const std::string& text, size_t n) {
   std::string out = text.substr(0, std::min(n, text.size()));
   out.resize(n, ' ');

@@ -8,6 +8,11 @@
 
 #include "devlib/files.h"
 
+// The line end of every line the door writes, to a file, a caller or a screen.
+constexpr char kCrLf[] = "\r\n";
+// The Enter key, as either keyboard gives it.
+constexpr char kEnter = '\r';
+
 // " 45", "-3", " 2.5": a leading blank unless negative, no decimal point for
 // whole numbers, a fraction in its shortest decimal form, no trailing blank.
 std::string NumberText(double value);
@@ -31,6 +36,8 @@ std::string RemoveRange(const std::string& text, int a, int b);
 // Upper-cases a-z only.
 char UpperChar(char c);
 std::string UpperCase(const std::string& text);
+// ASCII letters in small letters.
+std::string LowerCase(std::string text);
 // The words with one blank between each (a command line from its arguments).
 std::string JoinWords(const std::vector<std::string>& words);
 // A text field of exactly n characters: blank-padded or cut on the right.

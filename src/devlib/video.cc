@@ -7,14 +7,25 @@ namespace {
 uint8_t colourMemory[kSegmentBytes];
 uint8_t monoMemory[kSegmentBytes];
 
-uint16_t displayedSegment = kColourSegment;
-
 struct CursorPos {
   int row = 0;
   int col = 0;
 };
-CursorPos pageCursor[kVideoPages];
-bool cursorVisible = true;
+
+// Everything of the adapter but the memory, whose blank is laid out on
+// first use after a mode set.
+struct VideoState {
+  uint16_t displayedSegment = kColourSegment;
+  CursorPos pageCursor[kVideoPages];
+  bool cursorVisible = true;
+  // Each segment is blanked when it is first used after a mode set, not at
+  // the start: a segment nobody writes (the monochrome one, on this colour
+  // adapter) never takes memory.
+  bool colourLaidOut = false;
+  bool monoLaidOut = false;
+};
+
+VideoState state;
 
 // A mode set leaves every cell a blank in light grey on black.
 void BlankSegment(uint8_t* mem) {
@@ -24,18 +35,12 @@ void BlankSegment(uint8_t* mem) {
   }
 }
 
-// Each segment is blanked when it is first used after a mode set, not at
-// the start: a segment nobody writes (the monochrome one, on this colour
-// adapter) never takes memory.
-bool colourLaidOut = false;
-bool monoLaidOut = false;
-
 }  // namespace
 
 uint8_t* VideoSegmentMemory(uint16_t segment) {
   const bool mono = segment == kMonoSegment;
   uint8_t* mem = mono ? monoMemory : colourMemory;
-  bool& laidOut = mono ? monoLaidOut : colourLaidOut;
+  bool& laidOut = mono ? state.monoLaidOut : state.colourLaidOut;
   if (!laidOut) {
     BlankSegment(mem);
     laidOut = true;
@@ -50,9 +55,9 @@ bool MonochromeAdapter() { return (BiosEquipmentWord() & 0x30) == 0x30; }
 
 int BiosScreenColumns() { return kScreenCols; }
 
-uint16_t DisplayedSegment() { return displayedSegment; }
+uint16_t DisplayedSegment() { return state.displayedSegment; }
 
-void SetDisplayedSegment(uint16_t segment) { displayedSegment = segment; }
+void SetDisplayedSegment(uint16_t segment) { state.displayedSegment = segment; }
 
 void SetHardwareCursor(int page, int row, int col) {
   if (page < 0 || page >= kVideoPages) return;
@@ -60,22 +65,16 @@ void SetHardwareCursor(int page, int row, int col) {
   if (row >= kScreenRows) row = kScreenRows - 1;
   if (col < 0) col = 0;
   if (col >= kScreenCols) col = kScreenCols - 1;
-  pageCursor[page] = CursorPos{row, col};
+  state.pageCursor[page] = CursorPos{row, col};
 }
 
 void GetHardwareCursor(int* row, int* col) {
-  if (row) *row = pageCursor[0].row;
-  if (col) *col = pageCursor[0].col;
+  if (row) *row = state.pageCursor[0].row;
+  if (col) *col = state.pageCursor[0].col;
 }
 
-void SetHardwareCursorVisible(bool visible) { cursorVisible = visible; }
+void SetHardwareCursorVisible(bool visible) { state.cursorVisible = visible; }
 
-bool HardwareCursorVisible() { return cursorVisible; }
+bool HardwareCursorVisible() { return state.cursorVisible; }
 
-void ResetVideo() {
-  colourLaidOut = false;
-  monoLaidOut = false;
-  displayedSegment = kColourSegment;
-  for (auto& c : pageCursor) c = CursorPos{};
-  cursorVisible = true;
-}
+void ResetVideo() { state = VideoState{}; }

@@ -35,8 +35,12 @@ struct Window {
   int savedRow = 0, savedCol = 0;
 };
 
-Window windows[2];
-Sound soundMode = Sound::kTwoTone;
+struct WindowState {
+  Window windows[2];
+  Sound soundMode = Sound::kTwoTone;
+};
+
+WindowState state;
 
 Window* Lookup(int window, int& result) {
   if (window != 1 && window != 2) {
@@ -44,7 +48,7 @@ Window* Lookup(int window, int& result) {
     return nullptr;
   }
   result = kWinOk;
-  return &windows[window - 1];
+  return &state.windows[window - 1];
 }
 
 Window* LookupDefined(int window, int& result) {
@@ -371,14 +375,10 @@ int WinGetAttribute(int window) {
   return w && w->defined ? w->attribute : 0x07;
 }
 
-void SoundMode(Sound mode) { soundMode = mode; }
+void SoundMode(Sound mode) { state.soundMode = mode; }
 
 void SoundBell() {
-  if (soundMode != Sound::kSilent) ConsoleBell();
+  if (state.soundMode != Sound::kSilent) ConsoleBell();
 }
 
-void WinResetAll() {
-  windows[0] = Window{};
-  windows[1] = Window{};
-  soundMode = Sound::kTwoTone;
-}
+void WinResetAll() { state = WindowState{}; }

@@ -10,6 +10,7 @@
 #include "records/door_config.h"
 #include "termio/display.h"
 #include "termio/output.h"
+#include "door/drop_formats.h"
 
 namespace {
 
@@ -33,20 +34,9 @@ void SayGoodbye() {
   PrintMessage("@X0EReturning you to @BOARDNAME@ @X0D. . . @X0FPlease wait @X0D. . .", 0, 1, 14);
 }
 
+// "LOCAL" and DOOR32.SYS have none.
 void WriteBack() {
-  const std::string& type = doorConfig.dropType;
-  if (type == "PCB14") {
-    WriteBackPcboard14();
-  } else if (type.starts_with("PCB12")) {
-    WriteBackPcboard12();
-  } else if (type == "DOORSYS") {
-    WriteBackDoorSys();
-  } else if (type == "WILDCAT") {
-    WriteBackCallinfo();
-  } else if (type == "RBBS") {
-    WriteBackDorinfo();
-  }
-  // "LOCAL": no drop file was read, none is written.
+  if (auto writeBack = DropFormatOf(doorConfig.dropType).writeBack) writeBack();
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ int Close() {
 TEST(CloseDoor, TheGamesClosingLinesAndNothingElse) {
   DropFixture f;
   f.UseDropLines("DOOR.SYS", kDoorSys);
-  ReadDoorSys("", "");
+  ReadAtStartup(ReadDoorSys);
   f.Received(1);
   kitTexts.closingLine1 = "Thank you for playing.";
   kitTexts.closingLine2 = "Back to the board...";
@@ -53,7 +53,7 @@ TEST(CloseDoor, TheGamesClosingLinesAndNothingElse) {
 TEST(CloseDoor, TheKitsOwnGoodbyeTakesThreeSeconds) {
   DropFixture f;
   f.UseDropLines("DOOR.SYS", kDoorSys);
-  ReadDoorSys("", "");
+  ReadAtStartup(ReadDoorSys);
   doorConfig.boardName = "THE BOARD";
   f.Received(1);
   kitTexts.closingLine1 = "   ";
@@ -77,7 +77,7 @@ TEST(CloseDoor, WritesBackByDropTypeAndRestoresTheRetryCount) {
     std::vector<std::string> lines = kDoorSys;
     lines[0] = "COM0:";
     f.UseDropLines("DOOR.SYS", lines);
-    ReadDoorSys("", "");
+    ReadAtStartup(ReadDoorSys);
     doorConfig.dropType = k.type;
     doorConfig.networkMode = 1;
     SetNetworkRetry(5, 2);
@@ -92,7 +92,7 @@ TEST(CloseDoor, WritesBackByDropTypeAndRestoresTheRetryCount) {
 TEST(CloseDoor, CarrierLostDuringTheGoodbyeClosesOnce) {
   DropFixture f;
   f.UseDropLines("DOOR.SYS", kDoorSys);
-  ReadDoorSys("", "");
+  ReadAtStartup(ReadDoorSys);
   doorConfig.dropType = "DOORSYS";
   callerInfo.printerOn = -1;
   f.HangUp(1);

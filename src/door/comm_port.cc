@@ -53,12 +53,13 @@ bool LineChosen() { return !doorConfig.lineOption.empty() || !doorConfig.dropLin
 // A misspelled line option leaves the drop file's port, a serial device
 // (its own or the one ZEDEZU_COM<n> names), which the sysop plainly did not
 // mean: the door stops rather than play the session to that device.
-void RefuseAnUnnamedPort(int port) {
-  if (doorConfig.misspelledLine.empty() || LineChosen()) return;
-  std::string device = ComLineSpec(port);
-  if (!device.starts_with('/')) return;
-  StopAtStartup(doorConfig.misspelledLine + ": no caller's line is named, so the door does not open COM" +
-                std::to_string(port) + " (" + device + ")");
+bool RefuseAnUnnamedPort(int port, std::string* stop) {
+  if (doorConfig.misspelledLine.empty() || LineChosen()) return true;
+  const LineAddress device = ComLineSpec(port);
+  if (device.kind != LineKind::kDevice || !device.target.starts_with('/')) return true;
+  *stop = doorConfig.misspelledLine + ": no caller's line is named, so the door does not open COM" +
+          std::to_string(port) + " (" + device.written + ")";
+  return false;
 }
 
 }  // namespace
@@ -75,15 +76,19 @@ std::string CallerLineSetting() {
 
 void ChooseCallerLine() { ComSetCallerLine(CallerLineSetting()); }
 
-void OpenCommPort(const std::string& irqOption, const std::string& addressOption) {
+bool OpenCommPort(const DropRead& read, std::string* stop) {
   int port = WholeNumber(callerInfo.commPort);
   // "IRQ=" and "ADDR=" are skipped; what follows is the number.
-  int irq = irqOption.empty() ? 0 : WholeNumber(OptionValue(RemoveRange(irqOption, 1, 4)));
-  int address = addressOption.empty() ? 0 : WholeNumber(OptionValue(RemoveRange(addressOption, 1, 5)));
+  int irq = read.irqOption.empty() ? 0 : WholeNumber(OptionValue(RemoveRange(read.irqOption, 1, 4)));
+  int address =
+      read.addressOption.empty() ? 0 : WholeNumber(OptionValue(RemoveRange(read.addressOption, 1, 5)));
   int result = 0;
   if (irq != 0 && address != 0) {
     ComSetAddress(port, address, irq, result);
-    if (result != kComOk) StopAtStartup("Not able to set new IRQ and Address");
+    if (result != kComOk) {
+      *stop = "Not able to set new IRQ and Address";
+      return false;
+    }
   }
   if (doorConfig.lockedRate != 0) callerInfo.rate = doorConfig.lockedRate;
   int parity = 0, stopBits = 1, dataBits = 8;
@@ -91,11 +96,11 @@ void OpenCommPort(const std::string& irqOption, const std::string& addressOption
     parity = 2;
     dataBits = 7;
   }
-  RefuseAnUnnamedPort(port);
+  if (!RefuseAnUnnamedPort(port, stop)) return false;
   int rate = RateWord(callerInfo.rate);
   if (LineChosen() && !ComValidRate(rate)) rate = RateWord(38400);
   ChooseCallerLine();
-  if (DropCheckOnly()) {
+  if (read.checkOnly) {
     // The set-up check: the arguments only; the line is looked at apart.
     ComCheckFraming(rate, parity, stopBits, dataBits, result);
   } else {
@@ -103,7 +108,8 @@ void OpenCommPort(const std::string& irqOption, const std::string& addressOption
     int ignored = 0;
     ComSetCtsFlow(port, true, ignored);
   }
-  std::string why = DropCheckOnly() ? "" : ComLineOpenError();
-  if (result != kComOk)
-    StopAtStartup("Error " + NumberText(result) + " opening comm port" + (why.empty() ? "" : ": " + why));
+  if (result == kComOk) return true;
+  std::string why = read.checkOnly ? "" : ComLineOpenError();
+  *stop = "Error " + NumberText(result) + " opening comm port" + (why.empty() ? "" : ": " + why);
+  return false;
 }

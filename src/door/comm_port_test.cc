@@ -17,6 +17,12 @@
 
 namespace {
 
+// The port opened as the start-up opens it: a failure ends the program.
+void OpenAtStartup(const std::string& irq, const std::string& address) {
+  std::string stop;
+  if (!OpenCommPort(DropRead{irq, address}, &stop)) StopAtStartup(stop);
+}
+
 class CommPortTest : public ::testing::Test {
  protected:
   // A local session, so the test decides which port opens and how.
@@ -70,7 +76,7 @@ TEST_F(CommPortTest, AddressAndIrqOverridesOnlyTogether) {
     SCOPED_TRACE(std::string(c.irq) + " " + c.address);
     ComResetForTests();
     LineOnPort(2);
-    EXPECT_FALSE(EndsSession([&] { OpenCommPort(c.irq, c.address); }));
+    EXPECT_FALSE(EndsSession([&] { OpenAtStartup(c.irq, c.address); }));
     int base = 0, irq = 0, result = 0;
     ComGetAddress(2, base, irq, result);
     EXPECT_EQ(base, c.base);
@@ -81,7 +87,7 @@ TEST_F(CommPortTest, AddressAndIrqOverridesOnlyTogether) {
 
 TEST_F(CommPortTest, RefusedOverrideEndsTheDoor) {
   int code = -1;
-  EXPECT_TRUE(EndsSession([] { OpenCommPort("IRQ=16", "ADDR=&H2E8"); }, &code));
+  EXPECT_TRUE(EndsSession([] { OpenAtStartup("IRQ=16", "ADDR=&H2E8"); }, &code));
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(ScreenShows("Not able to set new IRQ and Address"));
   EXPECT_EQ(Opened(2).result, kComNotOpen);
@@ -112,7 +118,7 @@ TEST_F(CommPortTest, RateWordAndFraming) {
     callerInfo.rate = c.rate;
     callerInfo.dataBits = c.dataBits;
     doorConfig.lockedRate = c.locked;
-    EXPECT_FALSE(EndsSession([] { OpenCommPort("", ""); }));
+    EXPECT_FALSE(EndsSession([] { OpenAtStartup("", ""); }));
     Params got = Opened(2);
     EXPECT_EQ(got.result, c.want.result);
     EXPECT_EQ(got.rate, c.want.rate);
@@ -142,7 +148,7 @@ TEST_F(CommPortTest, FailedOpenEndsTheDoorWithTheDriversCode) {
     callerInfo.rate = c.rate;
     callerInfo.commPort = c.port;
     int code = -1;
-    EXPECT_TRUE(EndsSession([] { OpenCommPort("", ""); }, &code));
+    EXPECT_TRUE(EndsSession([] { OpenAtStartup("", ""); }, &code));
     EXPECT_EQ(code, 0);
     EXPECT_TRUE(ScreenShows(c.text));
   }
@@ -160,7 +166,7 @@ TEST_F(CommPortTest, CtsFlowIsOnAfterOpening) {
   unlockpt(master);
   std::string slave = ptsname(master);
   setenv("ZEDEZU_COM2", slave.c_str(), 1);
-  EXPECT_FALSE(EndsSession([] { OpenCommPort("", ""); }));
+  EXPECT_FALSE(EndsSession([] { OpenAtStartup("", ""); }));
   int fd = open(slave.c_str(), O_RDWR | O_NOCTTY);
   struct termios2 t {};
   ASSERT_EQ(ioctl(fd, TCGETS2, &t), 0);
@@ -207,7 +213,7 @@ TEST_F(CommPortTest, AChosenLineOpensWhateverRateTheDropFileGives) {
   unsetenv("ZEDEZU_COM2");
   callerInfo.rate = 0;
   callerInfo.commPort = 2;
-  OpenCommPort("", "");
+  OpenAtStartup("", "");
   EXPECT_EQ(Opened(2).rate, -384);
   EXPECT_EQ(callerInfo.rate, 0);
 }

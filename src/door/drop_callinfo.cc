@@ -15,9 +15,9 @@ const char* const kFormat = "CALLINFO.BBS";
 
 }  // namespace
 
-void ReadCallinfo(const std::string& irqOption, const std::string& addressOption) {
-  BeginDropRead();
-  std::vector<std::string> lines = ReadDropLines(kCallinfoLines, kFormat);
+bool ReadCallinfo(const DropRead& read, std::string* stop) {
+  std::vector<std::string> lines;
+  if (!BeginDropRead(stop) || !ReadDropLines(kCallinfoLines, kFormat, &lines, stop)) return false;
   auto item = [&](size_t n) { return ItemText(lines[n - 1]); };
   auto number = [&](size_t n) { return ItemNumber(lines[n - 1]); };
 
@@ -62,35 +62,38 @@ void ReadCallinfo(const std::string& irqOption, const std::string& addressOption
   callerInfo.pageBell = 0;
   callerInfo.callerAlarm = 0;
   callerInfo.nodeNumber = 1;
-  FinishDropRead(irqOption, addressOption);
+  return FinishDropRead(read, stop);
 }
 
 void WriteBackCallinfo() {
   std::vector<std::string> old;
   if (!ReadDropLinesForWriteBack(kCallinfoLines, kFormat, &old)) return;
   const CallerInfo& c = callerInfo;
+  auto field = [&](size_t n, const std::string& value, size_t width) {
+    return ItemWrittenWhole(old[n - 1], value, width);
+  };
   std::vector<std::string> lines = {
-      c.userName,
+      WrittenWhole(old[0], ItemText(old[0]), c.userName),
       NumberLine(ItemNumber(old[1])),
-      FixedField(c.city, 24),
+      WrittenWhole(old[2], FixedField(old[2], 24), FixedField(c.city, 24)),
       NumberLine(c.securityLevel),
       NumberLine(MinutesLeft()),
       c.ansi == 1 ? "COLOR" : "MONO",
-      FixedField(c.password, 12),
+      field(7, c.password, 12),
       NumberLine(c.userRecord),
       NumberLine(c.minutesUsed),
-      FixedField(c.logonTime, 5),
+      field(10, c.logonTime, 5),
       old[10],
-      FixedField(c.conferencesJoined, 50),
+      field(12, c.conferencesJoined, 50),
       NumberLine(c.callinfoLine13),
       NumberLine(c.callinfoLine14),
       NumberLine(c.downloadKLimit),
       NumberLine(c.downloadKToday),
-      FixedField(c.homePhone, 13),
-      FixedField(c.lastDateOn, 20),
+      field(17, c.homePhone, 13),
+      field(18, c.lastDateOn, 20),
       c.expertMode == "N" ? "NOVICE" : "EXPERT",
-      FixedField(c.protocol, 5),
-      FixedField(c.callinfoLine21, 10),
+      field(20, c.protocol, 5),
+      field(21, c.callinfoLine21, 10),
       NumberLine(c.timesOn),
       NumberLine(c.pageLength),
       NumberLine(c.callinfoLine24),

@@ -23,7 +23,7 @@ std::vector<std::string> Callinfo(const std::map<int, std::string>& changes = {}
 TEST(Callinfo, ReadsEveryLine) {
   DropFixture f;
   f.UseDropLines("CALLINFO.BBS", Callinfo());
-  ReadCallinfo("", "");
+  ReadAtStartup(ReadCallinfo);
   const CallerInfo& c = callerInfo;
   EXPECT_EQ(c.userName, "JOHN SMITH");
   EXPECT_EQ(c.userFirstName, "JOHN ");
@@ -69,7 +69,7 @@ TEST(Callinfo, RateCodesPortAndModes) {
   for (const Case& k : cases) {
     DropFixture f;
     f.UseDropLines("CALLINFO.BBS", Callinfo(k.changes));
-    ReadCallinfo("", "");
+    ReadAtStartup(ReadCallinfo);
     EXPECT_EQ(callerInfo.rate, k.rate);
     EXPECT_EQ(callerInfo.commPort, k.commPort);
     EXPECT_EQ(callerInfo.ansi, k.ansi);
@@ -82,7 +82,7 @@ TEST(Callinfo, UnknownRateCodeLeavesRateZeroAndThePortFails) {
   DropFixture f;
   f.UseDropLines("CALLINFO.BBS", Callinfo({{2, "6"}}));
   int code = -1;
-  EXPECT_TRUE(EndsSession([] { ReadCallinfo("", ""); }, &code));
+  EXPECT_TRUE(EndsSession([] { ReadAtStartup(ReadCallinfo); }, &code));
   EXPECT_EQ(code, 0);
   EXPECT_EQ(callerInfo.rate, 0);
   EXPECT_NE(f.LocalText().find("opening comm port"), std::string::npos) << f.LocalText();
@@ -93,7 +93,7 @@ TEST(Callinfo, ShortFileEndsTheStart) {
   std::vector<std::string> lines = Callinfo();
   lines.resize(28);
   f.UseDropLines("CALLINFO.BBS", lines);
-  EXPECT_TRUE(EndsSession([] { ReadCallinfo("", ""); }));
+  EXPECT_TRUE(EndsSession([] { ReadAtStartup(ReadCallinfo); }));
   EXPECT_NE(f.LocalText().find("ends after line 28; CALLINFO.BBS needs 29 lines!"),
             std::string::npos)
       << f.LocalText();
@@ -104,7 +104,7 @@ TEST(Callinfo, WriteBackKeepsEveryLineFrom29On) {
   std::vector<std::string> lines = Callinfo({{28, "LOCAL"}, {22, "99999"}});
   for (int n = 30; n <= 45; ++n) lines.push_back("EXTRA LINE " + std::to_string(n));
   f.UseDropLines("CALLINFO.BBS", lines);
-  ReadCallinfo("", "");
+  ReadAtStartup(ReadCallinfo);
   callerInfo.ansi = 0;
   callerInfo.expertMode = "N";
   f.session().clock().Advance(10 * 60);  // 50 minutes left
@@ -113,7 +113,7 @@ TEST(Callinfo, WriteBackKeepsEveryLineFrom29On) {
   std::vector<std::string> expected = {
       "JOHN SMITH", " 0 ", "SPRINGFIELD, IL         ", " 100 ", " 50 ", "MONO",
       "SECRET      ", " 42 ", " 5 ", "12:00", "LINE ELEVEN, AS IT IS",
-      "1" + std::string(49, ' '), " 7 ", " 1.5 ", " 2048 ", " 120 ", "555-123-4567 ",
+      "1,2", " 7 ", " 1.5 ", " 2048 ", " 120 ", "555-123-4567 ",
       "12-20-2026          ", "NOVICE", "Z    ", "LINE21    ", " 99999 ", " 23 ", " 4 ",
       " 5 ", " 9 ", " 8", "LOCAL", "COM1"};
   for (int n = 30; n <= 45; ++n) expected.push_back("EXTRA LINE " + std::to_string(n));
@@ -123,7 +123,7 @@ TEST(Callinfo, WriteBackKeepsEveryLineFrom29On) {
 TEST(Callinfo, WriteBackLeavesAGoneFileGone) {
   DropFixture f;
   f.UseDropLines("CALLINFO.BBS", Callinfo({{28, "LOCAL"}}));
-  ReadCallinfo("", "");
+  ReadAtStartup(ReadCallinfo);
   std::filesystem::remove("CALLINFO.BBS");
   WriteBackCallinfo();
   EXPECT_FALSE(DropFixture::Exists("CALLINFO.BBS"));

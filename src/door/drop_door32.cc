@@ -66,15 +66,16 @@ void PeekDoor32Line() {
   Apply(LineFor(LineNumber(type), LineNumber(handle), !doorConfig.lineOption.empty()));
 }
 
-void ReadDoor32(const std::string& irqOption, const std::string& addressOption) {
-  BeginDropRead();
-  std::vector<std::string> lines = ReadDropLines(kDoor32Lines, kFormat);
+bool ReadDoor32(const DropRead& read, std::string* stop) {
+  std::vector<std::string> lines;
+  if (!BeginDropRead(stop) || !ReadDropLines(kDoor32Lines, kFormat, &lines, stop)) return false;
   auto number = [&](size_t n) { return ItemNumber(lines[n - 1]); };
 
   int type = LineNumber(lines[0]);
   if (type < kLocal || type > kTelnet) {
-    StopAtStartup("Drop file ( " + doorConfig.dropFilePath + " ) gives comm type " +
-                  Trim(lines[0]) + " on line 1; DOOR32.SYS knows 0, 1 and 2!");
+    *stop = "Drop file ( " + doorConfig.dropFilePath + " ) gives comm type " + Trim(lines[0]) +
+            " on line 1; DOOR32.SYS knows 0, 1 and 2!";
+    return false;
   }
   Door32Line line = LineFor(type, LineNumber(lines[1]), !doorConfig.lineOption.empty());
   Apply(line);
@@ -101,5 +102,5 @@ void ReadDoor32(const std::string& irqOption, const std::string& addressOption) 
   callerInfo.screenOn = -1;
 
   SplitNameAtBlank();
-  FinishDropRead(irqOption, addressOption);
+  return FinishDropRead(read, stop);
 }

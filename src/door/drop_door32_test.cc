@@ -56,7 +56,7 @@ TEST(Door32, CommTypeAndHandleChooseTheLine) {
       EXPECT_EQ(peeked, "stdio");
       continue;
     }
-    ReadDoor32("", "");
+    ReadAtStartup(ReadDoor32);
     std::string expected = c.dropLine == "fd:@" ? "fd:" + fd : c.dropLine;
     EXPECT_EQ(peeked, expected);
     EXPECT_EQ(doorConfig.dropLine, expected);
@@ -89,7 +89,7 @@ TEST(Door32, NamesMinutesAndEmulation) {
     DropFixture f;
     doorConfig.realNameOption = c.realName;
     f.UseDropLines("DOOR32.SYS", Door32(c.changes));
-    ReadDoor32("", "");
+    ReadAtStartup(ReadDoor32);
     EXPECT_EQ(callerInfo.userName, c.name);
     EXPECT_EQ(callerInfo.userFirstName, c.first);
     EXPECT_EQ(callerInfo.minutesAtStart, c.minutes);
@@ -113,7 +113,7 @@ TEST(Door32, AShortFileOrAnUnknownCommTypeStopsWithALine) {
     DropFixture f;
     f.UseDropLines("door32.sys", c.lines);
     int code = -1;
-    EXPECT_TRUE(EndsSession([] { ReadDoor32("", ""); }, &code));
+    EXPECT_TRUE(EndsSession([] { ReadAtStartup(ReadDoor32); }, &code));
     EXPECT_EQ(code, 0);
     EXPECT_NE(f.LocalText().find(c.text), std::string::npos) << f.LocalText();
   }

@@ -17,9 +17,9 @@ std::string ToggleLetter(double toggle) { return toggle == -1 ? "Y" : "N"; }
 
 }  // namespace
 
-void ReadDoorSys(const std::string& irqOption, const std::string& addressOption) {
-  BeginDropRead();
-  std::vector<std::string> lines = ReadDropLines(kDoorSysLines, kFormat);
+bool ReadDoorSys(const DropRead& read, std::string* stop) {
+  std::vector<std::string> lines;
+  if (!BeginDropRead(stop) || !ReadDropLines(kDoorSysLines, kFormat, &lines, stop)) return false;
   auto item = [&](size_t n) { return ItemText(lines[n - 1]); };
   auto number = [&](size_t n) { return ItemNumber(lines[n - 1]); };
 
@@ -61,7 +61,7 @@ void ReadDoorSys(const std::string& irqOption, const std::string& addressOption)
   callerInfo.downloadKLimit = number(31);
 
   SplitNameKeepingBlank();
-  FinishDropRead(irqOption, addressOption);
+  return FinishDropRead(read, stop);
 }
 
 void WriteBackDoorSys() {
@@ -71,6 +71,9 @@ void WriteBackDoorSys() {
   double left = MinutesLeft();
   const CallerInfo& c = callerInfo;
   std::string graphics = c.ansi == 1 ? "GR" : (c.dataBits == 7 ? "7E" : "NG");
+  auto field = [&](size_t n, const std::string& value, size_t width) {
+    return ItemWrittenWhole(old[n - 1], value, width);
+  };
 
   std::vector<std::string> lines = {
       ItemText(old[0]),
@@ -82,24 +85,24 @@ void WriteBackDoorSys() {
       ToggleLetter(c.printerOn),
       ToggleLetter(c.pageBell),
       ToggleLetter(c.callerAlarm),
-      c.userName,
-      FixedField(c.city, 24),
-      FixedField(c.homePhone, 13),
-      FixedField(c.dataPhone, 13),
-      FixedField(c.password, 12),
+      WrittenWhole(old[9], ItemText(old[9]), c.userName),
+      WrittenWhole(old[10], FixedField(old[10], 24), FixedField(c.city, 24)),
+      field(12, c.homePhone, 13),
+      field(13, c.dataPhone, 13),
+      field(14, c.password, 12),
       NumberLine(c.securityLevel),
       NumberLine(c.timesOn),
-      FixedField(c.lastDateOn, 20),
+      field(17, c.lastDateOn, 20),
       NumberLine(left * 60),
       NumberLine(left),
       graphics,
       NumberLine(c.pageLength),
-      FixedField(c.expertMode, 1),
-      FixedField(c.conferencesJoined, 50),
+      field(22, c.expertMode, 1),
+      field(23, c.conferencesJoined, 50),
       NumberLine(c.conference),
-      FixedField(c.expirationDate, 10),
+      field(25, c.expirationDate, 10),
       NumberLine(c.userRecord),
-      FixedField(c.protocol, 5),
+      field(27, c.protocol, 5),
       NumberLine(c.uploads),
       NumberLine(c.downloads),
       NumberLine(c.downloadKToday),

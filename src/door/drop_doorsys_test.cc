@@ -28,7 +28,7 @@ std::vector<std::string> DoorSys(const std::map<int, std::string>& changes = {})
 TEST(DoorSys, ReadsEveryLine) {
   DropFixture f;
   f.UseDropLines("DOOR.SYS", DoorSys());
-  ReadDoorSys("", "");
+  ReadAtStartup(ReadDoorSys);
   const CallerInfo& c = callerInfo;
   EXPECT_EQ(c.commPort, 1);
   EXPECT_EQ(c.rate, 2400);
@@ -82,7 +82,7 @@ TEST(DoorSys, LineAndNameCases) {
     SCOPED_TRACE(k.what);
     DropFixture f;
     f.UseDropLines("DOOR.SYS", DoorSys(k.changes));
-    ReadDoorSys("", "");
+    ReadAtStartup(ReadDoorSys);
     EXPECT_EQ(callerInfo.rate, k.rate);
     EXPECT_EQ(callerInfo.commPort, k.commPort);
     EXPECT_EQ(callerInfo.userName, k.name);
@@ -98,7 +98,7 @@ TEST(DoorSys, ShortFileNamesTheFileAndTheMissingLines) {
   lines.resize(12);
   f.UseDropLines("DOOR.SYS", lines);
   int code = -1;
-  EXPECT_TRUE(EndsSession([] { ReadDoorSys("", ""); }, &code));
+  EXPECT_TRUE(EndsSession([] { ReadAtStartup(ReadDoorSys); }, &code));
   EXPECT_EQ(code, 0);
   EXPECT_NE(f.LocalText().find("DOOR.SYS ) ends after line 12; DOOR.SYS needs 31 lines!"),
             std::string::npos)
@@ -108,11 +108,13 @@ TEST(DoorSys, ShortFileNamesTheFileAndTheMissingLines) {
 TEST(DoorSys, WriteBack) {
   DropFixture f;
   std::vector<std::string> lines =
-      DoorSys({{1, "COM0:"}, {3, "7"}, {16, "70000"}, {20, "NG"}, {28, "40000"}});
+      DoorSys({{1, "COM0:"}, {3, "7"}, {16, "70000"}, {20, "NG"}, {28, "40000"},
+               // Cut short by the reader (at a comma, at 24 characters) and written back whole.
+               {23, "1,2,3,4,5,6,7"}, {11, "SPRINGFIELD, ILLINOIS, UNITED STATES"}});
   lines.push_back("LINE 32 OF A LONGER DOOR.SYS");
   lines.push_back("LINE 33");
   f.UseDropLines("DOOR.SYS", lines);
-  ReadDoorSys("", "");
+  ReadAtStartup(ReadDoorSys);
   callerInfo.printerOn = -1;
   callerInfo.screenOn = 0;
   f.session().clock().Advance(23 * 60);  // 37 minutes left
@@ -120,9 +122,9 @@ TEST(DoorSys, WriteBack) {
 
   std::vector<std::string> expected = {
       "COM0:", " 2400 ", " 7 ", " 2 ", "N", "N", "Y", "Y", "N", "JOHN SMITH",
-      "SPRINGFIELD, IL         ", "555-123-4567 ", "555-765-4321 ", "SECRET      ", " 100 ",
+      "SPRINGFIELD, ILLINOIS, UNITED STATES", "555-123-4567 ", "555-765-4321 ", "SECRET      ", " 100 ",
       " 70000 ", "12-20-2026          ", " 2220 ", " 37 ", "7E", " 23 ", "Y",
-      "1" + std::string(49, ' '), " 2 ", "12-31-2027", " 42 ", "Z    ", " 40000 ", " 9 ",
+      "1,2,3,4,5,6,7", " 2 ", "12-31-2027", " 42 ", "Z    ", " 40000 ", " 9 ",
       " 120 ", " 2048 ", "LINE 32 OF A LONGER DOOR.SYS", "LINE 33"};
   EXPECT_EQ(DropFixture::ReadLines("DOOR.SYS"), expected);
 }
@@ -135,7 +137,7 @@ TEST(DoorSys, GraphicsLineOnWriteBack) {
   for (const Case& k : cases) {
     DropFixture f;
     f.UseDropLines("DOOR.SYS", DoorSys({{1, "COM0:"}, {3, k.dataBits == 7 ? "7" : "8"}}));
-    ReadDoorSys("", "");
+    ReadAtStartup(ReadDoorSys);
     callerInfo.ansi = k.ansi;
     WriteBackDoorSys();
     EXPECT_EQ(DropFixture::ReadLines("DOOR.SYS")[19], k.line20);
@@ -145,7 +147,7 @@ TEST(DoorSys, GraphicsLineOnWriteBack) {
 TEST(DoorSys, WriteBackLeavesAShrunkFileAlone) {
   DropFixture f;
   f.UseDropLines("DOOR.SYS", DoorSys({{1, "COM0:"}}));
-  ReadDoorSys("", "");
+  ReadAtStartup(ReadDoorSys);
   DropFixture::Write("DOOR.SYS", "COM0:\r\n2400\r\n");
   WriteBackDoorSys();
   EXPECT_EQ(DropFixture::Read("DOOR.SYS"), "COM0:\r\n2400\r\n");
@@ -176,7 +178,7 @@ TEST(DoorSys, ADropFileThatIsNoFileOfItsSizeEndsTheStartUpWithTheReason) {
     doorConfig.dropFilePath = f.dir() + "/DOOR.SYS";
     k.make(doorConfig.dropFilePath);
     int code = -1;
-    EXPECT_TRUE(EndsSession([] { ReadDoorSys("", ""); }, &code));
+    EXPECT_TRUE(EndsSession([] { ReadAtStartup(ReadDoorSys); }, &code));
     EXPECT_EQ(code, 0);
     EXPECT_NE(f.LocalText().find("Could not read drop file ( " + doorConfig.dropFilePath + " ) (cannot read " +
                                  doorConfig.dropFilePath + ": " + k.reason + ")!"),
@@ -191,7 +193,7 @@ TEST(DoorSys, ADropFileThatIsNoFileOfItsSizeEndsTheStartUpWithTheReason) {
 TEST(DoorSys, WriteBackRewritesInPlaceWhereNoNewFileCanBeMade) {
   DropFixture f;
   f.UseDropLines("DOOR.SYS", DoorSys({{1, "COM0:"}}));
-  ReadDoorSys("", "");
+  ReadAtStartup(ReadDoorSys);
   f.session().clock().Advance(23 * 60);  // 37 minutes left
   chmod(doorConfig.dropFilePath.c_str(), 0666);
   chmod(f.dir().c_str(), 0555);

@@ -14,9 +14,9 @@ const char* const kFormat = "DORINFO";
 
 }  // namespace
 
-void ReadDorinfo(const std::string& irqOption, const std::string& addressOption) {
-  BeginDropRead();
-  std::vector<std::string> lines = ReadDropLines(kDorinfoLines, kFormat);
+bool ReadDorinfo(const DropRead& read, std::string* stop) {
+  std::vector<std::string> lines;
+  if (!BeginDropRead(stop) || !ReadDropLines(kDorinfoLines, kFormat, &lines, stop)) return false;
   auto line = [&](size_t n) { return lines[n - 1]; };
   auto number = [&](size_t n) { return ItemNumber(lines[n - 1]); };
 
@@ -43,7 +43,7 @@ void ReadDorinfo(const std::string& irqOption, const std::string& addressOption)
   callerInfo.pageBell = 0;
   callerInfo.callerAlarm = 0;
   callerInfo.nodeNumber = 1;
-  FinishDropRead(irqOption, addressOption);
+  return FinishDropRead(read, stop);
 }
 
 void WriteBackDorinfo() {

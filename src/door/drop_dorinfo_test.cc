@@ -33,7 +33,7 @@ TEST(Dorinfo, ReadsTheCaller) {
     SCOPED_TRACE(k.what);
     DropFixture f;
     f.UseDropLines("DORINFO1.DEF", Dorinfo(k.changes));
-    ReadDorinfo("", "");
+    ReadAtStartup(ReadDorinfo);
     EXPECT_EQ(callerInfo.rate, k.rate);
     EXPECT_EQ(callerInfo.commPort, k.commPort);
     EXPECT_EQ(callerInfo.dataBits, k.dataBits);
@@ -54,7 +54,7 @@ TEST(Dorinfo, ShortFileEndsTheStart) {
   std::vector<std::string> lines = Dorinfo();
   lines.resize(9);
   f.UseDropLines("DORINFO1.DEF", lines);
-  EXPECT_TRUE(EndsSession([] { ReadDorinfo("", ""); }));
+  EXPECT_TRUE(EndsSession([] { ReadAtStartup(ReadDorinfo); }));
   EXPECT_NE(f.LocalText().find("ends after line 9; DORINFO needs 12 lines!"), std::string::npos)
       << f.LocalText();
 }
@@ -64,7 +64,7 @@ TEST(Dorinfo, WriteBack) {
   std::vector<std::string> lines = Dorinfo({{5, "0 BAUD,N,8,1"}, {8, "SMITH JR"}});
   lines.push_back("A THIRTEENTH LINE");
   f.UseDropLines("DORINFO1.DEF", lines);
-  ReadDorinfo("", "");
+  ReadAtStartup(ReadDorinfo);
   f.session().clock().Advance(15 * 60);
   WriteBackDorinfo();
   std::vector<std::string> expected = {

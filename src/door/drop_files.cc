@@ -19,8 +19,6 @@
 
 namespace {
 
-bool checkOnly = false;
-
 std::string DropName() { return "( " + doorConfig.dropFilePath + " )"; }
 
 std::string Count(size_t n) { return std::to_string(n); }
@@ -53,20 +51,21 @@ std::string UnreadableText(const std::string& err) {
 // Before a write-back: a drop file that has gone meanwhile is told of and
 // left gone.
 bool DropFileStillThere() {
-  if (FileExists(doorConfig.dropFilePath) == -1) return true;
+  if (FileIsThere(doorConfig.dropFilePath)) return true;
   ShowSysopNotice("Drop file " + DropName() + " is gone; the caller's state was not written back!");
   return false;
 }
 
 }  // namespace
 
-void SetDropCheckOnly(bool on) { checkOnly = on; }
-bool DropCheckOnly() { return checkOnly; }
-
 void StopAtStartup(const std::string& text) {
-  if (checkOnly) throw DropReadStop{text};
   ShowFinalNotice(text);
   ProcessExit(0);
+}
+
+void ReadAtStartup(DropReader reader) {
+  std::string stop;
+  if (!reader(DropRead{doorConfig.irqOption, doorConfig.addressOption}, &stop)) StopAtStartup(stop);
 }
 
 void BeginCallerRecord() {
@@ -74,29 +73,42 @@ void BeginCallerRecord() {
   doorConfig.sysopName = doorConfig.sysopFirstName + " " + doorConfig.sysopLastName;
 }
 
-void BeginDropRead() {
+bool BeginDropRead(std::string* stop) {
   BeginCallerRecord();
-  if (FileExists(doorConfig.dropFilePath) != -1) {
-    StopAtStartup("Could not find " + DropName() + "!");
-  }
+  if (FileIsThere(doorConfig.dropFilePath)) return true;
+  *stop = "Could not find " + DropName() + "!";
+  return false;
 }
 
-std::vector<std::string> ReadDropLines(size_t needed, const std::string& format) {
-  std::vector<std::string> lines;
+bool ReadDropLines(size_t needed, const std::string& format, std::vector<std::string>* lines,
+                   std::string* stop) {
   std::string err;
-  if (!LoadLines(&lines, &err)) StopAtStartup(UnreadableText(err) + "!");
-  if (lines.size() < needed) StopAtStartup(ShortFileText(lines.size(), needed, format));
-  return lines;
+  if (!LoadLines(lines, &err)) {
+    *stop = UnreadableText(err) + "!";
+    return false;
+  }
+  if (lines->size() < needed) {
+    *stop = ShortFileText(lines->size(), needed, format);
+    return false;
+  }
+  return true;
 }
 
-std::string ReadDropRecord() {
+bool ReadDropRecord(std::string* record, std::string* stop) {
   std::string contents, err;
-  if (!ReadWholeFile(doorConfig.dropFilePath, &contents, &err)) StopAtStartup(UnreadableText(err) + "!");
-  if (contents.size() < kPcboardRecord) StopAtStartup(ShortRecordText(contents.size()));
-  return contents.substr(0, kPcboardRecord);
+  if (!ReadWholeFile(doorConfig.dropFilePath, &contents, &err)) {
+    *stop = UnreadableText(err) + "!";
+    return false;
+  }
+  if (contents.size() < kPcboardRecord) {
+    *stop = ShortRecordText(contents.size());
+    return false;
+  }
+  *record = contents.substr(0, kPcboardRecord);
+  return true;
 }
 
-void FinishDropRead(const std::string& irqOption, const std::string& addressOption) {
+bool FinishDropRead(const DropRead& read, std::string* stop) {
   // A caller's line named on the command line makes a drop file's local
   // session one on that line.
   if (LocalMode() && !doorConfig.lineOption.empty() && doorConfig.dropType != "LOCAL") {
@@ -104,14 +116,23 @@ void FinishDropRead(const std::string& irqOption, const std::string& addressOpti
     callerInfo.commPort = 1;
     if (callerInfo.comPortName == "COM0:") callerInfo.comPortName = "COM1:";
   }
-  if (callerInfo.rate != 1) OpenCommPort(irqOption, addressOption);
-  if (checkOnly) return;
+  if (callerInfo.rate != 1 && !OpenCommPort(read, stop)) return false;
+  if (read.checkOnly) return true;
   Clock& clock = TheClock();
   callerInfo.endMinute = std::floor(clock.SecondsSinceMidnight() / 60) + callerInfo.minutesAtStart;
   callerInfo.minutesLeft = MinutesLeft();
   callerInfo.doorStartTime = ClockHoursMinutes();
   inputState.localEcho = true;
   outputState.currentForeground = 7;
+  return true;
+}
+
+std::string WrittenWhole(const std::string& oldLine, const std::string& asRead, const std::string& written) {
+  return written == asRead && Trim(written) != Trim(oldLine) ? oldLine : written;
+}
+
+std::string ItemWrittenWhole(const std::string& oldLine, const std::string& value, size_t width) {
+  return WrittenWhole(oldLine, FixedField(ItemText(oldLine), width), FixedField(value, width));
 }
 
 std::string ItemText(const std::string& line) {
@@ -213,7 +234,7 @@ bool ReadDropRecordForWriteBack(std::string* record) {
 // has gone down with the machine and starts no session from it.
 void WriteDropLines(const std::vector<std::string>& lines) {
   std::string contents;
-  for (const std::string& line : lines) contents += line + "\r\n";
+  for (const std::string& line : lines) contents += line + kCrLf;
   std::string err;
   if (!WriteFileAtomicOrInPlace(doorConfig.dropFilePath, contents, &err, Flush::kForReaders)) {
     ShowSysopNotice("Could not write drop file " + DropName() + " back: " + err);

@@ -1,16 +1,18 @@
-// Drop-file readers: each fills callerInfo, opens the port for a remote
-// caller and starts the caller's clock, or ends the program.
+// Drop-file readers (DropReader): each fills callerInfo, opens the port for a
+// remote caller and starts the caller's clock, or hands back what stopped it.
 #pragma once
 
 #include <string>
 
-void ReadPcboard14(const std::string& irqOption, const std::string& addressOption);
-void ReadPcboard12(const std::string& irqOption, const std::string& addressOption);
-void ReadDoorSys(const std::string& irqOption, const std::string& addressOption);
-void ReadCallinfo(const std::string& irqOption, const std::string& addressOption);
-void ReadDorinfo(const std::string& irqOption, const std::string& addressOption);
+#include "door/drop_frame.h"
+
+bool ReadPcboard14(const DropRead& read, std::string* stop);
+bool ReadPcboard12(const DropRead& read, std::string* stop);
+bool ReadDoorSys(const DropRead& read, std::string* stop);
+bool ReadCallinfo(const DropRead& read, std::string* stop);
+bool ReadDorinfo(const DropRead& read, std::string* stop);
 // DOOR32.SYS: read only, nothing is written back.
-void ReadDoor32(const std::string& irqOption, const std::string& addressOption);
+bool ReadDoor32(const DropRead& read, std::string* stop);
 // The line a DOOR32.SYS names, into doorConfig before the console opens;
 // quietly nothing when the file cannot be read (its reader tells of it).
 void PeekDoor32Line();

@@ -8,39 +8,44 @@
 #include <string>
 #include <vector>
 
+// How a reader runs. At start-up it opens the port for a remote caller and
+// starts the caller's clock; for the set-up check (checkOnly) it does
+// neither: the port's arguments are only checked.
+struct DropRead {
+  std::string irqOption;      // the command line's IRQ= word, or ""
+  std::string addressOption;  // its ADDR=&H word, or ""
+  bool checkOnly = false;
+};
+// A reader fills callerInfo from the drop file; false, with the line for the
+// sysop that tells what stopped it in *stop, when the door cannot start.
+using DropReader = bool (*)(const DropRead& read, std::string* stop);
+
 // The start of every caller record (readers and the local log-in): data bits
 // 8 and the sysop's full name.
 void BeginCallerRecord();
-// Step 1 and 2 of every reader: BeginCallerRecord, and the end of the program
-// when the drop file named on line 1 does not exist.
-void BeginDropRead();
+// Step 1 and 2 of every reader: BeginCallerRecord, and a stop when the drop
+// file named on line 1 does not exist.
+bool BeginDropRead(std::string* stop);
 
 // The lines of the drop file (CR LF or LF ends). Fewer than `needed` lines, or
-// a file that cannot be read, ends the program with one local line naming
-// the file and what is missing.
-std::vector<std::string> ReadDropLines(size_t needed, const std::string& format);
+// a file that cannot be read, is a stop with one line naming the file and
+// what is missing.
+bool ReadDropLines(size_t needed, const std::string& format, std::vector<std::string>* lines,
+                   std::string* stop);
 
-// The first 128-byte record of a PCBOARD.SYS; ends the program as above when
-// the file is shorter or cannot be read.
-std::string ReadDropRecord();
+// The first 128-byte record of a PCBOARD.SYS; a stop as above when the file
+// is shorter or cannot be read.
+bool ReadDropRecord(std::string* record, std::string* stop);
 
 // Steps 5 to 7, also the end of the local log-in: opens the port for a remote
 // caller, starts the caller's clock, local echo on, foreground 7.
-void FinishDropRead(const std::string& irqOption, const std::string& addressOption);
+bool FinishDropRead(const DropRead& read, std::string* stop);
 
 // A start-up failure: one line for the sysop, then the end of the program.
-// While the set-up check reads, it throws DropReadStop instead.
 [[noreturn]] void StopAtStartup(const std::string& text);
-
-// The set-up check runs the readers on the real drop file: with check-only
-// reading on, a reader fills callerInfo and applies the port overrides but
-// opens no port (its arguments are checked only) and starts no clock, and
-// what would stop the door is thrown as a DropReadStop.
-struct DropReadStop {
-  std::string text;
-};
-void SetDropCheckOnly(bool on);
-bool DropCheckOnly();
+// The start-up's run of a reader, with the command line's port options in
+// doorConfig: what stops it ends the program (StopAtStartup).
+void ReadAtStartup(DropReader reader);
 
 // One item of a line by the item rules (leading blanks skipped, a comma ends
 // it, double quotes enclose it), as text and as a number.
@@ -71,6 +76,13 @@ std::string ToggleField(double toggle);
 bool ReadDropLinesForWriteBack(size_t needed, const std::string& format,
                                std::vector<std::string>* lines);
 bool ReadDropRecordForWriteBack(std::string* record);
+// A text field as a write-back puts it: `written` (the field in its width),
+// or the board's whole line when the reader cut the line short (an item
+// ended by a comma, a text longer than its field) and the door left the
+// value as it was read (`asRead`), so nothing the board wrote is lost.
+std::string WrittenWhole(const std::string& oldLine, const std::string& asRead, const std::string& written);
+// The same for a line read as one item into a field of `width`.
+std::string ItemWrittenWhole(const std::string& oldLine, const std::string& value, size_t width);
 // Replaces the drop file with the lines (each ended by CR LF) in one step.
 void WriteDropLines(const std::vector<std::string>& lines);
 // Puts a changed 128-byte record back over the first record, in place.

@@ -73,9 +73,9 @@ int16_t ClampInt16(double value) { return static_cast<int16_t>(std::clamp(WholeN
 
 }  // namespace
 
-void ReadPcboard14(const std::string& irqOption, const std::string& addressOption) {
-  BeginDropRead();
-  std::string record = ReadDropRecord();
+bool ReadPcboard14(const DropRead& read, std::string* stop) {
+  std::string record;
+  if (!BeginDropRead(stop) || !ReadDropRecord(&record, stop)) return false;
   ReadToggles(record);
 
   char graphics = record[kGraphics14];
@@ -104,12 +104,12 @@ void ReadPcboard14(const std::string& irqOption, const std::string& addressOptio
   }
 
   SplitNameAtBlank();
-  FinishDropRead(irqOption, addressOption);
+  return FinishDropRead(read, stop);
 }
 
-void ReadPcboard12(const std::string& irqOption, const std::string& addressOption) {
-  BeginDropRead();
-  std::string record = ReadDropRecord();
+bool ReadPcboard12(const DropRead& read, std::string* stop) {
+  std::string record;
+  if (!BeginDropRead(stop) || !ReadDropRecord(&record, stop)) return false;
   ReadToggles(record);
 
   callerInfo.rate = record[kRate12] == 'L' ? 1 : WholeNumber(TextNumberAt(record, kRate12, 4));
@@ -124,7 +124,7 @@ void ReadPcboard12(const std::string& irqOption, const std::string& addressOptio
   callerInfo.commPort = callerInfo.comPortName == "COM1:" ? 1 : 2;
 
   SplitNameAtBlank();
-  FinishDropRead(irqOption, addressOption);
+  return FinishDropRead(read, stop);
 }
 
 void WriteBackPcboard14() {

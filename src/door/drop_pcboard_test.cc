@@ -60,7 +60,7 @@ std::string Record12() {
 TEST(Pcboard14, ReadsTheCallerAndOpensThePort) {
   DropFixture f;
   f.UseDropFile("PCBOARD.SYS", Record14());
-  ReadPcboard14("", "");
+  ReadAtStartup(ReadPcboard14);
   const CallerInfo& c = callerInfo;
   EXPECT_EQ(c.userName, "JOHN SMITH");
   EXPECT_EQ(c.userFirstName, "JOHN");
@@ -106,7 +106,7 @@ TEST(Pcboard14, LineAndFlagFields) {
     SCOPED_TRACE(k.what);
     DropFixture f;
     f.UseDropFile("PCBOARD.SYS", Put(Record14(), k.offset, k.bytes));
-    ReadPcboard14("", "");
+    ReadAtStartup(ReadPcboard14);
     EXPECT_EQ(callerInfo.rate, k.rate);
     EXPECT_EQ(callerInfo.commPort, k.commPort);
     EXPECT_EQ(callerInfo.ansi, k.ansi);
@@ -140,9 +140,9 @@ TEST(PcboardFields, NulsAtTheEndOfATextFieldArePadding) {
     doorConfig.dropType = k.older ? "PCB121" : "PCB14";
     f.UseDropFile("PCBOARD.SYS", k.record);
     if (k.older) {
-      ReadPcboard12("", "");
+      ReadAtStartup(ReadPcboard12);
     } else {
-      ReadPcboard14("", "");
+      ReadAtStartup(ReadPcboard14);
     }
     EXPECT_EQ(callerInfo.userName, k.name);
     EXPECT_EQ(callerInfo.userName.find('\0'), std::string::npos);
@@ -175,7 +175,7 @@ TEST(Pcboard12, ReadsTheOlderLayout) {
     DropFixture f;
     doorConfig.dropType = k.type;
     f.UseDropFile("PCBOARD.SYS", k.bytes.empty() ? Record12() : Put(Record12(), k.offset, k.bytes));
-    ReadPcboard12("", "");
+    ReadAtStartup(ReadPcboard12);
     EXPECT_EQ(callerInfo.rate, k.rate);
     EXPECT_EQ(callerInfo.commPort, k.commPort);
     EXPECT_EQ(callerInfo.ansi, k.ansi);
@@ -210,7 +210,7 @@ TEST(Pcboard, MissingOrShortFileEndsTheStartWithALocalLine) {
       doorConfig.dropFilePath = f.dir() + "/PCBOARD.SYS";
     }
     int code = -1;
-    EXPECT_TRUE(EndsSession([] { ReadPcboard14("", ""); }, &code));
+    EXPECT_TRUE(EndsSession([] { ReadAtStartup(ReadPcboard14); }, &code));
     EXPECT_EQ(code, 0);
     EXPECT_NE(f.LocalText().find(k.notice), std::string::npos) << f.LocalText();
     EXPECT_FALSE(DropFixture::PortOpen(1));
@@ -221,7 +221,7 @@ TEST(Pcboard14, WriteBackChangesOnlyItsFieldsInPlace) {
   DropFixture f;
   std::string original = Put(Record14(), 125, "0") + "TRAILING BYTES";
   f.UseDropFile("PCBOARD.SYS", original);
-  ReadPcboard14("", "");
+  ReadAtStartup(ReadPcboard14);
   callerInfo.screenOn = 0;
   callerInfo.printerOn = -1;
   callerInfo.sysopNext = -1;
@@ -243,7 +243,7 @@ TEST(Pcboard14, AWriteBackThatFailsPartWayLeavesTheRecordAsItWas) {
   DropFixture f;
   const std::string original = Put(Record14(), 125, "0");
   f.UseDropFile("PCBOARD.SYS", original);
-  ReadPcboard14("", "");
+  ReadAtStartup(ReadPcboard14);
   callerInfo.screenOn = 0;
   callerInfo.timeAdjust = 5;
   {
@@ -261,7 +261,7 @@ TEST(Pcboard12, WriteBackStoresTheSecondsLeftNeverNegative) {
     DropFixture f;
     doorConfig.dropType = "PCB121";
     f.UseDropFile("PCBOARD.SYS", Put(Record12(), 10, "L   "));
-    ReadPcboard12("", "");  // 59 minutes
+    ReadAtStartup(ReadPcboard12);  // 59 minutes
     callerInfo.exitToDos = -1;
     callerInfo.timeAdjust = 2;
     f.session().clock().Advance(advance);
@@ -278,7 +278,7 @@ TEST(Pcboard12, WriteBackStoresTheSecondsLeftNeverNegative) {
 TEST(Pcboard, WriteBackLeavesAGoneOrShrunkFileAlone) {
   DropFixture f;
   f.UseDropFile("PCBOARD.SYS", Record14());
-  ReadPcboard14("", "");
+  ReadAtStartup(ReadPcboard14);
   DropFixture::Write("PCBOARD.SYS", "SHORT");
   WriteBackPcboard14();
   EXPECT_EQ(DropFixture::Read("PCBOARD.SYS"), "SHORT");

@@ -14,13 +14,13 @@
 
 namespace {
 
-constexpr char kEnter = '\r';
 constexpr char kBackspace = '\b';
 
 // Shows a prompt on window 1 (the local screen only) and reads the sysop's
 // answer from the local keyboard: printable keys are echoed, Backspace
-// erases, Enter ends. The answer never runs past the end of the row.
-std::string AskLocally(const std::string& prompt, int colour) {
+// erases, Enter ends. The answer never runs past the end of the row. False,
+// with the stop, when there is no local keyboard to answer on.
+bool AskLocally(const std::string& prompt, int colour, std::string* reply, std::string* stop) {
   LocalColour(colour, 0);
   LocalPrint(prompt, 0);
   size_t room = prompt.size() < 79 ? 79 - prompt.size() : 0;
@@ -28,9 +28,12 @@ std::string AskLocally(const std::string& prompt, int colour) {
   for (;;) {
     std::string key = ConsoleReadKey();
     if (key.empty()) {
-      if (HangupSignalled()) ProcessExit(0);
+      // A board's hang-up signal, or the terminal going away, ends the
+      // log-in: nothing is left to answer it.
+      if (HangupSignalled() || ConsoleKeyboardGone()) ProcessExit(0);
       if (!ConsoleActive() && !ConsoleKeyWaiting()) {
-        StopAtStartup("Local mode needs the local console: start the door from a terminal!");
+        *stop = "Local mode needs the local console: start the door from a terminal!";
+        return false;
       }
       IdleWait(kNoDeadline);
       continue;
@@ -53,12 +56,13 @@ std::string AskLocally(const std::string& prompt, int colour) {
     LocalPrint(key, 0);
   }
   LocalPrint("", 1);
-  return ItemText(answer);
+  *reply = ItemText(answer);
+  return true;
 }
 
 }  // namespace
 
-void LocalLogin() {
+bool LocalLogin(const DropRead& read, std::string* stop) {
   BeginCallerRecord();
   callerInfo.rate = 1;
   callerInfo.downloadKLimit = 999;
@@ -69,9 +73,12 @@ void LocalLogin() {
   doorConfig.currentWindow = 1;
   int result = 0;
   WinClear(1, result);
-  callerInfo.userName = UpperCase(AskLocally("Please enter your full complete name? ", 14));
+  std::string name, graphics;
+  if (!AskLocally("Please enter your full complete name? ", 14, &name, stop)) return false;
+  callerInfo.userName = UpperCase(name);
   SplitNameAtBlank();
-  std::string graphics = UpperCase(AskLocally("Do you want ANSI graphics (Y/N)? ", 10));
+  if (!AskLocally("Do you want ANSI graphics (Y/N)? ", 10, &graphics, stop)) return false;
+  graphics = UpperCase(graphics);
   callerInfo.ansi = !graphics.empty() && graphics[0] == 'Y' ? 1 : 0;
   doorConfig.currentWindow = saved;
 
@@ -85,5 +92,5 @@ void LocalLogin() {
   callerInfo.conference = 0;
   // The clock, the echo and the colour as at the end of every reader; with
   // rate 1 no port is opened.
-  FinishDropRead("", "");
+  return FinishDropRead(read, stop);
 }

@@ -1,4 +1,9 @@
 // Logging a sysop in at the console (the LOCAL option).
 #pragma once
 
-void LocalLogin();
+#include <string>
+
+#include "door/drop_frame.h"
+
+// The LOCAL reader: the caller record from two questions asked locally.
+bool LocalLogin(const DropRead& read, std::string* stop);

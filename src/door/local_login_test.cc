@@ -19,7 +19,7 @@ TEST(LocalLogin, AsksAtTheConsoleAndFillsTheRest) {
   Type("john smith\r");
   LocalKeyboardPush(ExtendedKey(kScanF1));  // ignored
   Type("y\r");
-  LocalLogin();
+  ReadAtStartup(LocalLogin);
   const CallerInfo& c = callerInfo;
   EXPECT_EQ(c.userName, "JOHN SMITH");
   EXPECT_EQ(c.userFirstName, "JOHN");
@@ -67,7 +67,7 @@ TEST(LocalLogin, Answers) {
     callerInfo = CallerInfo{};
     Type(k.name);
     Type(k.graphics);
-    LocalLogin();
+    ReadAtStartup(LocalLogin);
     EXPECT_EQ(callerInfo.userName, k.userName);
     EXPECT_EQ(callerInfo.userFirstName, k.first);
     EXPECT_EQ(callerInfo.userLastName, k.last);
@@ -78,14 +78,14 @@ TEST(LocalLogin, Answers) {
 TEST(LocalLogin, BackspaceErasesOnTheScreen) {
   TestSession s;
   Type("abc\b\bx\r\r");
-  LocalLogin();
+  ReadAtStartup(LocalLogin);
   EXPECT_EQ(s.ScreenRow(1).substr(0, 42), "Please enter your full complete name? ax  ");
 }
 
 TEST(LocalLogin, WithoutAConsoleItEndsInsteadOfWaitingForever) {
   TestSession s;
   int code = -1;
-  EXPECT_TRUE(EndsSession([] { LocalLogin(); }, &code));
+  EXPECT_TRUE(EndsSession([] { ReadAtStartup(LocalLogin); }, &code));
   EXPECT_EQ(code, 0);
   std::string screen = s.ScreenRow(1) + s.ScreenRow(2) + s.ScreenRow(3);
   EXPECT_NE(screen.find("Local mode needs the local console"), std::string::npos) << screen;

@@ -1,5 +1,5 @@
 // The set-up check's door part. The readers run on the real drop file in
-// check-only mode, so the findings are the door's own.
+// check-only mode (DropRead::checkOnly), so the findings are the door's own.
 #include "door/setup_check.h"
 
 #include <unistd.h>
@@ -14,22 +14,14 @@
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "door/comm_port.h"
+#include "door/drop_formats.h"
 #include "door/drop_frame.h"
 #include "door/drop_plausible.h"
 #include "door/start_door.h"
 
 namespace {
 
-std::string FormatName(const std::string& type) {
-  if (type == "PCB14") return "PCBOARD.SYS (PCBoard 14)";
-  if (type == "PCB121") return "PCBOARD.SYS (PCBoard 12, COM1)";
-  if (type == "PCB122") return "PCBOARD.SYS (PCBoard 12, COM2)";
-  if (type == "DOORSYS") return "DOOR.SYS";
-  if (type == "WILDCAT") return "CALLINFO.BBS (Wildcat)";
-  if (type == "RBBS") return "DORINFOn.DEF (RBBS)";
-  if (type == "DOOR32") return "DOOR32.SYS";
-  return type;
-}
+std::string FormatName(const std::string& type) { return DropFormatOf(type).sysopName; }
 
 // Where the drop file's name came from, as the sysop wrote it.
 std::string NameSource() { return doorConfig.dropPathFromOption ? "DROP=" : "line 1"; }
@@ -130,11 +122,11 @@ void CheckLine(int port, SetupReport* report) {
     report->Problem(head + ": the door has ports COM1 to COM16 only");
     return;
   }
-  std::string setting = LineSetting(port);
+  const LineAddress setting = LineSetting(port);
   std::string from = setting.empty() ? " (the port's standard device)"
-                                     : " (ZEDEZU_COM" + std::to_string(port) + "=" + setting + ")";
-  std::string chosen = CallerLineSetting();
-  if (!chosen.empty() && chosen[0] != '+') from = " (" + chosen + ", from the command line or the drop file)";
+                                     : " (ZEDEZU_COM" + std::to_string(port) + "=" + setting.written + ")";
+  const LineAddress chosen = ParseLineAddress(CallerLineSetting());
+  if (chosen.kind != LineKind::kNone) from = " (" + chosen.written + ", from the command line or the drop file)";
   std::string what;
   if (LineProbe(ComLineSpec(port), &what)) {
     report->Ok(head + ": " + what + from);
@@ -183,23 +175,21 @@ void CheckCaller(SetupReport* report) {
 
 void CheckDropFile(SetupReport* report) {
   const std::string& path = doorConfig.dropFilePath;
-  if (FileExists(path) != -1) {
+  if (!FileIsThere(path)) {
     report->Warning("the drop file ( " + path + " ) is not there now; the board must write it before it starts the door");
     CheckLinesSet(report);
     return;
   }
   callerInfo = CallerInfo{};
-  SetDropCheckOnly(true);
-  try {
-    RunDropReader();
-    SetDropCheckOnly(false);
+  DropRead read{doorConfig.irqOption, doorConfig.addressOption, /*checkOnly=*/true};
+  std::string stop;
+  if (DropFormatOf(doorConfig.dropType).read(read, &stop)) {
     if (Plausible(report)) CheckCaller(report);
-  } catch (const DropReadStop& stop) {
-    SetDropCheckOnly(false);
-    report->Problem(stop.text + StopCause());
-    // A stop at the port: the caller's line is still worth a look.
-    if (callerInfo.rate != 1 && callerInfo.commPort != 0) CheckLine(static_cast<int>(callerInfo.commPort), report);
+    return;
   }
+  report->Problem(stop + StopCause());
+  // A stop at the port: the caller's line is still worth a look.
+  if (callerInfo.rate != 1 && callerInfo.commPort != 0) CheckLine(static_cast<int>(callerInfo.commPort), report);
 }
 
 // LOG=path: a file that can be appended to, or one its folder can take.
@@ -247,7 +237,7 @@ bool CheckDoorSetup(const std::string& commandLine, TextReader* config, SetupRep
     report->Problem("no configuration file given: zedezu --check CONFIG [options]");
     return false;
   }
-  if (FileExists(name) != -1) {
+  if (!FileIsThere(name)) {
     report->Problem("Configuration file ( " + name + " ) not found!");
     return false;
   }

@@ -29,8 +29,8 @@
 #include "door/command_options.h"
 #include "door/comm_port.h"
 #include "door/drop_files.h"
+#include "door/drop_formats.h"
 #include "door/drop_frame.h"
-#include "door/local_login.h"
 
 namespace {
 
@@ -147,16 +147,6 @@ bool ReadConfigHead(const std::string& name, TextReader* file, std::string* err)
   return true;
 }
 
-std::string DropTypeForPath(const std::string& path) {
-  std::string type = "PCB14";
-  if (path.ends_with("PCBOARD.SYS")) type = "PCB14";
-  if (path.ends_with("DOOR.SYS")) type = "DOORSYS";
-  if (path.ends_with("CALLINFO.BBS")) type = "WILDCAT";
-  if (path.find("DORINFO") != std::string::npos) type = "RBBS";
-  if (UpperCase(path).ends_with("DOOR32.SYS")) type = "DOOR32";
-  return type;
-}
-
 void SplitCommandLine(const std::string& words, std::string* configName, std::string* rest,
                       std::string* written) {
   size_t start = words.find_first_not_of(' ');
@@ -205,26 +195,7 @@ void ChooseLineBeforeTheConsole() {
   ChooseCallerLine();
 }
 
-void RunDropReader() {
-  const std::string& type = doorConfig.dropType;
-  const std::string& irq = doorConfig.irqOption;
-  const std::string& address = doorConfig.addressOption;
-  if (type == "LOCAL") {
-    LocalLogin();
-  } else if (type == "PCB121" || type == "PCB122") {
-    ReadPcboard12(irq, address);
-  } else if (type == "DOORSYS") {
-    ReadDoorSys(irq, address);
-  } else if (type == "RBBS") {
-    ReadDorinfo(irq, address);
-  } else if (type == "WILDCAT") {
-    ReadCallinfo(irq, address);
-  } else if (type == "DOOR32") {
-    ReadDoor32(irq, address);
-  } else {
-    ReadPcboard14(irq, address);
-  }
-}
+void RunDropReader() { ReadAtStartup(DropFormatOf(doorConfig.dropType).read); }
 
 void SetCommandLine(const std::string& line) { commandLine = line; }
 
@@ -263,7 +234,7 @@ void StartDoor() {
   if (configName == "LOCAL") {
     UsageFailure("Must still include a configuration file for local mode use!");
   }
-  if (FileExists(configName) != -1) {
+  if (!FileIsThere(configName)) {
     ConsoleLine("Configuration file ( " + configName + " ) not found!", 12);
     EndStartup();
   }

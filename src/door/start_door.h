@@ -23,8 +23,6 @@ void SplitCommandLine(const std::string& words, std::string* configName, std::st
 // doorConfig; false with the sysop's message when the file cannot be read
 // (*file then stays closed) or ends too soon.
 bool ReadConfigHead(const std::string& name, TextReader* file, std::string* err);
-// The drop-file type that a drop file's path selects by its name.
-std::string DropTypeForPath(const std::string& path);
 // The drop-file path, the caller's line and telnet options, the drop-file
 // type from the path and the options, the port overrides, the locked rate
 // and the network setting, into doorConfig; false with the sysop's message
@@ -33,7 +31,8 @@ bool ApplyCommandLineOptions(std::string rest, std::string written, std::string*
 // The caller's line the options and a DOOR32.SYS name, given to the driver
 // before the console opens (the console knows then whether it is the line).
 void ChooseLineBeforeTheConsole();
-// Runs the reader (or the local log-in) that doorConfig.dropType names.
+// Runs the reader (or the local log-in) that doorConfig.dropType names; what
+// stops it ends the program.
 void RunDropReader();
 // The door's two windows: 1 the caller's area (rows 1-23), 2 the status rows
 // (24-25), both reading ANSI.

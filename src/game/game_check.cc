@@ -9,6 +9,7 @@
 #include "game/game_config.h"
 #include "game/game_state.h"
 #include "game/games_limit.h"
+#include "game/league_check.h"
 #include "game/score_files.h"
 #include "game/settings_file.h"
 
@@ -54,8 +55,27 @@ void CheckBulletin(const std::string& path, const char* which, SetupReport* repo
   }
 }
 
+// Whether a finding is about one of the files named at the start of the
+// unusable ones.
+bool AboutUnusable(const std::string& finding, const std::vector<std::string>& unusable) {
+  for (const std::string& u : unusable) {
+    const std::string name = u.substr(0, u.find(' '));
+    if (finding.compare(0, name.size(), name) == 0) return true;
+  }
+  return false;
+}
+
 void CheckScores(SetupReport* report) {
-  if (FileExists("ZEDEZU.SCO") == 0) {
+  // A file of the set that is no regular file is nothing the door repairs:
+  // no score could be recorded.
+  const std::vector<std::string> unusable = UnusableScoreFiles();
+  for (const std::string& u : unusable) report->Problem(u);
+  if (!unusable.empty()) {
+    for (const std::string& finding : ScoreFileFindings())
+      if (!AboutUnusable(finding, unusable)) report->Warning(finding + " (the door repairs it)");
+    return;
+  }
+  if (!FileIsThere("ZEDEZU.SCO")) {
     report->Ok("no ZEDEZU.SCO yet: the score files will be created at the first start");
     return;
   }
@@ -72,9 +92,28 @@ void CheckDoorDirectory(SetupReport* report) {
     report->Problem("the door directory " + dir +
                     " takes no writes: the score files, their lock and ERROR.LOG are written there");
   }
-  if (FileExists("ERROR.LOG") == -1 && access(ResolveName("ERROR.LOG").c_str(), W_OK) != 0) {
+  if (FileIsThere("ERROR.LOG") && access(ResolveName("ERROR.LOG").c_str(), W_OK) != 0) {
     report->Warning("ERROR.LOG cannot be written");
   }
+}
+
+// [web]: each file's folder must take the door's writes; a template is
+// only used for the page.
+void CheckWebSetup(const WebSettings& web, SetupReport* report) {
+  const std::pair<const char*, const std::string*> files[] = {
+      {"html", &web.html}, {"fragment", &web.fragment}, {"json", &web.json}};
+  for (const auto& [key, path] : files) {
+    if (path->empty()) continue;
+    std::string head = std::string("[web] ") + key + ": " + *path;
+    std::string dir = DirectoryOf(ResolveName(*path));
+    if (DirectoryWritable(dir)) {
+      report->Ok(head + " (can be written; rewritten whenever the scores change)");
+    } else {
+      report->Warning(head + " cannot be written: the folder " + dir + " takes no writes");
+    }
+  }
+  if (!web.templatePath.empty() && web.html.empty())
+    report->Warning("[web] template: " + web.templatePath + " is not used without html");
 }
 
 // The settings file: every finding in it (the door goes on without each
@@ -90,6 +129,8 @@ void CheckSettingsFile(SetupReport* report) {
   } else if (found && findings.empty()) {
     report->Ok("settings file " + SettingsFileName() + " read");
   }
+  CheckLeagueSetup(read, report);
+  CheckWebSetup(read.web, report);
 }
 
 }  // namespace

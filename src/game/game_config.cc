@@ -54,8 +54,8 @@ void ReadGameConfig(TextReader& file, GameConfig& config, std::vector<std::strin
 }
 
 bool CheckRequiredFiles(std::string* missing) {
-  bool config = FileExists("ZEDEZU*.CFG") != 0;
-  bool instructions = FileExists("ZEDEZU.INS") != 0;
+  bool config = FileIsThere("ZEDEZU*.CFG");
+  bool instructions = FileIsThere("ZEDEZU.INS");
   if (missing) {
     missing->clear();
     if (!config) *missing = "ZEDEZU*.CFG";

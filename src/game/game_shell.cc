@@ -1,6 +1,7 @@
 #include "game/game_shell.h"
 
 #include <algorithm>
+#include <ctime>
 #include <array>
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@
 #include "game/game_state.h"
 #include "game/games_limit.h"
 #include "game/hidden_code.h"
+#include "game/league_screen.h"
+#include "game/league_setup.h"
 #include "game/play_game.h"
 #include "game/play_mode.h"
 #include "game/program_options.h"
@@ -34,7 +37,6 @@
 
 namespace {
 
-constexpr char kEnter = '\r';
 
 // Where each key leads from each prompt: Enter/P, Q, S, any other key.
 struct DispatchRow {
@@ -56,28 +58,54 @@ constexpr std::array<DispatchRow, 4> kDispatch = {{
      ShellPoint::kQuitWithBulletins},
 }};
 
+// With a league set up, "L" shows its standings and the caller is back at
+// the prompt, drawn again; the prompts name the key only then.
+std::string LeagueChoice(const char* separator) { return ActiveLeague() ? std::string("<L>eague") + separator : ""; }
+
+bool ShowLeagueFor(const std::string& key) {
+  if (!ActiveLeague() || (key != "L" && key != "l")) return false;
+  ShowLeagueScreen(ActiveLeague()->name, static_cast<int64_t>(std::time(nullptr)));
+  return true;
+}
+
 // The switch between the board and plain text answers at every prompt; the
 // prompt is shown again after it.
 ShellPoint SelectPrompt(ShellPrompt prompt) {
   for (;;) {
     NewLines(1);
-    const std::string choices = SwitchKeyChoice("..");
+    const std::string choices = LeagueChoice("..") + SwitchKeyChoice("..");
     PrintText("@X6F SELECT: <S>coreboard..<P>lay.." + choices + "<Q>uit @X07", 0);
     const std::string key = WaitMenuKey();
+    if (ShowLeagueFor(key)) continue;
     if (!SwitchPlayMode(key)) return DispatchKey(prompt, key);
   }
 }
 
+// The menu line, the choices of the settings file's sections among its own;
+// with them all it keeps to one line of 79 by a shorter caption.
+std::string MainMenuText(const std::string& extraChoices) {
+  if (extraChoices.empty())
+    return "@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <Q>uit... @X0B";
+  const std::string choices = "<I>nstructions, <P>lay, <S>coreboard, " + extraChoices + "<Q>uit... ";
+  const std::string caption = choices.size() + 15 <= 79 ? " Menu Options: " : " Menu: ";
+  return "@X0E" + caption + choices + "@X0B";
+}
+
 ShellPoint MainMenu() {
   for (;;) {
-    const std::string choice = SwitchKeyChoice(" or ");
-    const std::string prompt =
-        choice.empty() ? "@X0E Menu Options: <I>nstructions or <P>lay or <S>coreboard or <Q>uit... @X0B"
-                       : "@X0E Menu Options: <I>nstructions, <P>lay, <S>coreboard, " + choice + "<Q>uit... @X0B";
-    PrintText(prompt, 0);
+    PrintText(MainMenuText(LeagueChoice(", ") + SwitchKeyChoice(", ")), 0);
     const std::string key = WaitMenuKey();
+    if (ShowLeagueFor(key)) continue;
     if (!SwitchPlayMode(key)) return DispatchKey(ShellPrompt::kMainMenu, key);
   }
+}
+
+// The [league] section of the settings file: a league runs when it is
+// complete; each problem in it is told as a configuration problem is.
+void SetUpLeague(std::vector<std::string>* problems) {
+  LeagueSettings league = LeagueOf(settings.league, SettingsFileName(), problems);
+  const bool complete = league.present && LeagueSettingsProblems(league).empty();
+  SetLeague(complete ? &league : nullptr);
 }
 
 [[noreturn]] void Closing() {
@@ -188,6 +216,7 @@ void GameShellAfterStartDoor() {
   const std::string date = TheClock().DateText();
   gameShellState.dayOfMonth = TextValue(date.substr(3, 2));
   gameShellState.errorLogHeader = BuildErrorLogHeader(date, TheClock().TimeText(), callerInfo.userName);
+  SetUpLeague(&settingsFindings);
   ReportConfigProblems(configProblems);
   ReportConfigProblems(settingsFindings);
   gameConfig.gamesPerRun = BoundGamesPerRun(gameConfig.gamesPerRun);
@@ -197,7 +226,7 @@ void GameShellAfterStartDoor() {
     LogSetupError();
     CloseDoor();
   }
-  if (FileExists("ZEDEZU.SCO") == 0) CreateScoreFiles();
+  if (!FileIsThere("ZEDEZU.SCO")) CreateScoreFiles();
   CheckScorePeriod();
   ShowTitleScreen();
   gameShellState.gamesThisRun = 0;
@@ -212,5 +241,7 @@ void GameShell() {
 void GameShellResetForTests() {
   gameConfig = GameConfig{};
   gameShellState = GameShellState{};
+  SetLeague(nullptr);
   HiddenCodeResetForTests();
+  ScoreFilesResetForTests();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "game/game_shell.h"
 #include "game/game_state.h"
 #include "game/hidden_code.h"
+#include "game/play_game.h"
+#include "game/score_files.h"
 #include "game/logo.h"
 #include "game/settings_file.h"
 #include "testsupport/session.h"
@@ -59,7 +62,7 @@ class PlainRun : public ::testing::Test {
   void Games(const std::string& games) { ConfigFile().OpenText(games + "\r\nBULL.TXT\r\nBULLC.TXT\r\n"); }
 
   std::string Run(const std::string& keys, bool allow = true) {
-    if (allow) TempDirCwd::Write("ZEDEZU.INI", "[Play]\r\nplain = allow\r\n");
+    if (allow && !TempDirCwd::Exists("ZEDEZU.INI")) TempDirCwd::Write("ZEDEZU.INI", "[Play]\r\nplain = allow\r\n");
     session_.CallerSends(keys);
     int code = -1;
     EXPECT_TRUE(EndsSession([] { GameShellAfterStartDoor(); }, &code));
@@ -87,6 +90,14 @@ class PlainRun : public ::testing::Test {
       ++at;
     }
     return true;
+  }
+
+  // Plain play allowed, and a league.
+  static void WriteLeagueSettings() {
+    TempDirCwd::Write("ZEDEZU.INI",
+                      "[play]\nplain = allow\n[league]\nname = QZL\naddress = 1:1/2\nboard = HERE\n"
+                      "coordinator = 1:1/1\noutbound = .\ninbound = .\n"
+                      "member = 1:1/1 s4vJJu2LBZ16TZJCUn3GzGV4hsj4lLwO8Du6zgvs9aE= COORD\n");
   }
 
   TempDirCwd dir_;
@@ -117,7 +128,11 @@ TEST_F(PlainRun, AWonGameIsOneLinePerPegAndOneLinePerTry) {
       "SysOp's Choice: Blue Cyan Green Orange. Score: 3600.",
   })) << got;
   EXPECT_EQ(TempDirCwd::Read("ZEDEZU.SCO").substr(0, 8), " 3600 \r\n");
-  EXPECT_EQ(callerInfo.ansi, 0);  // what the drop file said goes back to it
+  EXPECT_EQ(callerInfo.ansi, 0);
+  // The sysop's screen shows the same lines.
+  std::string local;
+  for (int row = 1; row <= 23; ++row) local += session_.ScreenRow(row) + "\n";
+  EXPECT_NE(local.find("SysOp's Choice: Blue Cyan Green Orange. Score: 3600."), std::string::npos) << local;  // what the drop file said goes back to it
 }
 
 TEST_F(PlainRun, TriesThatTimeOutKeepTheirPegsInTheLineAndALostGameScoresNothing) {
@@ -134,6 +149,40 @@ TEST_F(PlainRun, TriesThatTimeOutKeepTheirPegsInTheLineAndALostGameScoresNothing
   EXPECT_EQ(TempDirCwd::Read("ZEDEZU.SCO").substr(0, 5), " 0 \r\n");
 }
 
+// One game of the given keys against Blue, Cyan, Green, Orange, on the board
+// or in plain text: the score it recorded.
+double RecordedScore(const std::string& keys, bool plain) {
+  TestSession session(/*remote=*/true);
+  TempDirCwd dir;
+  GameShellResetForTests();
+  gameConfig.gamesPerRun = 3;
+  gameShellState.dayOfMonth = 22;
+  CreateScoreFiles();
+  std::vector<int> code = {1, 3, 2, 6};
+  SetColourSourceForTests([code, n = size_t{0}]() mutable { return code[n++ % 4]; });
+  SetPlainText(plain);
+  session.CallerSends(keys);
+  EXPECT_EQ(PlayGame(), GameEnd::kRecorded);
+  LoadScoreFiles();
+  const double score = scoreRecords.table[1].scoreValue;
+  GameShellResetForTests();
+  return score;
+}
+
+TEST(PlainAndBoard, TheSameGuessesScoreTheSame) {
+  const std::string games[] = {
+      "bcgo",                                        // 5000 on the first try
+      "rvsw" "BBGR" "CGOB" "BCOY" "bcgo",            // partial points, then solved
+      "CGOB" "BCGY" "BCYO" "BYGO" "RVSW" "RVSW" "RVSW" "RVSW" "RVSW" "BCGO",  // on try 10
+      "CGOB" "BCGY" "RVSW" "RVSW" "RVSW" "RVSW" "RVSW" "RVSW" "RVSW" "RVSW",  // lost
+  };
+  const double expected[] = {5000, 3325, 1500, 0};
+  for (size_t g = 0; g < std::size(games); ++g) {
+    EXPECT_EQ(RecordedScore(games[g], false), expected[g]) << games[g];
+    EXPECT_EQ(RecordedScore(games[g], true), expected[g]) << games[g];
+  }
+}
+
 // A caller without ANSI, unless the test says otherwise; `from` is the text
 // from which on the caller reads plain text.
 struct Screens {
@@ -142,6 +191,7 @@ struct Screens {
   const char* games;
   std::string keys;
   const char* from;
+  bool league = false;
 };
 
 class EveryPlainScreen : public PlainRun, public ::testing::WithParamInterface<Screens> {
@@ -151,6 +201,7 @@ class EveryPlainScreen : public PlainRun, public ::testing::WithParamInterface<S
 
 TEST_P(EveryPlainScreen, SendsOnlyPrintableAsciiInLinesOfAtMost79) {
   const Screens& s = GetParam();
+  if (s.league) WriteLeagueSettings();
   // Instructions of several pages, in colour, with block characters, a clear
   // and a line longer than the screen.
   std::string ins = "@CLS@";
@@ -182,7 +233,8 @@ INSTANTIATE_TEST_SUITE_P(
         Screens{"WonGameScoreboardBulletins", false, "3", "Prvsw?BBGRbcgoSqx", ""},
         Screens{"GamesLimit", false, "1", "PbcgoPx", ""},
         Screens{"TimeWarningsAndTimeUp", false, "3", "PBC", ""},
-        Screens{"SwitchedFromTheBoard", true, "3", "TPbcgo?SiYqx", "Plain text from now on"}),
+        Screens{"SwitchedFromTheBoard", true, "3", "TPbcgo?SiYqx", "Plain text from now on"},
+        Screens{"WithTheLeague", true, "3", "TLPbcgoLqx", "Plain text from now on", true}),
     [](const ::testing::TestParamInfo<Screens>& p) { return std::string(p.param.name); });
 
 TEST_F(PlainRun, WithoutPlainPlayACallerWithoutAnsiIsTurnedAwayAsBefore) {
@@ -215,16 +267,26 @@ TEST_F(AnsiPlainRun, TheSwitchKeyIsNamedAndTakenOnlyWhenPlainPlayIsAllowed) {
   EXPECT_EQ(got.find("<T>"), std::string::npos);
 }
 
+TEST_F(AnsiPlainRun, WithTheLeagueTooTheMenuKeepsToOneLine) {
+  WriteLeagueSettings();
+  const std::string got = Run("TTqx");
+  EXPECT_TRUE(LinesInOrder(VisibleText(got), {
+      " Menu: <I>nstructions, <P>lay, <S>coreboard, <L>eague, <T>ext only, <Q>uit... ",
+      " Plain text from now on; T brings the colour board back.",
+      " Menu: <I>nstructions, <P>lay, <S>coreboard, <L>eague, <T> colour, <Q>uit... ",
+  })) << got;
+}
+
 TEST_F(AnsiPlainRun, ACallerWithAnsiSwitchesToPlainAndBack) {
   std::string got = Run("T" "P" "bcgo" "T" "S" "qx");
-  EXPECT_NE(got.find(" Menu Options: <I>nstructions, <P>lay, <S>coreboard, <T>ext only or <Q>uit... "),
+  EXPECT_NE(got.find(" Menu Options: <I>nstructions, <P>lay, <S>coreboard, <T>ext only, <Q>uit... "),
             std::string::npos);
   const size_t plain = got.find(" Plain text from now on; T brings the colour board back.\r\n");
   const size_t board = got.find(" The colour board from now on.");
   ASSERT_NE(plain, std::string::npos);
   ASSERT_NE(board, std::string::npos);
   EXPECT_TRUE(LinesInOrder(got.substr(plain), {
-      " Menu Options: <I>nstructions, <P>lay, <S>coreboard, <T> colour or <Q>uit... ",
+      " Menu Options: <I>nstructions, <P>lay, <S>coreboard, <T> colour, <Q>uit... ",
       "Try 1: Blue Cyan Green Orange: 4 placed, 0 colour only. Score 5000.",
       " SELECT: <S>coreboard..<P>lay..<T> colour..<Q>uit ",
   })) << got;

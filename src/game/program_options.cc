@@ -5,6 +5,7 @@
 #include "build_info.h"
 #include "devlib/text.h"
 #include "game/game_check.h"
+#include "game/league_commands.h"
 #include "game/score_tools.h"
 
 namespace {
@@ -17,6 +18,10 @@ const char* const kHelp =
     "                                              the old files kept in backup-DATE-TIME\n"
     "       zedezu --rename-player CONFIG OLD NEW  a caller's name changed in every record\n"
     "       zedezu --remove-player CONFIG NAME     a caller taken out of every record\n"
+    "       zedezu --league-key CONFIG             make the league key, print the roster line\n"
+    "       zedezu --league-in CONFIG              take the league's received packets\n"
+    "       zedezu --league-out CONFIG             hand the league's packets to the mailer\n"
+    "       zedezu --league CONFIG [--json]        the league's standings\n"
     "       zedezu --help | --version\n"
     "\n"
     "Run it from the door directory; CONFIG is the door's configuration file\n"
@@ -59,6 +64,7 @@ std::optional<int> RunProgramOption(const std::vector<std::string>& words) {
     std::fputs(text.c_str(), stdout);
     return 0;
   }
+  if (auto status = RunLeagueOption(words)) return status;
   if (auto status = RunScoreTool(words)) return status;
   if (words.empty() || words[0] != "--check") return std::nullopt;
   if (words.size() < 2) {

@@ -10,8 +10,11 @@
 #include "devlib/file_set.h"
 #include "devlib/files.h"
 #include "devlib/text.h"
+#include "termio/error_log.h"
 #include "termio/notice.h"
 #include "game/game_state.h"
+#include "game/league_setup.h"
+#include "league/league_files.h"
 #include "game/score_lock.h"
 #include "game/web_scores.h"
 
@@ -24,7 +27,6 @@ constexpr char kScrFile[] = "ZEDEZU.SCR";
 constexpr char kHscFile[] = "ZEDEZU.HSC";
 constexpr char kHswFile[] = "ZEDEZU.HSW";
 constexpr char kBadSuffix[] = ".BAD";
-constexpr char kCrLf[] = "\r\n";
 
 constexpr char kPlaceholderName[] = "ZAN Challenger";
 constexpr char kNewGameName[] = "NEW GAME";
@@ -111,29 +113,44 @@ std::string KeepBadCopy(const std::string& name) {
   return copy;
 }
 
-// Set while the set-up check loads the files: findings go here instead.
-std::vector<std::string>* checkFindings = nullptr;
+// What loading a score file found wrong with it, handed back by the loader:
+// the door tells the sysop (TellSysop), the set-up check lists it.
+struct ScoreFinding {
+  std::string file;
+  std::string text;
+  bool malformed = false;  // there but damaged: a copy as found is kept before a repair
+};
+using ScoreFindings = std::vector<ScoreFinding>;
 
-void ReportMalformed(const std::string& name, const std::string& problem) {
-  if (checkFindings) return checkFindings->push_back(name + ": " + problem);
-  std::string copy = KeepBadCopy(name);
-  ShowSysopNotice(name + ": " + problem + (copy.empty() ? "" : "; the file as found is kept as " + copy));
+void Malformed(ScoreFindings* found, const std::string& name, const std::string& problem) {
+  found->push_back({name, name + ": " + problem, true});
 }
 
 // A file that is not there, or is there but cannot be used (not a regular
 // file, too large, unreadable): err says which.
-void ReportMissing(const std::string& name, const std::string& fallback, const std::string& err) {
-  std::string text = FileExists(name) ? name + " cannot be used (" + err + "); " + fallback
+void Missing(ScoreFindings* found, const std::string& name, const std::string& fallback,
+             const std::string& err) {
+  std::string text = FileIsThere(name) ? name + " cannot be used (" + err + "); " + fallback
                                       : name + " is missing or unreadable; " + fallback;
-  if (checkFindings) return checkFindings->push_back(text);
-  ShowSysopNotice(text);
+  found->push_back({name, text, false});
+}
+
+void TellSysop(const ScoreFindings& found) {
+  for (const ScoreFinding& f : found) {
+    if (!f.malformed) {
+      ShowSysopNotice(f.text);
+      continue;
+    }
+    std::string copy = KeepBadCopy(f.file);
+    ShowSysopNotice(f.text + (copy.empty() ? "" : "; the file as found is kept as " + copy));
+  }
 }
 
 // ZEDEZU.SCO and ZEDEZU.SCR into entries 1 to 10. Entry 11 and every entry
 // the files do not fill start as the placeholder. A value that is missing or
 // not a number is taken from the entry's score text and the other way round,
 // so one damaged file of the pair loses nothing the other still holds.
-void LoadTable() {
+void LoadTable(ScoreFindings* found) {
   ScoreEntry* table = scoreRecords.table;
   ResetTable();
   bool valueKnown[kTableSize + 1] = {};
@@ -187,20 +204,20 @@ void LoadTable() {
   }
 
   if (!haveSco)
-    ReportMissing(kScoFile, haveScr ? "the scores are taken from ZEDEZU.SCR" : "the top ten starts empty", scoErr);
+    Missing(found, kScoFile, haveScr ? "the scores are taken from ZEDEZU.SCR" : "the top ten starts empty", scoErr);
   if (!scoProblem.empty())
-    ReportMalformed(kScoFile, scoProblem + (haveScr ? "; such scores are taken from ZEDEZU.SCR" : ""));
-  if (!haveScr) ReportMissing(kScrFile, "the top ten's names start as placeholders", scrErr);
-  if (!scrProblem.empty()) ReportMalformed(kScrFile, scrProblem);
+    Malformed(found, kScoFile, scoProblem + (haveScr ? "; such scores are taken from ZEDEZU.SCR" : ""));
+  if (!haveScr) Missing(found, kScrFile, "the top ten's names start as placeholders", scrErr);
+  if (!scrProblem.empty()) Malformed(found, kScrFile, scrProblem);
 }
 
-void LoadAllTimeHigh() {
+void LoadAllTimeHigh(ScoreFindings* found) {
   AllTimeHigh& h = scoreRecords.allTimeHigh;
   h = StartAllTimeHigh();
   std::vector<std::string> lines;
   std::string err;
   if (!ReadLines(kHscFile, &lines, &err)) {
-    ReportMissing(kHscFile, "the all-time high starts afresh", err);
+    Missing(found, kHscFile, "the all-time high starts afresh", err);
     return;
   }
   if (lines.size() >= 1) h.name = SkipBlanks(lines[0]);
@@ -211,22 +228,22 @@ void LoadAllTimeHigh() {
   const bool badScore = lines.size() >= 2 && !IsNumber(h.scoreText);
   if (badScore) h.scoreText = kZeroText;
   if (lines.size() < 3) {
-    ReportMalformed(kHscFile, "only " + std::to_string(lines.size()) + " of its 3 lines");
+    Malformed(found, kHscFile, "only " + std::to_string(lines.size()) + " of its 3 lines");
   } else if (badScore) {
-    ReportMalformed(kHscFile, "the score is not a number; the next game's best score replaces it");
+    Malformed(found, kHscFile, "the score is not a number; the next game's best score replaces it");
   }
 }
 
 // ZEDEZU.HSW into the period high. A missing file, or a roll day that is not
 // 10, 20 or 30, is replaced from today's day of the month, as when the files
 // are created; the caller writes the repaired record back.
-FileState LoadPeriodHigh() {
+FileState LoadPeriodHigh(ScoreFindings* found) {
   PeriodHigh& p = scoreRecords.periodHigh;
   p = StartPeriodHigh();
   std::vector<std::string> lines;
   std::string err;
   if (!ReadLines(kHswFile, &lines, &err)) {
-    ReportMissing(kHswFile, "the previous period's high starts afresh", err);
+    Missing(found, kHswFile, "the previous period's high starts afresh", err);
     return FileState::kMissing;
   }
   if (lines.size() >= 1) p.name = SkipBlanks(lines[0]);
@@ -246,7 +263,7 @@ FileState LoadPeriodHigh() {
     if (problem.empty()) problem = "the score is not a number";
   }
   if (!problem.empty()) {
-    ReportMalformed(kHswFile, problem + "; repaired");
+    Malformed(found, kHswFile, problem + "; repaired");
     return FileState::kMalformed;
   }
   return FileState::kGood;
@@ -284,13 +301,9 @@ std::string HswContents() {
 // Loads with the findings kept from the sysop: for the parts of the records
 // that a change does not touch but the web files show (the change's own
 // load has told of any damage, and the next scoreboard tells again).
-template <typename Load>
-void LoadQuietly(Load load) {
-  std::vector<std::string> ignored;
-  std::vector<std::string>* saved = checkFindings;
-  checkFindings = &ignored;
-  load();
-  checkFindings = saved;
+void LoadQuietly(void (*load)(ScoreFindings*)) {
+  ScoreFindings ignored;
+  load(&ignored);
 }
 
 // Replaces the files as one change (see devlib/file_set.h), together with the
@@ -314,7 +327,7 @@ bool ReplaceFiles(const FileContents& files, std::string* err) {
 // True when [web] names a file that is not there yet.
 bool WebFileMissing() {
   for (const std::string& name : WebFileNames()) {
-    if (FileExists(name) == 0) return true;
+    if (!FileIsThere(name)) return true;
   }
   return false;
 }
@@ -327,6 +340,7 @@ bool RecoverScoreFiles(std::string* why) {
   bool replayed = false;
   std::string err;
   std::vector<std::string> names = {kScoFile, kScrFile, kHscFile, kHswFile};
+  names.insert(names.end(), kLeagueFiles.begin(), kLeagueFiles.end());
   const std::vector<std::string> web = WebFileNames();
   names.insert(names.end(), web.begin(), web.end());
   if (!ReplayFileSet(kScoreRedoFile, names, &replayed, &err)) {
@@ -361,7 +375,9 @@ bool BeginChange(const ScoreLockHold& hold, std::string* why) {
 // The period roll itself; the lock is held by the caller. False when the
 // files could not be written (the sysop has been told).
 bool RollUnderLock() {
-  LoadTable();
+  ScoreFindings found;
+  LoadTable(&found);
+  TellSysop(found);
   if (!WebFileNames().empty()) LoadQuietly(LoadAllTimeHigh);
   PeriodHigh& p = scoreRecords.periodHigh;
   p.name = scoreRecords.table[1].name;
@@ -371,7 +387,9 @@ bool RollUnderLock() {
   std::string err;
   if (!ReplaceFiles({{kHswFile, hsw}, {kScoFile, ScoContents()}, {kScrFile, ScrContents()}}, &err)) {
     ShowSysopNotice("The score period could not be ended (" + err + "); the top ten is kept");
-    LoadTable();
+    found.clear();
+    LoadTable(&found);
+    TellSysop(found);
     return false;
   }
   return true;
@@ -393,18 +411,58 @@ bool IsPlaceholderHigh(const std::string& name, const std::string& scoreText) {
   return name == kNewGameName && TextValue(scoreText) == 0;
 }
 
-void LoadScoreFiles() {
-  LoadTable();
-  LoadAllTimeHigh();
-  LoadPeriodHigh();
+namespace {
+
+ScoreFindings LoadAll() {
+  ScoreFindings found;
+  LoadTable(&found);
+  LoadAllTimeHigh(&found);
+  LoadPeriodHigh(&found);
+  return found;
 }
+
+}  // namespace
+
+void LoadScoreFiles() { TellSysop(LoadAll()); }
+
+std::vector<std::string> UnusableScoreFiles() {
+  std::vector<std::string> found;
+  for (const char* name :
+       {kScoFile, kScrFile, kHscFile, kHswFile, kScoreLockFile, kScoreQueueFile, kScoreRedoFile}) {
+    const std::string kind = IrregularKind(name);
+    if (kind.empty()) continue;
+    found.push_back(std::string(name) + " is " + kind +
+                    ", not a regular file: no score can be recorded until it is removed (the door makes the "
+                    "file afresh)");
+  }
+  return found;
+}
+
+namespace {
+
+// What UnusableScoreFiles found and the sysop has been told in this run.
+std::vector<std::string> unusableTold;
+
+// True when the score set can be changed; otherwise tells the sysop what
+// stands in the way, each file once per run.
+bool ScoreFilesUsable() {
+  const std::vector<std::string> found = UnusableScoreFiles();
+  for (const std::string& text : found) {
+    if (std::find(unusableTold.begin(), unusableTold.end(), text) != unusableTold.end()) continue;
+    unusableTold.push_back(text);
+    ShowLoggedNotice(text, ErrorLogHeaderNow());
+  }
+  return found.empty();
+}
+
+}  // namespace
+
+void ScoreFilesResetForTests() { unusableTold.clear(); }
 
 std::vector<std::string> ScoreFileFindings() {
   std::vector<std::string> findings;
-  checkFindings = &findings;
-  LoadScoreFiles();
-  checkFindings = nullptr;
-  if (FileExists(kScoreRedoFile)) {
+  for (const ScoreFinding& f : LoadAll()) findings.push_back(f.text);
+  if (FileIsThere(kScoreRedoFile)) {
     findings.push_back(std::string(kScoreRedoFile) +
                        ": a change of the score files was left unfinished; the next change completes it");
   }
@@ -412,6 +470,7 @@ std::vector<std::string> ScoreFileFindings() {
 }
 
 void CreateScoreFiles() {
+  if (!ScoreFilesUsable()) return;
   ScoreLockHold hold(kScoFile);
   std::string why;
   if (!BeginChange(hold, &why)) {
@@ -421,7 +480,7 @@ void CreateScoreFiles() {
   // Another node that started at the same moment may have created them while
   // this one waited for the lock; its files (and any score already in them)
   // stay.
-  if (FileExists(kScoFile)) return;
+  if (FileIsThere(kScoFile)) return;
   ResetTable();
   scoreRecords.allTimeHigh = StartAllTimeHigh();
   scoreRecords.periodHigh = StartPeriodHigh();
@@ -438,6 +497,7 @@ void CreateScoreFiles() {
 }
 
 void CheckScorePeriod() {
+  if (!ScoreFilesUsable()) return;
   ScoreLockHold hold(kScoFile);
   std::string why;
   if (!BeginChange(hold, &why)) {
@@ -446,11 +506,14 @@ void CheckScorePeriod() {
   }
   const double day = gameShellState.dayOfMonth;
   PeriodHigh& p = scoreRecords.periodHigh;
-  if (LoadPeriodHigh() != FileState::kGood) {
+  ScoreFindings found;
+  const FileState state = LoadPeriodHigh(&found);
+  TellSysop(found);
+  if (state != FileState::kGood) {
     // A record rebuilt from today's date starts a period; it ends nothing.
-    if (!WebFileNames().empty()) LoadQuietly([] {
-      LoadTable();
-      LoadAllTimeHigh();
+    if (!WebFileNames().empty()) LoadQuietly([](ScoreFindings* ignored) {
+      LoadTable(ignored);
+      LoadAllTimeHigh(ignored);
     });
     std::string err;
     if (!ReplaceFiles({{kHswFile, HswContents()}}, &err))
@@ -468,9 +531,9 @@ void CheckScorePeriod() {
   }
   // The web files are there from the first start that names them.
   if (WebFileMissing()) {
-    LoadQuietly([] {
-      LoadTable();
-      LoadAllTimeHigh();
+    LoadQuietly([](ScoreFindings* ignored) {
+      LoadTable(ignored);
+      LoadAllTimeHigh(ignored);
     });
     std::string err;
     ReplaceFiles({}, &err);
@@ -478,6 +541,7 @@ void CheckScorePeriod() {
 }
 
 void RollScorePeriod() {
+  if (!ScoreFilesUsable()) return;
   ScoreLockHold hold(kScoFile);
   std::string why;
   if (!BeginChange(hold, &why)) {
@@ -488,6 +552,7 @@ void RollScorePeriod() {
 }
 
 void RecordGameResult(const GameResult& result) {
+  if (!ScoreFilesUsable()) return;
   const std::string what = BlankControls(result.userName) + "'s score of" + NumberText(result.finalScore);
   ScoreLockHold hold(kScoFile);
   std::string why;
@@ -509,9 +574,19 @@ void RecordGameResult(const GameResult& result) {
   AllTimeHigh& high = scoreRecords.allTimeHigh;
   if (table[1].scoreValue > TextValue(high.scoreText))
     high = AllTimeHigh{table[1].name, table[1].scoreText, TheClock().DateText()};
-  std::string err;
-  if (!ReplaceFiles({{kScoFile, ScoContents()}, {kScrFile, ScrContents()}, {kHscFile, HscContents()}}, &err))
+  FileContents files = {{kScoFile, ScoContents()}, {kScrFile, ScrContents()}, {kHscFile, HscContents()}};
+  // The league's queue changes with the score files, as one change.
+  std::string err, notice;
+  AddLeagueResult(result, &files, &notice);
+  if (!notice.empty()) ShowSysopNotice(notice);
+  if (!ReplaceFiles(files, &err))
     ShowSysopNotice("The score files could not be written (" + err + "); " + what + " was not recorded");
+}
+
+bool BeginScoreFilesChange(const ScoreLockHold& hold, std::string* why) { return BeginChange(hold, why); }
+
+bool ReplaceScoreFileSet(const FileContents& files, std::string* err) {
+  return ReplaceFileSet(files, kScoreRedoFile, err);
 }
 
 bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err) {

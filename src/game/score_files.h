@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "devlib/file_set.h"
 #include "game/game_result.h"
+#include "game/score_lock.h"
 
 struct ScoreEntry {
   std::string name;
@@ -47,10 +49,25 @@ void LoadScoreFiles();
 // finding each (none when all four are sound), without telling it and
 // without keeping copies of damaged files.
 std::vector<std::string> ScoreFileFindings();
+// The files of the score set (the four score files, the lock and its queue,
+// the redo record) that are there but are no regular file: each a sentence
+// naming it and what to do. While any is, no change of the scores can be
+// made.
+std::vector<std::string> UnusableScoreFiles();
+// The changes below do nothing while UnusableScoreFiles finds a file; each
+// such file is told to the sysop once per run of the door, not at each try.
 void CreateScoreFiles();
 void CheckScorePeriod();
+// Tests: forget what has been told of unusable files.
+void ScoreFilesResetForTests();
 void RollScorePeriod();
 void RecordGameResult(const GameResult& result);
+// For other files changed with the score files (the league's): under a
+// held score lock, completes what a killed node left unfinished (false with
+// why when the lock is not held or that cannot be done), and replaces files
+// as one change of the set.
+bool BeginScoreFilesChange(const ScoreLockHold& hold, std::string* why);
+bool ReplaceScoreFileSet(const FileContents& files, std::string* err);
 
 // The sysop's tools. Each runs under the score lock, after an unfinished
 // change has been completed.

@@ -306,9 +306,10 @@ TEST_F(ScoreFilesTest, AResultThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
   PutHighs();
   const std::string sco = Slurp("ZEDEZU.SCO");
   fs::remove("ZEDEZU.HSC");
-  fs::create_directory("ZEDEZU.HSC");  // the last of the three cannot be replaced
+  // The last of the three cannot be replaced: it leads into a folder that is gone.
+  fs::create_symlink("gone/ZEDEZU.HSC", "ZEDEZU.HSC");
   std::string told = Notices([] { RecordGameResult(Result("NEW", 5000, "5000")); });
-  EXPECT_NE(told.find("The score files could not be written (cannot write ZEDEZU.HSC: Is a "
+  EXPECT_NE(told.find("The score files could not be written (cannot write ZEDEZU.HSC: No such file or "
                       "directory); NEW's score of 5000 was not recorded"),
             std::string::npos)
       << told;
@@ -316,29 +317,75 @@ TEST_F(ScoreFilesTest, AResultThatCannotBeWrittenLeavesTheFilesAsTheyWere) {
   EXPECT_EQ(LoadedNames()[0], "N1");
 }
 
+std::string ScoreSet();
+
 // An unfinished change that cannot be completed stops every change: its
-// record and temporary files stay until the next hold of the lock can finish.
+// record stays until a later hold of the lock can finish it.
 TEST_F(ScoreFilesTest, AnUnfinishedChangeThatCannotBeCompletedIsKeptAndTriedAgain) {
   PutTable(FullTable());
   PutHighs();
-  fs::remove("ZEDEZU.SCR");
-  fs::create_directory("ZEDEZU.SCR");
+  CheckScorePeriod();  // makes the lock files
   Put(".ZEDEZU.SCR.zedezu-Ab12cd", Placeholders(1));
-  Put(".ZEDEZU.HSC.zedezu-Ab12cd", Lines({"ZED", "6000", "01-03-2025"}));
-  Put("ZEDEZU.RDO", "ZEDEZU REDO 1\r\nZEDEZU.HSC\t.ZEDEZU.HSC.zedezu-Ab12cd\r\n"
-                    "ZEDEZU.SCR\t.ZEDEZU.SCR.zedezu-Ab12cd\r\n");
-  std::string told = Notices([] { RecordGameResult(Result("NEW", 900, " 900")); });
+  Put("ZEDEZU.RDO", "ZEDEZU REDO 1\r\nZEDEZU.SCR\t.ZEDEZU.SCR.zedezu-Ab12cd\r\n");
+  const std::string before = ScoreSet();
+  chmod(".", 0555);  // the rename is refused
+  std::string told;
+  {
+    Unprivileged nobody;
+    told = Notices([] { RecordGameResult(Result("NEW", 900, " 900")); });
+  }
+  chmod(".", 0755);
   EXPECT_EQ(told,
             "zedezu: The score files were not changed: an unfinished change of the score files could not be "
-            "completed (cannot write ZEDEZU.SCR: Is a directory); NEW's score of 900 was not recorded\n");
+            "completed (cannot finish the change of ZEDEZU.SCR: Permission denied); NEW's score of 900 was not "
+            "recorded\n");
   EXPECT_TRUE(TempDirCwd::Exists("ZEDEZU.RDO"));
-  EXPECT_TRUE(TempDirCwd::Exists(".ZEDEZU.SCR.zedezu-Ab12cd"));
-  EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"ZED", "6000", "01-03-2025"}));
+  EXPECT_EQ(ScoreSet(), before);
 
-  fs::remove("ZEDEZU.SCR");
   RecordGameResult(Result("NEW", 5000, "5000"));
   EXPECT_FALSE(TempDirCwd::Exists("ZEDEZU.RDO"));
   EXPECT_EQ(LoadedNames()[0], "NEW");
+}
+
+// A file of the set that is no regular file stops every change, and is told
+// once in a run however many games try.
+TEST_F(ScoreFilesTest, AnIrregularFileOfTheSetIsToldOnceAndStopsEveryChange) {
+  struct Case {
+    const char* name;
+    void (*spoil)();
+    const char* told;
+  };
+  const Case cases[] = {
+      {"ZEDEZU.RDO a directory", [] { fs::create_directory("ZEDEZU.RDO"); },
+       "zedezu: ZEDEZU.RDO is a directory, not a regular file: no score can be recorded until it is removed "
+       "(the door makes the file afresh)\n"},
+      {"ZEDEZU.SCO a directory",
+       [] {
+         fs::remove("ZEDEZU.SCO");
+         fs::create_directory("ZEDEZU.SCO");
+       },
+       "zedezu: ZEDEZU.SCO is a directory, not a regular file: no score can be recorded until it is removed "
+       "(the door makes the file afresh)\n"},
+      {"ZEDEZU.LCK a FIFO", [] { mkfifo("ZEDEZU.LCK", 0666); },
+       "zedezu: ZEDEZU.LCK is a FIFO, not a regular file: no score can be recorded until it is removed "
+       "(the door makes the file afresh)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDirCwd dir;
+    TestSession session(/*remote=*/false);
+    PutTable(FullTable());
+    PutHighs();
+    c.spoil();
+    const std::string scr = Slurp("ZEDEZU.SCR");
+    std::string told = Notices([] {
+      CheckScorePeriod();
+      RecordGameResult(Result("NEW", 5000, "5000"));
+      RecordGameResult(Result("NEW", 5000, "5000"));
+    });
+    EXPECT_EQ(told, c.told);
+    EXPECT_EQ(Slurp("ZEDEZU.SCR"), scr);
+  }
 }
 
 TEST_F(ScoreFilesTest, AHeldLockIsWaitedForThenTheResultIsDroppedWithANotice) {
@@ -549,9 +596,8 @@ TEST_F(ScoreFilesTest, OutsideFilesInPlaceOfScoreFilesAreReportedAndLeftAlone) {
   fs::remove("ZEDEZU.HSW");
   ASSERT_EQ(mkfifo("ZEDEZU.HSW", 0666), 0);
   EXPECT_EQ(Notices(CheckScorePeriod),
-            "zedezu: ZEDEZU.HSW cannot be used (cannot read ZEDEZU.HSW: not a regular file); the previous period's "
-            "high starts afresh\n"
-            "zedezu: ZEDEZU.HSW could not be repaired (cannot write ZEDEZU.HSW: not a regular file)\n");
+            "zedezu: ZEDEZU.HSW is a FIFO, not a regular file: no score can be recorded until it is removed (the "
+            "door makes the file afresh)\n");
   EXPECT_TRUE(fs::is_fifo("ZEDEZU.HSW"));
 
   fs::remove("ZEDEZU.HSW");
@@ -560,14 +606,13 @@ TEST_F(ScoreFilesTest, OutsideFilesInPlaceOfScoreFilesAreReportedAndLeftAlone) {
   fs::remove("ZEDEZU.SCO");
   ASSERT_EQ(mkfifo("ZEDEZU.SCO", 0666), 0);
   std::string told = Notices([] { RecordGameResult(Result("NEW", 900, " 900")); });
-  EXPECT_NE(told.find("zedezu: ZEDEZU.SCO cannot be used (cannot read ZEDEZU.SCO: not a regular file); the "
-                      "scores are taken from ZEDEZU.SCR\n"),
-            std::string::npos)
-      << told;
-  EXPECT_NE(told.find("The score files could not be written (cannot write ZEDEZU.SCO: not a regular file); NEW's "
-                      "score of 900 was not recorded"),
-            std::string::npos)
-      << told;
+  EXPECT_EQ(told,
+            "zedezu: ZEDEZU.SCO is a FIFO, not a regular file: no score can be recorded until it is removed (the "
+            "door makes the file afresh)\n");
+  // Loading still reads around it.
+  EXPECT_EQ(Notices(LoadScoreFiles),
+            "zedezu: ZEDEZU.SCO cannot be used (cannot read ZEDEZU.SCO: not a regular file); the scores are taken "
+            "from ZEDEZU.SCR\n");
   EXPECT_EQ(Slurp("ZEDEZU.SCR"), scr);
   EXPECT_TRUE(fs::is_fifo("ZEDEZU.SCO"));
   alarm(0);

@@ -19,7 +19,7 @@ namespace {
 // changing the others are getting on and it waits on (up to kMostRounds);
 // after kStalledRounds without a change some node has hung with the lock and
 // it gives up.
-constexpr char kTurnstileFile[] = "ZEDEZU.LCQ";
+constexpr const char* kTurnstileFile = kScoreQueueFile;
 constexpr int kRoundTries = 50;
 constexpr int kRoundDelayMs = 5;   // a round is about a quarter of a second
 constexpr int kStalledRounds = 8;  // about two seconds without progress

@@ -5,6 +5,8 @@
 #include <string>
 
 constexpr char kScoreLockFile[] = "ZEDEZU.LCK";
+// The queue a node waits in for the lock.
+constexpr char kScoreQueueFile[] = "ZEDEZU.LCQ";
 // The redo record of a change of the score files that is under way.
 constexpr char kScoreRedoFile[] = "ZEDEZU.RDO";
 

@@ -35,7 +35,22 @@ int Fail(const std::string& text) {
   return 1;
 }
 
-bool SameName(const std::string& a, const std::string& b) { return UpperCase(Trim(a)) == UpperCase(Trim(b)); }
+// CP437 text in capitals: ASCII letters and the accented letters that CP437
+// has in both cases.
+std::string Capitals(const std::string& text) {
+  static const std::pair<char, char> kPairs[] = {{'\x81', '\x9A'}, {'\x82', '\x90'}, {'\x84', '\x8E'},
+                                                 {'\x86', '\x8F'}, {'\x87', '\x80'}, {'\x91', '\x92'},
+                                                 {'\x94', '\x99'}, {'\xA4', '\xA5'}};
+  std::string out = UpperCase(text);
+  for (char& c : out) {
+    for (const auto& [small, capital] : kPairs) {
+      if (c == small) c = capital;
+    }
+  }
+  return out;
+}
+
+bool SameName(const std::string& a, const std::string& b) { return Capitals(Trim(a)) == Capitals(Trim(b)); }
 
 // The words after the tool's name: CONFIG, the names the tool takes, then
 // its options and INI=path.
@@ -83,7 +98,7 @@ int ShowScores(const ToolLine& line) {
   std::string err;
   if (!ReadScoreFilesLocked(&findings, &err)) return Fail("The scores could not be read: " + err);
   // Before the first start there are no score files, and nothing is amiss.
-  if (FileExists("ZEDEZU.SCO") != 0) {
+  if (FileIsThere("ZEDEZU.SCO")) {
     for (const std::string& finding : findings) ShowSysopNotice(finding);
   }
   const ScoresView view = CurrentScoresView();
@@ -110,7 +125,7 @@ bool BackUpScoreFiles(std::string* folder, std::string* err) {
   if (!MakeBackupFolder(folder, err)) return false;
   for (const char* name : kScoreFiles) {
     std::string contents;
-    if (FileExists(name) == 0) continue;
+    if (!FileIsThere(name)) continue;
     if (!ReadWholeFile(name, &contents, err) || !WriteFileAtomic(*folder + "/" + name, contents, err)) {
       *err = "the backup in " + *folder + " failed (" + *err + ")";
       return false;

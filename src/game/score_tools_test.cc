@@ -59,6 +59,8 @@ TEST_F(ScoreEdits, RenameInEveryRecordIgnoringCase) {
   EXPECT_EQ(r_.table[2].name, "bob");
   EXPECT_EQ(r_.table[4].name, "bob");
   EXPECT_EQ(RenameInRecords(&r_, "NOBODY", "X"), 0);
+  r_.table[5].name = "\x84\x94 j";  // CP437 small letters with a capital form
+  EXPECT_EQ(RenameInRecords(&r_, "\x8E\x99 J", "AO"), 1);
 }
 
 TEST_F(ScoreEdits, RemoveMovesTheRestUpAndGivesTheHighsBack) {

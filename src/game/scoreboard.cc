@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr char kCrLf[] = "\r\n";
 constexpr char kMaximumLine[] = "MAXIMUM POSSIBLE ZAN SCORE = 5000";
 constexpr char kBoxCaption[] = "CURRENT TOP 10 SCORES:       ";
 constexpr char kAllTimeCaption[] = "   ZAN DOOR - ALL-TIME HIGH SCORE:";
@@ -41,16 +40,6 @@ std::string Rule() { return Run(cp437::kDoubleHorizontal, 33); }
 std::string ColourRule() { return "@X0D" + Rule(); }
 std::string BoxTop() { return cp437::kDoubleTopLeft + Run(cp437::kDoubleHorizontal, 31) + cp437::kDoubleTopRight; }
 std::string BoxBottom() { return cp437::kDoubleBottomLeft + Run(cp437::kDoubleHorizontal, 31) + cp437::kDoubleBottomRight; }
-
-// Names and dates come from callers and files, not from the door: they are
-// shown as stored, never read as colour codes or macros (a caller called
-// "@CLS@" must not clear the next caller's screen), and control characters a
-// hand-edited file may hold are shown as blanks rather than sent.
-void PrintLiteral(const std::string& stored) {
-  const std::string text = BlankControls(stored);
-  SendRemote(text);
-  LocalPrint(text, 0);
-}
 
 void PrintLabelled(const std::string& label, const std::string& value) {
   PrintText(label, 0);
@@ -177,6 +166,12 @@ void ShowPlainScoreboard() {
 }
 
 }  // namespace
+
+void PrintLiteral(const std::string& stored) {
+  const std::string text = BlankControls(stored);
+  SendRemote(text);
+  LocalPrint(text, 0);
+}
 
 void ShowScoreboard() {
   LoadScoreFiles();

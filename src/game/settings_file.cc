@@ -8,13 +8,26 @@
 #include "devlib/dos.h"
 #include "devlib/files.h"
 #include "devlib/ini_reader.h"
+#include "devlib/text.h"
 #include "records/door_config.h"
+#include "league/league_settings.h"
 
 Settings settings;
 
 namespace {
 
 constexpr char kDefaultName[] = "ZEDEZU.INI";
+
+// The league's values are checked by the league's own rules.
+constexpr char kLeagueName[] = "name";
+constexpr char kLeagueAddress[] = "address";
+constexpr char kLeagueBoard[] = "board";
+constexpr char kLeagueMember[] = "member";
+template <const char* key>
+bool LeagueValueCheck(const std::string& value, std::string* why) {
+  LeagueSettings scratch;
+  return SetLeagueValue(&scratch, key, value, why);
+}
 
 const std::vector<SettingRow> kRows = {
     {.section = "web", .key = "html", .kind = SettingKind::kPath,
@@ -29,6 +42,22 @@ const std::vector<SettingRow> kRows = {
      .one = [](Settings& s) { return &s.play.plain; }, .words = "off|allow"},
     {.section = "play", .key = "letters", .kind = SettingKind::kWord,
      .one = [](Settings& s) { return &s.play.letters; }, .words = "off|on"},
+    {.section = "league", .key = "name", .kind = SettingKind::kText,
+     .one = [](Settings& s) { return &s.league.name; }, .check = LeagueValueCheck<kLeagueName>},
+    {.section = "league", .key = "address", .kind = SettingKind::kText,
+     .one = [](Settings& s) { return &s.league.address; }, .check = LeagueValueCheck<kLeagueAddress>},
+    {.section = "league", .key = "board", .kind = SettingKind::kText,
+     .one = [](Settings& s) { return &s.league.board; }, .check = LeagueValueCheck<kLeagueBoard>},
+    {.section = "league", .key = "coordinator", .kind = SettingKind::kText,
+     .one = [](Settings& s) { return &s.league.coordinator; }, .check = LeagueValueCheck<kLeagueAddress>},
+    {.section = "league", .key = "outbound", .kind = SettingKind::kFolder,
+     .one = [](Settings& s) { return &s.league.outbound; }},
+    {.section = "league", .key = "inbound", .kind = SettingKind::kFolder,
+     .many = [](Settings& s) { return &s.league.inbound; }},
+    {.section = "league", .key = "key", .kind = SettingKind::kText,
+     .one = [](Settings& s) { return &s.league.key; }},
+    {.section = "league", .key = "member", .kind = SettingKind::kText,
+     .many = [](Settings& s) { return &s.league.member; }, .check = LeagueValueCheck<kLeagueMember>},
 };
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
@@ -69,15 +98,8 @@ bool CheckFolder(const std::string& value, std::string* why) {
   return true;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 bool CheckWord(const SettingRow& row, std::string* value, std::string* why) {
-  std::string word = Lower(*value);
+  std::string word = LowerCase(*value);
   std::string words = row.words ? row.words : "";
   std::string listed;
   size_t at = 0;

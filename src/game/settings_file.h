@@ -29,9 +29,18 @@ struct PlaySettings {
   std::string letters = "off";
 };
 
+// [league]: the league across boards, as the file words it; the league's
+// own reader (game/league_setup.h) makes typed settings of it.
+struct LeagueSection {
+  std::string name, address, board, coordinator, outbound;
+  std::string key = "ZEDEZU.KEY";
+  std::vector<std::string> inbound, member;
+};
+
 struct Settings {
   WebSettings web;
   PlaySettings play;
+  LeagueSection league;
 };
 
 // The run's settings, read at start-up.

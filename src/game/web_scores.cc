@@ -75,7 +75,7 @@ ScoresView::High HighOf(const std::string& name, const std::string& scoreText, c
   ScoresView::High high;
   high.set = !IsPlaceholderHigh(name, scoreText);
   high.name = Utf8(name);
-  high.scoreText = Utf8(scoreText);
+  high.scoreText = Utf8(Trim(scoreText));
   high.score = TextValue(scoreText);
   LocalTime t;
   high.date = ReadLocalTime(date, "", &t) ? IsoDate(t.year, t.month, t.day) : Utf8(date);
@@ -206,7 +206,7 @@ ScoresView ViewOfScores(const ScoreRecords& records, const std::string& board, c
   for (int rank = 1; rank <= 10; ++rank) {
     const ScoreEntry& e = records.table[rank];
     if (IsPlaceholderEntry(e)) continue;
-    view.entries.push_back({rank, Utf8(e.name), e.scoreValue, Utf8(e.scoreText)});
+    view.entries.push_back({rank, Utf8(e.name), e.scoreValue, Utf8(Trim(e.scoreText))});
   }
   view.previous = HighOf(records.periodHigh.name, records.periodHigh.scoreText, "");
   view.allTime = HighOf(records.allTimeHigh.name, records.allTimeHigh.scoreText, records.allTimeHigh.date);

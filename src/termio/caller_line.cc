@@ -2,12 +2,15 @@
 
 #include <string>
 
+#include "devlib/console.h"
 #include "devlib/idle.h"
 #include "devlib/serial.h"
 #include "records/caller_info.h"
 #include "records/kit_state.h"
 #include "records/session_end.h"
 #include "termio/charset.h"
+#include "termio/error_log.h"
+#include "termio/notice.h"
 #include "termio/status_line.h"
 
 namespace {
@@ -21,6 +24,34 @@ struct ReadAhead {
 };
 
 ReadAhead ahead;
+
+// The last key taken was a CR: an LF or NUL right after it is the rest of the
+// same Enter.
+bool afterCr = false;
+
+// The loss of the sysop's terminal has been written to the log.
+bool terminalLossNoted = false;
+
+// The sysop's terminal has gone away (closed, or at end of file). A local
+// session has nothing left to be played on and closes as on a lost carrier;
+// a caller plays on, and the log says once that the local screen is gone.
+void CheckSysopTerminal() {
+  if (!ConsoleKeyboardGone()) return;
+  if (LocalMode()) CarrierLost();
+  if (terminalLossNoted) return;
+  terminalLossNoted = true;
+  ShowLoggedNotice("The sysop's terminal has gone away; the caller plays on without the local screen",
+                   ErrorLogHeaderNow());
+}
+
+// Enter in every form a board or a client may pass it on (CR, LF, CR LF, CR
+// NUL) as one CR; -1 for the byte that is the rest of an Enter.
+int OneEnter(int key) {
+  const bool rest = afterCr && (key == '\n' || key == '\0');
+  afterCr = key == '\r';
+  if (rest) return -1;
+  return key == '\n' ? '\r' : key;
+}
 
 // The caller's next byte: those read ahead of the ring, then the ring's.
 int NextCallerByte() {
@@ -67,6 +98,7 @@ void CheckCarrier() {
 
 void RemoteWaiting(int& count) {
   count = 0;
+  CheckSysopTerminal();
   if (LocalMode()) {
     // No line to lose, but the board's SIGHUP or SIGTERM still ends the
     // session, as it does a caller's.
@@ -91,7 +123,7 @@ void ReadRemoteChar(std::string& key) {
   for (;;) {
     const int byte = NextCallerByte();
     if (byte < 0) return;
-    const int c = DecodeCallerByte(static_cast<uint8_t>(byte));
+    const int c = OneEnter(DecodeCallerByte(static_cast<uint8_t>(byte)));
     if (c >= 0) {
       key.assign(1, static_cast<char>(c));
       return;
@@ -138,4 +170,8 @@ bool TakeReadAheadByte(uint8_t* byte) {
 
 size_t ReadAheadCount() { return ahead.kept.size() - ahead.keptAt; }
 
-void CallerLineResetForTests() { ahead = ReadAhead{}; }
+void CallerLineResetForTests() {
+  ahead = ReadAhead{};
+  afterCr = false;
+  terminalLossNoted = false;
+}

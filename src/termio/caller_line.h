@@ -33,6 +33,7 @@ std::string TakeWaitingBytes();
 void KeepReadAhead(const std::string& bytes, bool lateAnswerPossible);
 // The next byte read ahead of the ring; false when there is none.
 bool TakeReadAheadByte(uint8_t* byte);
+// The bytes still read ahead of the ring.
 size_t ReadAheadCount();
 
 void CallerLineResetForTests();

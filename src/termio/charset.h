@@ -13,6 +13,7 @@ enum class CallerCharset {
 
 // The value of the CHARSET= option (in capitals): CP437, UTF-8 or UTF8, AUTO.
 bool ParseCharset(const std::string& value, CallerCharset* charset, std::string* err);
+// The character set the caller's line speaks from now on (a fresh decoder).
 void SetCallerCharset(CallerCharset charset);
 CallerCharset CallerCharsetSetting();
 // True when the line speaks UTF-8 (never while the probe has not decided,

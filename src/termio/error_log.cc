@@ -24,7 +24,7 @@ std::string ErrorLogHeaderNow() {
 
 void AppendErrorLog(const std::string& header, const std::string& what) {
   const std::string errorLine = "       ERROR-" + what;
-  const std::string record = header + "\r\n" + errorLine + "\r\n";
+  const std::string record = header + kCrLf + errorLine + kCrLf;
   int fileNumber = -1;
   OpenFile("ERROR.LOG", "A", 0, 0, fileNumber);
   std::FILE* log = fileNumber >= 0 ? FileStream(fileNumber) : nullptr;

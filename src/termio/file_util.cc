@@ -67,7 +67,7 @@ uint64_t callCounter = 0;
 void OpenFile(const std::string& name, const std::string& mode, int shared, int recordLength,
               int& fileNumber) {
   (void)shared;  // every open is shareable on Linux
-  if (mode == "I" && !FileExists(name)) {
+  if (mode == "I" && !FileIsThere(name)) {
     PrintMessage(kitTexts.missingFileText, 1, 1, 12);
     fileNumber = -1;
     return;

@@ -9,6 +9,7 @@ void OpenFile(const std::string& name, const std::string& mode, int shared, int 
               int& fileNumber);
 // The stdio stream open under a file number, or nullptr.
 std::FILE* FileStream(int fileNumber);
+// Closes the file under the number (nothing when none is open there).
 void CloseFile(int fileNumber);
 // Closes every file opened through OpenFile.
 void CloseAllFiles();

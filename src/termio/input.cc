@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr char kEnter = 13;
 constexpr char kBackspace = 8;
 
 // The prompt and the echo colour, as a fresh input and a resumed one show them.

@@ -23,14 +23,6 @@
 
 namespace {
 
-// Monotonic moment of the next minute boundary of the time of day, when the
-// status line's clock and the caller's minutes left change.
-double NextMinuteBoundary() {
-  double intoMinute = std::fmod(TheClock().SecondsSinceMidnight(), 60.0);
-  if (intoMinute < 0) intoMinute += 60.0;
-  return TheClock().MonotonicSeconds() + (60.0 - intoMinute);
-}
-
 int CursorColumn() {
   int row = 0, col = 0, result = 0;
   WinGetCursor(doorConfig.currentWindow, row, col, result);
@@ -126,6 +118,12 @@ WaitedKey WaitForKey(double monotonicDeadline, KeyWaitLive& live) {
     if (live.inactivity) wake = std::min(wake, *live.inactivity);
     IdleWait(wake);
   }
+}
+
+double NextMinuteBoundary() {
+  double intoMinute = std::fmod(TheClock().SecondsSinceMidnight(), 60.0);
+  if (intoMinute < 0) intoMinute += 60.0;
+  return TheClock().MonotonicSeconds() + (60.0 - intoMinute);
 }
 
 double FullAllowance() { return TheClock().MonotonicSeconds() + inputState.keyboardTimeout; }

@@ -54,6 +54,9 @@ struct WaitedKey {
 // One prompt keeps one KeyWaitLive for all its waits.
 WaitedKey WaitForKey(double monotonicDeadline, KeyWaitLive& live);
 
+// Monotonic moment of the next minute boundary of the time of day, when the
+// status line's clock and the caller's minutes left change.
+double NextMinuteBoundary();
 // The inactivity deadline a wait for the caller starts with, and that every
 // key moves forward: now plus the keyboard limit, on the monotonic clock.
 double FullAllowance();

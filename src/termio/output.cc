@@ -1,27 +1,33 @@
 #include "termio/output.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
 #include "devlib/ansi.h"
+#include "devlib/clock.h"
+#include "devlib/console.h"
 #include "devlib/idle.h"
 #include "devlib/serial.h"
+#include "devlib/text.h"
 #include "devlib/window.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "records/kit_state.h"
-#include "termio/charset.h"
+#include "records/session_end.h"
 #include "termio/caller_line.h"
+#include "termio/charset.h"
+#include "termio/key_wait.h"
 #include "termio/macro.h"
 #include "termio/plain_text.h"
 #include "termio/status_line.h"
+#include "termio/sysop_keys.h"
 #include "termio/time_warnings.h"
 
 namespace {
 
 constexpr char kEsc = '\x1B';
 constexpr char kBel = '\x07';
-constexpr const char* kLineEnd = "\r\n";
 // The caller's attribute sequences for the blink and inverse codes.
 const std::string kAnsiBlink = std::string(1, kEsc) + "[5m";
 const std::string kAnsiInverse = std::string(1, kEsc) + "[7m";
@@ -45,19 +51,56 @@ int TransmitRingSize(int port) {
   return tx;
 }
 
+// Set while a piece waits for room on the caller's line. Output asked for
+// meanwhile (a time warning, a sysop key's message, the goodbye of a session
+// that the wait ended) is queued only as far as the ring takes it at once:
+// a line that takes nothing is never waited on from inside the wait.
+bool waitingForRoom = false;
+
+class WaitingForRoom {
+ public:
+  WaitingForRoom() { waitingForRoom = true; }
+  ~WaitingForRoom() { waitingForRoom = false; }
+  WaitingForRoom(const WaitingForRoom&) = delete;
+  WaitingForRoom& operator=(const WaitingForRoom&) = delete;
+};
+
+// What stays live while the caller's line takes nothing: the call's time,
+// the sysop's keys, and the inactivity limit, counted from the last byte the
+// line took.
+void CheckStalledCaller(double stallDeadline) {
+  CheckTimeLeft();
+  double deadline = stallDeadline;
+  for (std::string key = ConsoleTakeKey(IsSysopKey); !key.empty(); key = ConsoleTakeKey(IsSysopKey))
+    SysopKey(key, deadline);
+  if (TheClock().MonotonicSeconds() >= stallDeadline) {
+    LocalColour(12, 0);
+    LocalPrint("", 1);
+    LocalPrint("The caller's line has taken nothing for the inactivity time.", 1);
+    PrintMessage("Sorry, but your keyboard time has expired!", 1, 1, 12);
+    EndSession();
+  }
+}
+
 // Queues one piece that fits the ring, sleeping until there is room for all
-// of it. Nothing is ever dropped for want of room. The idle wait wakes when
-// the line takes bytes or hangs up; the carrier is tested before each sleep,
-// so a line that is already gone is never slept on.
+// of it. Nothing is dropped for want of room while the line takes bytes. The
+// idle wait wakes when the line takes bytes or hangs up; the carrier is
+// tested before each sleep, so a line that is already gone is never slept
+// on, and the caller's time is looked at at every minute boundary, as a key
+// wait does.
 void QueueWhenRoom(int port, const std::string& piece, int ringSize) {
   const int need = static_cast<int>(piece.size());
+  WaitingForRoom guard;
+  double stallDeadline = FullAllowance();
   for (;;) {
     CheckCarrier();
     int sent = 0, pending = 0, result = 0;
     ComTxStatus(port, sent, pending, result);
     if (result != kComOk) break;  // the port is gone: ComSend reports it
     if (pending + need <= ringSize) break;
-    IdleWait(kNoDeadline);
+    if (sent > 0) stallDeadline = FullAllowance();  // the line took bytes since the last look
+    CheckStalledCaller(stallDeadline);
+    IdleWait(std::min(stallDeadline, NextMinuteBoundary()));
   }
   int result = 0;
   ComSend(port, piece, result);
@@ -75,7 +118,7 @@ void Queue(const std::string& kitBytes) {
   const int port = static_cast<int>(callerInfo.commPort);
   int result = 0;
   ComSend(port, text, result);
-  if (result != kComTxFull) return;
+  if (result != kComTxFull || waitingForRoom) return;
   const int ringSize = TransmitRingSize(port);
   const size_t piece = static_cast<size_t>(ringSize);
   for (size_t at = 0; at < text.size(); at += piece) {
@@ -126,13 +169,13 @@ class CodedWriter {
   // the text with its line ends in one piece.
   void Finish(int lineEnds) {
     if (lineEnds > 0) {
-      for (int k = 0; k < lineEnds; ++k) local_ += kLineEnd;
+      for (int k = 0; k < lineEnds; ++k) local_ += kCrLf;
     }
     FlushLocal();
     if (LocalMode()) return;
     CheckCarrier();
     if (lineEnds > 0) {
-      for (int k = 0; k < lineEnds; ++k) remote_ += kLineEnd;
+      for (int k = 0; k < lineEnds; ++k) remote_ += kCrLf;
     }
     Queue(remote_);
     remote_.clear();
@@ -278,7 +321,7 @@ void NewLines(int count) {
   if (count > 0) {
     std::string ends;
     ends.reserve(static_cast<size_t>(count) * 2);
-    for (int k = 0; k < count; ++k) ends += kLineEnd;
+    for (int k = 0; k < count; ++k) ends += kCrLf;
     LocalPrint(ends, 0);
     SendRemote(ends);
   }
@@ -308,7 +351,7 @@ void PrintMessage(const std::string& text, int bell, int lineEnds, int colour) {
   } else {
     outputState.warningGuard = "Y";
   }
-  if (bell == 1) {
+  if (bell == kRingBell) {
     WriteCoded(Indented(text));
     Bell();
     if (lineEnds > 0) NewLines(lineEnds);

@@ -5,10 +5,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 #include <thread>
 
+#include "devlib/keys.h"
 #include "devlib/serial.h"
 #include "devlib/window.h"
 #include "records/caller_info.h"
@@ -184,6 +186,10 @@ class SlowCaller {
     setenv("ZEDEZU_COM1", ("fd:" + std::to_string(fds_[1])).c_str(), 1);
     ComOpen(1, 2400, 0, 1, 8, result);
     EXPECT_EQ(result, 0);
+    // The fake clock leaps ahead whenever the line keeps the door waiting:
+    // a slow caller must not run into the call's limits meanwhile.
+    inputState.keyboardTimeout = 1e9;
+    callerInfo.endMinute = 1e9;
   }
   ~SlowCaller() {
     if (reader_.joinable()) reader_.join();
@@ -263,13 +269,56 @@ TEST(SendRemote, CarrierLostWhileWaitingForRoomEndsTheSession) {
   EXPECT_EQ(callerInfo.rate, 1);
 }
 
+// True when a row of the local screen shows the text.
+bool Shown(const TestSession& s, const std::string& text) {
+  for (int r = 1; r <= 23; ++r)
+    if (s.ScreenRow(r).find(text) != std::string::npos) return true;
+  return false;
+}
+
+// A caller who reads nothing: the line and the ring fill and stay full. The
+// wait for room still ends the call on the caller's time, on the inactivity
+// limit counted from the last byte the line took, and on the sysop's F8;
+// what is printed meanwhile is not waited for.
+TEST(SendRemote, AStalledCallerIsEndedByEachLimit) {
+  struct Case {
+    const char* name;
+    void (*arrange)(TestSession&);
+    const char* shown;
+    double mostSeconds;  // on the door's clock, the goodbye's pauses included
+  };
+  const Case cases[] = {
+      {"inactivity", [](TestSession&) {}, "Sorry, but your keyboard time has expired!", 300 + 5},
+      {"time up",
+       [](TestSession& s) {
+         callerInfo.endMinute = std::floor(s.clock().SecondsSinceMidnight() / 60) + 2;
+         callerInfo.minutesAtStart = 2;
+       },
+       "Sorry, but your time is up!", 120 + 5},
+      {"F8", [](TestSession& s) { s.SysopTypes(ExtendedKey(kScanF8)); }, "Sysop requested you return", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestSession s(true);
+    SlowCaller caller;  // never reads
+    inputState.keyboardTimeout = 300;
+    c.arrange(s);
+    std::string ignored;
+    const std::string text = ManyColouredBlocks(200, &ignored);
+    const double start = s.clock().MonotonicSeconds();
+    int code = -1;
+    EXPECT_TRUE(EndsSession([&] { WriteCoded(text); }, &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_LE(s.clock().MonotonicSeconds() - start, c.mostSeconds);
+    EXPECT_TRUE(Shown(s, c.shown));
+  }
+}
+
 TEST(WriteCoded, CarrierLossEndsTheSession) {
   TestSession s(true);
   s.CallerHangsUp();
   EXPECT_TRUE(EndsSession([] { PrintText("anyone there?", 1); }));
-  bool shown = false;
-  for (int r = 1; r <= 23; ++r) shown |= s.ScreenRow(r).find("Carrier Dropped...") != std::string::npos;
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(Shown(s, "Carrier Dropped..."));
 }
 
 }  // namespace

@@ -126,7 +126,7 @@ void LocalColour(int foreground, int background) {
 void LocalPrint(const std::string& text, int lineEnd) {
   int result = 0;
   if (lineEnd == 1) {
-    WinWrite(doorConfig.currentWindow, text + "\r\n", result);
+    WinWrite(doorConfig.currentWindow, text + kCrLf, result);
   } else {
     WinWrite(doorConfig.currentWindow, text, result);
   }

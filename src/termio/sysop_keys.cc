@@ -18,6 +18,22 @@ void Toggle(double& flag) { flag = flag == 0 ? -1 : 0; }
 
 }  // namespace
 
+bool IsSysopKey(const std::string& key) {
+  if (key.size() != 2 || key[0] != '\0') return false;
+  switch (static_cast<unsigned char>(key[1])) {
+    case kScanF3:
+    case kScanF4:
+    case kScanF5:
+    case kScanF7:
+    case kScanF8:
+    case kScanAltX:
+    case kScanAltN:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void SysopKey(const std::string& key, double& inactivityDeadline) {
   if (key.size() != 2 || key[0] != '\0') return;
   switch (static_cast<unsigned char>(key[1])) {

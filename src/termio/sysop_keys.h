@@ -3,5 +3,7 @@
 
 #include <string>
 
+// True for the keys SysopKey acts on.
+bool IsSysopKey(const std::string& key);
 // key: NUL + scan code. inactivityDeadline: monotonic seconds (the shell moves it).
 void SysopKey(const std::string& key, double& inactivityDeadline);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "devlib/cp437.h"
+#include "devlib/letter_fold.h"
 
 namespace {
 
@@ -72,8 +73,10 @@ int Utf8Decoder::Feed(uint8_t byte) {
     low_ = 0x80;
     high_ = 0xBF;
     if (--needed_ > 0) return -1;
-    const int c = UnicodeToCp437(value_);
-    return c >= 0x80 ? c : -1;
+    // A glyph whose byte is a control gives nothing; a letter CP437 lacks
+    // gives its plain letter.
+    const int c = NearestCp437Letter(value_);
+    return c >= 0x80 || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ? c : -1;
   }
   // A lead byte ends whatever was partway. C0 and C1 only start overlong
   // forms; F5 and up would pass U+10FFFF.

@@ -68,10 +68,33 @@ TEST(Utf8Decoder, HostileAndUnmappedInputGivesNoKeys) {
   }
 }
 
-// Every sequence of up to three bytes: the only keys below 128 are the plain
-// ASCII bytes that were typed, in order. So no malformed input turns into a
-// control, an Escape or an Enter.
-TEST(Utf8Decoder, NoSequenceMakesAControlOrAsciiKey) {
+// Names as a UTF-8 terminal types them: a letter CP437 has stays itself, one
+// it lacks becomes its plain letter, and what is no letter CP437 has goes.
+TEST(Utf8Decoder, LettersWithoutACp437FormBecomeTheirPlainLetter) {
+  const struct {
+    const char* typed;
+    std::string keys;
+  } cases[] = {
+      {"\xC5\x81ukasz", "Lukasz"},                  // Ł
+      {"\xC5\xBB\xC3\xB3\xC5\x82w", "Z\xA2lw"},      // Żółw: ó is in CP437
+      {"Mu\xC3\xB1oz", "Mu\xA4oz"},                 // ñ stays ñ
+      {"S\xC3\xB8ren \xC3\x98", "Soren O"},          // ø, Ø
+      {"Nguy\xE1\xBB\x85n", "Nguyen"},              // ễ
+      {"\xC4\x8C" "ech \xC5\x92uvre", "Cech Ouvre"},  // Č, Œ
+      {"\xE2\x82\xAC" "100 \xCE\xA9", "100 \xEA"}, // € goes; Ω is in CP437
+      {"\xD0\x96", ""},                               // Ж: no plain letter
+  };
+  for (const auto& c : cases) {
+    Utf8Decoder d;
+    EXPECT_EQ(Utf8ToCp437(d, c.typed), c.keys) << c.typed;
+  }
+}
+
+// Every sequence of up to three bytes: the only keys below 128 but letters
+// (the plain letter of one CP437 lacks) are the plain ASCII bytes that were
+// typed, in order. So no malformed input turns into a control, an Escape or
+// an Enter.
+TEST(Utf8Decoder, NoSequenceMakesAControlKey) {
   Utf8Decoder d;
   std::string bytes(3, '\0'), ascii, low;
   for (int a = 0; a < 256; ++a) {
@@ -83,11 +106,12 @@ TEST(Utf8Decoder, NoSequenceMakesAControlOrAsciiKey) {
         d.Reset();
         ascii.clear();
         low.clear();
+        auto letter = [](char x) { return (x >= 'A' && x <= 'Z') || (x >= 'a' && x <= 'z'); };
         for (const char x : bytes) {
-          if (static_cast<uint8_t>(x) < 0x80) ascii += x;
+          if (static_cast<uint8_t>(x) < 0x80 && !letter(x)) ascii += x;
         }
         for (const char k : Utf8ToCp437(d, bytes)) {
-          if (static_cast<uint8_t>(k) < 0x80) low += k;
+          if (static_cast<uint8_t>(k) < 0x80 && !letter(k)) low += k;
         }
         if (low != ascii) {
           ADD_FAILURE() << a << " " << b << " " << c;

@@ -26,6 +26,10 @@ from caller import DoorDir, _Screen, door_binary, door_sys, encode
 
 EXIT_TIMEOUT = 5.0
 STEP_TIMEOUT = 10.0
+# A stalled caller's call is given one minute (DOOR.SYS line 19): the door
+# must end it once that minute has run out, not long after.
+STALL_MINUTES = "1"
+STALL_TIMEOUT = 60.0 + 20.0
 F5 = b"\x1b[15~"
 
 
@@ -294,6 +298,7 @@ class Outcome:
     written_back: bool = False
     restored: bool = False
     problem: str = ""
+    after_limit: float = None  # a stalled caller: from the end of the call's time to the exit
     notes: list = field(default_factory=list)
 
     @property
@@ -305,7 +310,8 @@ class Outcome:
         return "%s / %s / %s: exit %r in %s s, written back %s, restored %s%s" % (
             self.kind, self.state, self.ending, self.exit_code,
             "-" if self.seconds is None else "%.3f" % self.seconds, self.written_back,
-            self.restored, (", " + self.problem) if self.problem else "")
+            self.restored, (", " + self.problem) if self.problem else "") + (
+                "" if self.after_limit is None else ", %.3f s after the time ran out" % self.after_limit)
 
 
 class Session:
@@ -368,8 +374,8 @@ class Session:
     def send(self, keys):
         self.line.write(encode(keys))
 
-    def wait_exit(self):
-        deadline = time.monotonic() + EXIT_TIMEOUT
+    def wait_exit(self, timeout=EXIT_TIMEOUT):
+        deadline = time.monotonic() + timeout
         while self.proc.poll() is None:
             if time.monotonic() > deadline:
                 return None
@@ -440,10 +446,35 @@ def line_closed(s):
     s.line.close_caller_side()
 
 
+# What a caller who stops reading types next in each state: keys that make
+# the door send far more than any line holds (the instructions, again and
+# again, without stopping at the More prompts; at the peg prompt, a game's
+# ten guesses first). At the closing screen the caller types nothing: the
+# door waits for a key there, and the call's time still runs out.
+SHOW_INSTRUCTIONS = "IC" * 8
+STALL_KEYS = {
+    "main menu": SHOW_INSTRUCTIONS,
+    "peg prompt": "1234" * 10 + SHOW_INSTRUCTIONS,
+    "More prompt": "C" + SHOW_INSTRUCTIONS,
+    "transmit ring full": SHOW_INSTRUCTIONS,
+    "shell": SHOW_INSTRUCTIONS,
+    "closing screen": "",
+}
+
+
+def stalled(s):
+    """The caller never reads again, and keeps typing."""
+    s.reading = False
+    s.send(STALL_KEYS[s.state])
+
+
+STALLED = "stalled caller"
+
 ENDINGS = {
     "line closed": line_closed,
     "SIGHUP": lambda s: s.proc.send_signal(signal.SIGHUP),
     "SIGTERM": lambda s: s.proc.send_signal(signal.SIGTERM),
+    STALLED: stalled,
 }
 
 
@@ -452,15 +483,18 @@ def applies(kind, state):
     return state != "shell" or LINE_KINDS[kind].has_console
 
 
-def all_cases():
-    return [(k, s, e) for k in LINE_KINDS for s in STATES for e in ENDINGS if applies(k, s)]
+def all_cases(endings=None):
+    """Every case; endings picks some (the stalled caller takes a minute)."""
+    endings = [e for e in ENDINGS if e != STALLED] if endings is None else endings
+    return [(k, s, e) for k in LINE_KINDS for s in STATES for e in endings if applies(k, s)]
 
 
-def prepare_door(path, state):
+def prepare_door(path, state, ending=None):
     door = DoorDir(path)
     door.copy_examples()
     # LF line ends: the door writes its drop file back with CR LF.
-    door.write_lines("DOOR.SYS", door_sys(), line_end="\n")
+    minutes = {19: STALL_MINUTES} if ending == STALLED else None
+    door.write_lines("DOOR.SYS", door_sys(minutes), line_end="\n")
     door.config("ZEDEZU.CFG", "DOOR.SYS", extra=["3", "ZANBULL.TXT", "ZANBULLC.TXT"])
     if state in ("More prompt", "transmit ring full"):
         # Once seen: a door that stopped part-way through the instructions and
@@ -469,7 +503,7 @@ def prepare_door(path, state):
         door.write("ZEDEZU.SCR", "ZAN Challenger\r\n0\r\n" * 10)
         door.write("ZEDEZU.HSC", "NEW GAME\r\n0\r\n12-24-2026\r\n")
         door.write("ZEDEZU.HSW", "NEW GAME\r\n0\r\n 30 \r\n" + "\r\n" * 32)
-    if state == "transmit ring full":
+    if state == "transmit ring full" or ending == STALLED:
         # Far more than the line and the ring hold, yet within what the door
         # shows of a display file.
         page = "".join("@X0%d%s\r\n" % (n % 8 + 1, "ZAN " * 19) for n in range(9000))
@@ -477,25 +511,42 @@ def prepare_door(path, state):
     return door
 
 
+def start_of_a_minute():
+    """Waits, when needed, so that a call starts early in a minute: a call
+    of one minute then reaches every state before its time runs out. The
+    wall-clock moment its time runs out (the next minute boundary)."""
+    into = time.time() % 60
+    if into > 30:
+        time.sleep(60 - into + 0.2)
+    return (time.time() // 60 + 1) * 60
+
+
 def run_case(path, kind, state, ending):
     outcome = Outcome(kind, state, ending)
-    door = prepare_door(path, state)
+    door = prepare_door(path, state, ending)
     line = LINE_KINDS[kind]()
     console = Console() if line.has_console else None
     session = None
+    timeout = STALL_TIMEOUT if ending == STALLED else EXIT_TIMEOUT
     try:
         before = line.settings()
+        time_up = start_of_a_minute() if ending == STALLED else None
         session = Session(door, line, console)
+        session.state = state
         after_ending = STATES[state](session)
         started = time.monotonic()
         ENDINGS[ending](session)
         if after_ending:
             after_ending()
-        outcome.exit_code = session.wait_exit()
+        outcome.exit_code = session.wait_exit(timeout)
         if outcome.exit_code is not None:
             outcome.seconds = time.monotonic() - started
+            if time_up is not None:
+                outcome.after_limit = time.time() - time_up
+                if outcome.after_limit > EXIT_TIMEOUT:
+                    outcome.problem = "ended %.1f s after the time ran out" % outcome.after_limit
         else:
-            outcome.problem = "did not exit within %.0f s" % EXIT_TIMEOUT
+            outcome.problem = "did not exit within %.0f s" % timeout
         drop = door.read("DOOR.SYS")
         outcome.written_back = b"\r\n" in drop and len(drop.split(b"\r\n")) >= 31
         outcome.restored = same_settings(before, line.settings())

@@ -157,6 +157,16 @@ CASES = {
     "damaged score file": (
         lambda d: d.write_lines("ZEDEZU.SCO", ["x"]), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 0,
         "warning  ZEDEZU.SCO: line 1 is not a number (the door repairs it)"),
+    "score file a directory": (
+        lambda d: os.mkdir(d.file("ZEDEZU.SCO")), ["ZEDEZU.CFG"],
+        {"ZEDEZU_COM1": "stdio"}, 1,
+        "PROBLEM  ZEDEZU.SCO is a directory, not a regular file: no score can be recorded until it is removed"),
+    "redo record a FIFO": (
+        lambda d: os.mkfifo(d.file("ZEDEZU.RDO")), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 1,
+        "PROBLEM  ZEDEZU.RDO is a FIFO, not a regular file: no score can be recorded until it is removed"),
+    "lock file a directory": (
+        lambda d: os.mkdir(d.file("ZEDEZU.LCK")), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 1,
+        "PROBLEM  ZEDEZU.LCK is a directory, not a regular file: no score can be recorded until it is removed"),
     "caller without ANSI": (
         lambda d: d.write_lines("DOOR.SYS", door_sys({20: "NG"})), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "stdio"}, 0,
         "warning  the caller has no ANSI: the game shows the ANSI-required screen and ends"),
@@ -217,6 +227,22 @@ def test_door_directory_that_takes_no_writes(tmp_path):
     out = result.stdout.decode()
     assert result.returncode == 1, out
     assert "PROBLEM  the door directory %s takes no writes" % door.path in out
+
+
+def test_web_files_in_a_folder_that_takes_no_writes(tmp_path):
+    door = good_door(tmp_path)
+    door.write("ZEDEZU.INI", "[web]\njson = site/s.json\nhtml = s.html\ntemplate = ZEDEZU.INS\n")
+    door.file("site").mkdir()
+    os.chmod(door.file("site"), 0o555)
+    user = 65534 if os.geteuid() == 0 else None
+    result = run(["--check", "ZEDEZU.CFG"], door.path, env={"ZEDEZU_COM1": "stdio"}, user=user)
+    lines = result.stdout.decode().splitlines()
+    assert "warning  [web] json: site/s.json cannot be written: the folder site takes no writes" in lines
+    os.chmod(door.path, 0o755)
+    door.write("ZEDEZU.INI", "[web]\nhtml = s.html\n")
+    result = run(["--check", "ZEDEZU.CFG"], door.path, env={"ZEDEZU_COM1": "stdio"})
+    assert "ok       [web] html: s.html (can be written; rewritten whenever the scores change)" in \
+        result.stdout.decode().splitlines()
 
 
 def test_check_without_configuration_is_a_usage_error(tmp_path):

@@ -15,7 +15,7 @@ from pathlib import Path
 
 import pytest
 
-from caller import TIMEOUT, TmuxTerminal, door_binary, game_door
+from caller import TIMEOUT, TmuxTerminal, door_binary, door_sys, game_door
 
 TELNETD = "/usr/sbin/telnetd"
 PEG = "\u2584" * 3
@@ -29,7 +29,7 @@ class TelnetClient(TmuxTerminal):
     """inetutils-telnet under tmux, connecting to a listener of the test;
     the client's screen is shown as a CP437 terminal would."""
 
-    def __init__(self, door):
+    def __init__(self, door, plain_terminal=False):
         self.door = door
         self.listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         self.listener.bind(("127.0.0.1", 0))
@@ -37,9 +37,15 @@ class TelnetClient(TmuxTerminal):
         port = self.listener.getsockname()[1]
         exit_file = door.path / ".telnet-exit"
         viewer = Path(__file__).with_name("cp437_terminal.py")
-        command = "EXIT_FILE=%s %s %s inetutils-telnet -E -c 127.0.0.1 %d; sleep 30" % (
-            shlex.quote(str(exit_file)), shlex.quote(sys.executable),
-            shlex.quote(str(viewer)), port)
+        client = "inetutils-telnet -E -c 127.0.0.1 %d" % port
+        if plain_terminal:
+            # A terminal without colour, as a screen reader's console is: the
+            # client's bytes as they are, no CP437 viewer.
+            command = "TERM=dumb %s; echo $? > %s; sleep 30" % (client, shlex.quote(str(exit_file)))
+        else:
+            command = "EXIT_FILE=%s %s %s %s; sleep 30" % (
+                shlex.quote(str(exit_file)), shlex.quote(sys.executable),
+                shlex.quote(str(viewer)), client)
         super().__init__(command, exit_file, "the telnet client's screen")
 
     def accept(self):
@@ -119,3 +125,39 @@ def test_the_door_speaking_telnet_on_a_socket_it_was_handed(client):
             proc.kill()
             proc.wait()
     assert client.wait_exit() == 0
+
+
+def test_plain_play_through_telnet_in_a_terminal_without_colour(tmp_path):
+    door = game_door(tmp_path)
+    door.write_lines("DOOR.SYS", door_sys({20: "NG"}))
+    door.write("ZEDEZU.INI", "[play]\r\nplain = allow\r\n")
+    client = TelnetClient(door, plain_terminal=True)
+    try:
+        conn = client.accept()
+        proc = subprocess.Popen([str(door_binary()), "ZEDEZU.CFG", "SOCKET=%d" % conn.fileno(),
+                                 "TELNET"], cwd=door.path, pass_fds=(conn.fileno(),),
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        conn.close()
+        try:
+            client.wait_for("Menu Options:")
+            client.type("P")
+            client.wait_for("Try 1 of 10, peg 1 (? repeats tries):")
+            for k in "bcgo":
+                client.type(k)
+            line = re.compile(r"Try 1: Blue Cyan Green Orange: (\d) placed, (\d) colour only\. "
+                              r"Score \d+\.")
+            client.wait_until(lambda: any(line.fullmatch(r.rstrip()) for r in client.screen_lines()),
+                              "the try's line")
+            assert "Try 1 of 10, peg 4: Orange" in client.screen_text()
+            client.type("!")
+            client.wait_for("THANK YOU FOR PLAYING")
+            client.type("x")
+            client.wait_for("Connection closed by foreign host.")
+            assert proc.wait(timeout=TIMEOUT) == 0
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+    finally:
+        client.close()

@@ -1,0 +1,59 @@
+#include "door/drop_formats.h"
+
+#include <iterator>
+
+#include "devlib/text.h"
+#include "door/close_door.h"
+#include "door/drop_files.h"
+#include "door/local_login.h"
+
+namespace {
+
+// In the order the names are tested: a later row's name wins over an
+// earlier one's (DORINFO1.DOOR.SYS is an RBBS file).
+const DropFormat kFormats[] = {
+    {"PCB14", PathPick::kEnds, "PCBOARD.SYS", "PCBOARD.SYS (PCBoard 14)", ReadPcboard14,
+     WriteBackPcboard14},
+    {"PCB121", PathPick::kNever, "", "PCBOARD.SYS (PCBoard 12, COM1)", ReadPcboard12,
+     WriteBackPcboard12},
+    {"PCB122", PathPick::kNever, "", "PCBOARD.SYS (PCBoard 12, COM2)", ReadPcboard12,
+     WriteBackPcboard12},
+    {"DOORSYS", PathPick::kEnds, "DOOR.SYS", "DOOR.SYS", ReadDoorSys, WriteBackDoorSys},
+    {"WILDCAT", PathPick::kEnds, "CALLINFO.BBS", "CALLINFO.BBS (Wildcat)", ReadCallinfo,
+     WriteBackCallinfo},
+    {"RBBS", PathPick::kHolds, "DORINFO", "DORINFOn.DEF (RBBS)", ReadDorinfo, WriteBackDorinfo},
+    // DOOR32.SYS is read only, never written back.
+    {"DOOR32", PathPick::kEndsInAnyCase, "DOOR32.SYS", "DOOR32.SYS", ReadDoor32, nullptr},
+    // No drop file is read, none is written.
+    {"LOCAL", PathPick::kNever, "", "LOCAL", LocalLogin, nullptr},
+};
+
+bool Picks(const DropFormat& format, const std::string& path) {
+  switch (format.pick) {
+    case PathPick::kNever:
+      return false;
+    case PathPick::kEnds:
+      return path.ends_with(format.pathText);
+    case PathPick::kHolds:
+      return path.find(format.pathText) != std::string::npos;
+    case PathPick::kEndsInAnyCase:
+      return UpperCase(path).ends_with(format.pathText);
+  }
+  return false;
+}
+
+}  // namespace
+
+const DropFormat& DropFormatOf(const std::string& word) {
+  for (const DropFormat& format : kFormats) {
+    if (word == format.word) return format;
+  }
+  return kFormats[0];
+}
+
+std::string DropTypeForPath(const std::string& path) {
+  for (auto row = std::rbegin(kFormats); row != std::rend(kFormats); ++row) {
+    if (Picks(*row, path)) return row->word;
+  }
+  return kFormats[0].word;
+}

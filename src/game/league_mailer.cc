@@ -1,0 +1,279 @@
+#include "game/league_mailer.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "devlib/dos.h"
+#include "devlib/files.h"
+#include "league/league_bso.h"
+#include "league/league_files.h"
+#include "league/league_keys.h"
+#include "league/league_packet.h"
+#include "game/game_config.h"
+#include "game/game_state.h"
+#include "game/score_files.h"
+#include "game/score_lock.h"
+
+namespace {
+
+void Line(std::FILE* f, const std::string& text) {
+  std::fprintf(f, "%s\n", text.c_str());
+  std::fflush(f);
+}
+
+int Fail(std::FILE* errors, const std::string& text) {
+  Line(errors, "zedezu: " + text);
+  return 1;
+}
+
+bool EndsWithPacketSuffix(const std::string& name) {
+  const std::string suffix = kPacketSuffix;
+  if (name.size() <= suffix.size()) return false;
+  std::string tail = name.substr(name.size() - suffix.size());
+  for (char& c : tail) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return tail == suffix;
+}
+
+// The packet files of the inbound folders, in name order within each.
+bool ListPackets(const std::vector<std::string>& inbound, std::vector<std::string>* paths, std::string* err) {
+  for (const std::string& name : inbound) {
+    const std::string dir = ResolveName(name);
+    DIR* d = opendir(dir.c_str());
+    if (!d) {
+      *err = "the inbound folder " + name + " cannot be read: " + std::strerror(errno);
+      return false;
+    }
+    std::vector<std::string> found;
+    while (dirent* e = readdir(d)) {
+      std::string entry = e->d_name;
+      if (entry[0] != '.' && EndsWithPacketSuffix(entry)) found.push_back(dir + "/" + entry);
+    }
+    closedir(d);
+    std::sort(found.begin(), found.end());
+    paths->insert(paths->end(), found.begin(), found.end());
+  }
+  return true;
+}
+
+// Moves a refused packet aside (a number added where the name is taken) and
+// tells the sysop why.
+void SetAside(const std::string& path, const std::string& reason, std::FILE* out, std::FILE* errors) {
+  mkdir(kLeagueBadFolder, 0755);
+  std::string base = std::string(kLeagueBadFolder) + "/" + BaseNameOf(path);
+  std::string target = base;
+  struct stat st;
+  for (int n = 1; lstat(target.c_str(), &st) == 0 && n < 1000; ++n) target = base + "." + std::to_string(n);
+  std::string where = rename(path.c_str(), target.c_str()) == 0 ? "moved to " + target : "left in place";
+  const std::string text = "refused " + BaseNameOf(path) + ": " + reason + " (" + where + ")";
+  Line(errors, "zedezu: " + text);
+  LogGameError("League: " + text);
+  (void)out;
+}
+
+// A result with its board's name from the roster.
+LeagueEntry EntryFor(const LeagueResult& r, const LeagueSettings& settings) {
+  const LeagueMember* m = settings.FindMember(r.board);
+  return LeagueEntry{r, m ? m->board : settings.board};
+}
+
+// The coordinator's own results go straight into its table.
+int MergeOwnQueue(const LeagueSettings& settings, LeagueQueue* queue, LeagueTable* table) {
+  int added = 0;
+  for (const LeagueResult& r : queue->results) added += table->Add(EntryFor(r, settings)) ? 1 : 0;
+  queue->results.clear();
+  return added;
+}
+
+// New standings when results were added or the period has turned.
+bool RefreshStandings(LeagueTable* table, LeagueStandings* standings, bool changed, int64_t now) {
+  const int period = PeriodOf(now);
+  if (!changed && period == table->period && table->version != 0) return false;
+  table->period = period;
+  table->ForgetBefore(period);
+  *standings = table->Standings(period);
+  standings->version = ++table->version;
+  standings->made = now;
+  return true;
+}
+
+struct LeagueState {
+  LeagueQueue queue;
+  bool queueMissing = false;
+  LeagueStandings standings;
+  LeagueTable table;
+};
+
+bool LoadState(LeagueState* s, int64_t now, std::string* err) {
+  if (!LoadLeagueQueue(&s->queue, &s->queueMissing, err) || !LoadLeagueStandings(&s->standings, err) ||
+      !LoadLeagueTable(&s->table, err))
+    return false;
+  if (s->queueMissing) s->queue = FreshLeagueQueue(now);
+  return true;
+}
+
+bool SaveState(const LeagueState& s, const LeagueSettings& settings, std::string* err) {
+  FileContents files = {{kLeagueQueueFile, LeagueQueueText(s.queue)},
+                        {kLeagueStandingsFile, LeagueStandingsText(s.standings, settings.name)}};
+  if (settings.IsCoordinator()) files.push_back({kLeagueTableFile, LeagueTableText(s.table)});
+  return ReplaceScoreFileSet(files, err);
+}
+
+// What one accepted packet changes; the line that says so.
+std::string Apply(const LeaguePacket& p, const LeagueSettings& settings, LeagueState* s, bool* changed) {
+  const std::string name = AddressText(p.from);
+  if (p.kind == LeaguePacket::Kind::kResults) {
+    int added = 0;
+    for (const LeagueResult& r : p.results) added += s->table.Add(EntryFor(r, settings)) ? 1 : 0;
+    *changed = *changed || added > 0;
+    return std::to_string(p.results.size()) + " results from " + name + ", " + std::to_string(added) + " new";
+  }
+  if (p.standings.version <= s->standings.version)
+    return "standings version " + std::to_string(p.standings.version) + " from " + name +
+           " dropped: this board has version " + std::to_string(s->standings.version);
+  s->standings = p.standings;
+  *changed = true;
+  return "standings version " + std::to_string(p.standings.version) + " from " + name;
+}
+
+bool TakeLock(ScoreLockHold& hold, std::FILE* errors) {
+  std::string why;
+  if (BeginScoreFilesChange(hold, &why)) return true;
+  Fail(errors, "the league's files cannot be changed: " + why);
+  return false;
+}
+
+void StartLog(const char* what) {
+  gameShellState.errorLogHeader = "******* " + UtcText(static_cast<int64_t>(time(nullptr))) + " " + what;
+}
+
+}  // namespace
+
+int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::FILE* errors) {
+  StartLog("--league-in");
+  std::vector<std::string> packets;
+  std::string err;
+  if (!ListPackets(settings.inbound, &packets, &err)) return Fail(errors, err);
+  ScoreLockHold hold(kLeagueQueueFile);
+  if (!TakeLock(hold, errors)) return 1;
+  LeagueState state;
+  if (!LoadState(&state, now, &err)) return Fail(errors, err);
+  bool changed = false;
+  std::vector<std::string> taken;
+  for (const std::string& path : packets) {
+    std::string file;
+    LeaguePacket packet;
+    std::string reason;
+    if (!ReadWholeFile(path, &file, &reason, kPacketBytesMax) || !OpenPacket(file, settings, &packet, &reason)) {
+      SetAside(path, reason, out, errors);
+      continue;
+    }
+    Line(out, "took " + BaseNameOf(path) + ": " + Apply(packet, settings, &state, &changed));
+    taken.push_back(path);
+  }
+  if (settings.IsCoordinator()) {
+    bool merged = MergeOwnQueue(settings, &state.queue, &state.table) > 0;
+    if (RefreshStandings(&state.table, &state.standings, changed || merged, now)) changed = true;
+  }
+  if (changed && !SaveState(state, settings, &err)) return Fail(errors, "the league's files: " + err);
+  // Only once what they hold is safely in the files: a run killed before
+  // finds them again and counts nothing twice.
+  for (const std::string& path : taken) unlink(path.c_str());
+  return 0;
+}
+
+namespace {
+
+std::string HandOverLine(HandOverStatus status, const std::string& what, const std::string& err) {
+  if (status == HandOverStatus::kDone) return "handed over " + what;
+  if (status == HandOverStatus::kBusy) return "busy: " + what + " waits for the next run";
+  return "not handed over: " + what + ": " + err;
+}
+
+// The member's results, in packets for the coordinator, normal flavour.
+bool SendResults(const LeagueSettings& settings, const LeagueKey& key, LeagueState* state, std::FILE* out,
+                 std::string* err) {
+  while (!state->queue.results.empty()) {
+    LeaguePacket p;
+    p.kind = LeaguePacket::Kind::kResults;
+    p.league = settings.name;
+    p.from = settings.address;
+    p.to = settings.coordinator;
+    p.number = state->queue.nextPacket;
+    size_t n = std::min(state->queue.results.size(), kPacketResultsMax);
+    p.results.assign(state->queue.results.begin(), state->queue.results.begin() + static_cast<long>(n));
+    const std::string name = PacketFileName(p);
+    HandOverStatus status = HandOverFile(settings.outbound, settings.address.zone, p.to, Flavour::kNormal, name,
+                                         SealPacket(p, key), err);
+    Line(out, HandOverLine(status, name + " (" + std::to_string(n) + " results)", *err));
+    if (status != HandOverStatus::kDone) return status == HandOverStatus::kBusy;
+    state->queue.results.erase(state->queue.results.begin(), state->queue.results.begin() + static_cast<long>(n));
+    ++state->queue.nextPacket;
+    // Written after each packet: a run killed between the two writes the
+    // same packet again under the same name.
+    if (!SaveState(*state, settings, err)) return false;
+  }
+  return true;
+}
+
+// The coordinator's standings, one packet per member that lacks them, hold
+// flavour (each goes when its member polls).
+bool SendStandings(const LeagueSettings& settings, const LeagueKey& key, LeagueState* state, std::FILE* out,
+                   std::string* err) {
+  bool ok = true;
+  for (const LeagueMember& m : settings.members) {
+    if (m.address == settings.address || state->standings.version == 0) continue;
+    if (state->table.sent[m.address] >= state->standings.version) continue;
+    LeaguePacket p;
+    p.kind = LeaguePacket::Kind::kStandings;
+    p.league = settings.name;
+    p.from = settings.address;
+    p.to = m.address;
+    p.number = state->standings.version;
+    p.standings = state->standings;
+    const std::string name = PacketFileName(p);
+    std::string why;
+    HandOverStatus status =
+        HandOverFile(settings.outbound, settings.address.zone, m.address, Flavour::kHold, name, SealPacket(p, key), &why);
+    Line(out, HandOverLine(status, name + " (standings version " + std::to_string(p.number) + ")", why));
+    if (status == HandOverStatus::kDone) state->table.sent[m.address] = p.number;
+    if (status == HandOverStatus::kFailed) {
+      ok = false;
+      *err = why;
+    }
+  }
+  return SaveState(*state, settings, err) && ok;
+}
+
+}  // namespace
+
+int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::FILE* errors) {
+  StartLog("--league-out");
+  LeagueKey key;
+  std::string err;
+  if (!LoadLeagueKey(settings.keyPath, false, &key, &err))
+    return Fail(errors, err + " (zedezu --league-key CONFIG makes it)");
+  struct stat st;
+  const std::string outbound = ResolveName(settings.outbound);
+  if (stat(outbound.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return Fail(errors, "the outbound folder " + settings.outbound + " does not exist");
+  ScoreLockHold hold(kLeagueQueueFile);
+  if (!TakeLock(hold, errors)) return 1;
+  LeagueState state;
+  if (!LoadState(&state, now, &err)) return Fail(errors, err);
+  bool ok;
+  if (settings.IsCoordinator()) {
+    bool merged = MergeOwnQueue(settings, &state.queue, &state.table) > 0;
+    RefreshStandings(&state.table, &state.standings, merged, now);
+    ok = SendStandings(settings, key, &state, out, &err);
+  } else {
+    ok = SendResults(settings, key, &state, out, &err);
+  }
+  return ok ? 0 : Fail(errors, err);
+}

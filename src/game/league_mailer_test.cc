@@ -1,0 +1,286 @@
+#include "game/league_mailer.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "devlib/dos.h"
+#include "league/league_files.h"
+#include "league/league_keys.h"
+#include "league/league_packet.h"
+#include "game/game_state.h"
+#include "game/league_setup.h"
+#include "game/score_files.h"
+#include "testsupport/session.h"
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// 2026-12-24 12:00 UTC.
+constexpr int64_t kNow = 1'798'113'600;
+
+// What a run printed, standard output and standard error apart.
+struct Ran {
+  int status = -1;
+  std::string out, err;
+};
+
+template <typename F>
+Ran Capture(F fn) {
+  Ran r;
+  std::FILE* out = std::tmpfile();
+  std::FILE* err = std::tmpfile();
+  testing::internal::CaptureStderr();
+  r.status = fn(out, err);
+  testing::internal::GetCapturedStderr();
+  for (auto [f, s] : {std::pair{out, &r.out}, {err, &r.err}}) {
+    std::rewind(f);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) s->append(buf, n);
+    std::fclose(f);
+  }
+  return r;
+}
+
+// Three door directories side by side: a coordinator (1:1/1) and two members
+// (1:1/2, 1:1/3), each with its outbound and inbound; the test is the mailer
+// that carries files between them.
+class League : public ::testing::Test {
+ protected:
+  League() {
+    const char* names[] = {"coord", "a", "b"};
+    for (int i = 0; i < 3; ++i) {
+      boards_[i].dir = root_.path() + "/" + names[i];
+      fs::create_directories(boards_[i].dir + "/out");
+      fs::create_directories(boards_[i].dir + "/in");
+      LeagueSettings& s = boards_[i].settings;
+      s.present = s.haveAddress = s.haveCoordinator = true;
+      s.name = "QZL";
+      s.address = FidoAddress{1, 1, i + 1, 0};
+      s.coordinator = FidoAddress{1, 1, 1, 0};
+      s.board = std::string("BOARD ") + names[i];
+      s.outbound = "out";
+      s.inbound = {"in"};
+      s.keyPath = boards_[i].dir + "/ZEDEZU.KEY";
+      LeagueKey key;
+      std::string err;
+      EXPECT_TRUE(LoadLeagueKey(s.keyPath, true, &key, &err)) << err;
+      roster_.push_back({s.address, PublicKeyText(key), s.board});
+    }
+    for (Board& b : boards_) b.settings.members = roster_;
+  }
+  ~League() override { SetLeague(nullptr); }
+
+  struct Board {
+    std::string dir;
+    LeagueSettings settings;
+  };
+
+  void At(int board) {
+    fs::current_path(boards_[board].dir);
+    SetLeague(&boards_[board].settings);
+  }
+  Ran In(int board, int64_t now = kNow) {
+    At(board);
+    return Capture([&](std::FILE* o, std::FILE* e) { return LeagueIn(boards_[board].settings, now, o, e); });
+  }
+  Ran Out(int board, int64_t now = kNow) {
+    At(board);
+    return Capture([&](std::FILE* o, std::FILE* e) { return LeagueOut(boards_[board].settings, now, o, e); });
+  }
+  // A game recorded on a board, as the door records it.
+  void Play(int board, const std::string& name, double score) {
+    At(board);
+    GameResult r;
+    r.userName = name;
+    r.finalScore = score;
+    r.scoreText = std::to_string(static_cast<int>(score));
+    r.solved = score > 0;
+    testing::internal::CaptureStderr();
+    if (FileExists("ZEDEZU.SCO") == 0) CreateScoreFiles();
+    RecordGameResult(r);
+    testing::internal::GetCapturedStderr();
+  }
+  // The mailer: every file the flow files of `from` name for `to` lands in
+  // the inbound of `to` (kept in the outbound too when `keep`).
+  std::vector<std::string> Carry(int from, int to, bool keep = false) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(boards_[from].dir + "/out")) {
+      const std::string n = e.path().filename();
+      if (n.size() < 4 || n.substr(n.size() - 4) != ".zlp") continue;
+      if (n.find("_1-1-" + std::to_string(to + 1) + "-0_") == std::string::npos) continue;
+      fs::copy_file(e.path(), boards_[to].dir + "/in/" + n, fs::copy_options::overwrite_existing);
+      if (!keep) fs::remove(e.path());
+      names.push_back(n);
+    }
+    return names;
+  }
+  std::string StandingsAt(int board) {
+    At(board);
+    LeagueStandings s;
+    std::string err;
+    EXPECT_TRUE(LoadLeagueStandings(&s, &err)) << err;
+    return StandingsJson(s).dump();
+  }
+  std::vector<std::string> TopNames(int board) {
+    At(board);
+    LeagueStandings s;
+    std::string err;
+    LoadLeagueStandings(&s, &err);
+    std::vector<std::string> names;
+    for (const LeagueEntry& e : s.top) names.push_back(e.result.name);
+    return names;
+  }
+  // Every league file and packet of a board, for "nothing changed".
+  std::string LeagueFilesOf(int board) {
+    std::string all;
+    for (const char* f : {kLeagueQueueFile, kLeagueStandingsFile, kLeagueTableFile, "ZEDEZU.SCO", "ZEDEZU.SCR"})
+      all += std::string(f) + ":" + TempDirCwd::Read(boards_[board].dir + "/" + f) + "\n";
+    return all;
+  }
+
+  TestSession session_{/*remote=*/false};
+  TempDirCwd root_;
+  Board boards_[3];
+  std::vector<LeagueMember> roster_;
+};
+
+TEST_F(League, AGameOnOneMemberReachesTheOther) {
+  Play(1, "Ann", 3500);
+  Play(1, "Nobody", 0);  // scored nothing: no league result
+  Play(2, "Bob", 2000);
+  Ran r = Out(1);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("(1 results)"), std::string::npos) << r.out;
+  EXPECT_EQ(Carry(1, 0).size(), 1u);
+  EXPECT_EQ(Out(2).status, 0);
+  EXPECT_EQ(Carry(2, 0).size(), 1u);
+
+  r = In(0);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("1 results from 1:1/2, 1 new\ntook "), std::string::npos) << r.out;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(TopNames(0), (std::vector<std::string>{"Ann", "Bob"}));
+  r = Out(0);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(Carry(0, 1).size(), 1u);
+  EXPECT_EQ(Carry(0, 2).size(), 1u);
+  EXPECT_EQ(In(2).status, 0);
+  EXPECT_EQ(TopNames(2), (std::vector<std::string>{"Ann", "Bob"}));
+  EXPECT_EQ(StandingsAt(2), StandingsAt(0));
+  // Packets once taken are gone from the inbound; the queue is empty.
+  EXPECT_TRUE(fs::is_empty(boards_[2].dir + "/in"));
+  At(1);
+  LeagueQueue q;
+  bool missing = false;
+  std::string err;
+  ASSERT_TRUE(LoadLeagueQueue(&q, &missing, &err));
+  EXPECT_TRUE(q.results.empty());
+}
+
+TEST_F(League, APacketThatArrivesTwiceCountsOnceAndOldStandingsAreDroppedQuietly) {
+  Play(1, "Ann", 3500);
+  Out(1);
+  Carry(1, 0, /*keep=*/true);
+  In(0);
+  Carry(1, 0);
+  Ran again = In(0);
+  EXPECT_EQ(again.status, 0);
+  EXPECT_NE(again.out.find("1 results from 1:1/2, 0 new"), std::string::npos) << again.out;
+  Out(0);
+  Carry(0, 1, /*keep=*/true);
+  In(1);
+  const std::string before = LeagueFilesOf(1);
+  Carry(0, 1);
+  Ran old = In(1);
+  EXPECT_EQ(old.status, 0);
+  EXPECT_NE(old.out.find("dropped: this board has version 1"), std::string::npos) << old.out;
+  EXPECT_EQ(old.err, "");
+  EXPECT_FALSE(fs::exists(boards_[1].dir + "/" + kLeagueBadFolder));
+  EXPECT_EQ(LeagueFilesOf(1), before);
+  EXPECT_EQ(TopNames(0), std::vector<std::string>{"Ann"});
+}
+
+TEST_F(League, ARefusedPacketIsSetAsideWithItsReasonAndChangesNothing) {
+  Play(1, "Ann", 3500);
+  Out(1);
+  const std::string name = Carry(1, 0).at(0);
+  const std::string path = boards_[0].dir + "/in/" + name;
+  std::string bytes = TempDirCwd::Read(path);
+  bytes.replace(bytes.find("3500"), 4, "5000");
+  TempDirCwd::Write(path, bytes);
+  TempDirCwd::Write(boards_[0].dir + "/in/other.zlp", "{}");
+  TempDirCwd::Write(boards_[0].dir + "/in/0000abcd.pkt", "the mailer's own");
+  In(0);  // the first run makes the standings
+  const std::string before = LeagueFilesOf(0);
+  TempDirCwd::Write(path, bytes);
+  Ran r = In(0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("refused " + name + ": the signature is not 1:1/2's"), std::string::npos) << r.err;
+  EXPECT_EQ(LeagueFilesOf(0), before);
+  EXPECT_TRUE(fs::exists(boards_[0].dir + "/league-bad/" + name));
+  EXPECT_TRUE(fs::exists(boards_[0].dir + "/league-bad/other.zlp"));
+  EXPECT_TRUE(fs::exists(boards_[0].dir + "/in/0000abcd.pkt"));
+  EXPECT_NE(TempDirCwd::Read(boards_[0].dir + "/ERROR.LOG").find("the signature is not"), std::string::npos);
+  EXPECT_TRUE(TopNames(0).empty());
+}
+
+TEST_F(League, WhatCannotBeHandedOverNowStaysForTheNextRun) {
+  Play(1, "Ann", 3500);
+  TempDirCwd::Write(boards_[1].dir + "/out/00010001.bsy", "");
+  Ran r = Out(1);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("busy"), std::string::npos) << r.out;
+  EXPECT_TRUE(Carry(1, 0).empty());
+  fs::remove(boards_[1].dir + "/out/00010001.bsy");
+  Out(1);
+  EXPECT_EQ(Carry(1, 0).size(), 1u);
+  EXPECT_TRUE(Carry(1, 0).empty());
+}
+
+TEST_F(League, TheRunCannotBeDoneWithoutItsFoldersOrKey) {
+  fs::remove(boards_[1].dir + "/in");
+  Ran r = In(1);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("inbound folder in"), std::string::npos) << r.err;
+  fs::remove(boards_[1].dir + "/ZEDEZU.KEY");
+  r = Out(1);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("--league-key"), std::string::npos) << r.err;
+}
+
+TEST_F(League, AfterThePeriodsEndTheStandingsTurnWithoutNewResults) {
+  Play(1, "Ann", 3500);
+  Out(1);
+  Carry(1, 0);
+  In(0);
+  Out(0);
+  Carry(0, 1);
+  In(1);
+  // 2027-01-02: the coordinator's next run starts the new period.
+  Ran r = Out(0, kNow + 9 * 86'400);
+  EXPECT_EQ(r.status, 0) << r.err;
+  Carry(0, 1);
+  In(1);
+  At(1);
+  LeagueStandings s;
+  std::string err;
+  ASSERT_TRUE(LoadLeagueStandings(&s, &err));
+  EXPECT_EQ(s.version, 2u);
+  EXPECT_EQ(PeriodStartText(s.period), "2027-01-01");
+  EXPECT_TRUE(s.top.empty());
+  ASSERT_TRUE(s.previousBest);
+  EXPECT_EQ(s.previousBest->result.name, "Ann");
+}
+
+}  // namespace

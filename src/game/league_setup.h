@@ -1,0 +1,27 @@
+// The league as this door run knows it: the [league] section of the settings
+// file, read once, and the recording of a result into the league's queue.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "devlib/file_set.h"
+#include "league/league_settings.h"
+#include "game/game_result.h"
+
+#include "game/settings_file.h"
+
+// The [league] section as read from the settings file, typed. A section that
+// is there but lacks what a league needs gets one problem per thing missing
+// (named after `file`); `present` tells whether there was a section at all.
+LeagueSettings LeagueOf(const LeagueSection& section, const std::string& file, std::vector<std::string>* problems);
+
+// The league of this door run; set at start-up (SetLeague) when the section
+// is complete, otherwise none.
+const LeagueSettings* ActiveLeague();
+void SetLeague(const LeagueSettings* league);
+
+// Adds the result to the league's queue as one more file of the change that
+// records it (files), when a league is set up and the game scored. A queue
+// that cannot be read is set aside and started afresh; *notice says so.
+void AddLeagueResult(const GameResult& result, FileContents* files, std::string* notice);

@@ -1,0 +1,134 @@
+#include "league/league_keys.h"
+
+#include <fcntl.h>
+#include <sodium.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "devlib/dos.h"
+#include "devlib/files.h"
+#include "devlib/text.h"
+
+namespace {
+
+constexpr char kKeyHeader[] = "ZEDEZU LEAGUE KEY 1";
+
+bool SodiumReady(std::string* err) {
+  if (sodium_init() >= 0) return true;
+  *err = "the cryptography library could not be started";
+  return false;
+}
+
+std::string KeyFileText(const LeagueKey& key) {
+  return std::string(kKeyHeader) + "\n" + Base64(key.secretKey.substr(0, crypto_sign_SEEDBYTES)) + "\n";
+}
+
+bool KeyFromSeed(const std::string& seed, LeagueKey* key) {
+  if (seed.size() != crypto_sign_SEEDBYTES) return false;
+  unsigned char pk[crypto_sign_PUBLICKEYBYTES], sk[crypto_sign_SECRETKEYBYTES];
+  crypto_sign_seed_keypair(pk, sk, reinterpret_cast<const unsigned char*>(seed.data()));
+  key->publicKey.assign(reinterpret_cast<char*>(pk), sizeof pk);
+  key->secretKey.assign(reinterpret_cast<char*>(sk), sizeof sk);
+  sodium_memzero(sk, sizeof sk);
+  return true;
+}
+
+// Writes a new key with O_EXCL and mode 0600, so that no other process ever
+// sees it with wider rights and an existing key is never replaced.
+bool CreateKeyFile(const std::string& path, std::string* err) {
+  LeagueKey key;
+  std::string seed(crypto_sign_SEEDBYTES, '\0');
+  randombytes_buf(seed.data(), seed.size());
+  KeyFromSeed(seed, &key);
+  const std::string text = KeyFileText(key);
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd < 0) {
+    *err = "cannot make the key file " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  bool ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) && fsync(fd) == 0;
+  int saved = errno;
+  close(fd);
+  if (!ok) {
+    unlink(path.c_str());
+    *err = "cannot write the key file " + path + ": " + std::strerror(saved);
+  }
+  return ok;
+}
+
+}  // namespace
+
+std::string Base64(const std::string& bytes) {
+  std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                    sodium_base64_VARIANT_ORIGINAL);
+  out.resize(std::strlen(out.c_str()));
+  return out;
+}
+
+bool FromBase64(const std::string& text, std::string* bytes) {
+  if (sodium_init() < 0) return false;
+  std::string out(text.size(), '\0');
+  size_t len = 0;
+  const char* end = nullptr;
+  if (sodium_base642bin(reinterpret_cast<unsigned char*>(out.data()), out.size(), text.data(), text.size(), nullptr,
+                        &len, &end, sodium_base64_VARIANT_ORIGINAL) != 0 ||
+      end != text.data() + text.size())
+    return false;
+  out.resize(len);
+  *bytes = out;
+  return true;
+}
+
+bool LoadLeagueKey(const std::string& name, bool create, LeagueKey* key, std::string* err) {
+  if (!SodiumReady(err)) return false;
+  const std::string path = ResolveName(name);
+  struct stat st;
+  if (lstat(path.c_str(), &st) != 0) {
+    if (errno != ENOENT || !create) {
+      *err = "the key file " + name + " cannot be read: " + std::strerror(errno);
+      return false;
+    }
+    if (!CreateKeyFile(path, err)) return false;
+  } else if (S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) {
+    *err = "the key file " + name + " may be read by others (mode " + std::to_string((st.st_mode >> 6) & 7) +
+           std::to_string((st.st_mode >> 3) & 7) + std::to_string(st.st_mode & 7) +
+           "); make it private with chmod 600 " + name;
+    return false;
+  }
+  std::string text;
+  if (!ReadWholeFile(name, &text, err, 4096)) return false;
+  TextReader reader;
+  reader.OpenText(text);
+  std::string header, seedText, seed;
+  if (!reader.ReadLine(&header) || header != kKeyHeader || !reader.ReadLine(&seedText) ||
+      !FromBase64(Trim(seedText), &seed) || !KeyFromSeed(seed, key)) {
+    *err = "the key file " + name + " holds no league key";
+    return false;
+  }
+  return true;
+}
+
+std::string PublicKeyText(const LeagueKey& key) { return Base64(key.publicKey); }
+
+bool PublicKeyFromText(const std::string& text, std::string* publicKey) {
+  return FromBase64(text, publicKey) && publicKey->size() == crypto_sign_PUBLICKEYBYTES;
+}
+
+std::string SignBytes(const LeagueKey& key, const std::string& bytes) {
+  unsigned char sig[crypto_sign_BYTES];
+  crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                       reinterpret_cast<const unsigned char*>(key.secretKey.data()));
+  return std::string(reinterpret_cast<char*>(sig), sizeof sig);
+}
+
+bool SignatureMatches(const std::string& publicKey, const std::string& bytes, const std::string& signature) {
+  if (sodium_init() < 0 || publicKey.size() != crypto_sign_PUBLICKEYBYTES || signature.size() != crypto_sign_BYTES)
+    return false;
+  return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
+                                     reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                     reinterpret_cast<const unsigned char*>(publicKey.data())) == 0;
+}

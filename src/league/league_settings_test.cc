@@ -1,0 +1,96 @@
+#include "league/league_settings.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "league/league_keys.h"
+#include "testsupport/temp_dir.h"
+
+namespace {
+
+TEST(FidoAddresses, ReadAndWriteBack) {
+  for (const char* good : {"1:153/7", "2:5020/1042.3", "21:1/100"}) {
+    FidoAddress a;
+    std::string err;
+    ASSERT_TRUE(ParseFidoAddress(good, &a, &err)) << good;
+    EXPECT_EQ(AddressText(a), good);
+  }
+  for (const char* bad : {"", "1:153", "153/7", "0:1/1", "1:153/7.", "1:153/7 ", "1:1/1x", "1:99999999/1"}) {
+    FidoAddress a;
+    std::string err;
+    EXPECT_FALSE(ParseFidoAddress(bad, &a, &err)) << bad;
+  }
+}
+
+TEST(LeagueValues, AreCheckedAsTheyAreTaken) {
+  const std::string key = "s4vJJu2LBZ16TZJCUn3GzGV4hsj4lLwO8Du6zgvs9aE=";
+  LeagueSettings s;
+  std::string err;
+  const std::pair<std::string, std::string> good[] = {
+      {"Name", "fsx-League1"}, {"address", "21:1/100"},   {"COORDINATOR", "21:1/1"},
+      {"board", "THE BOARD"},  {"outbound", "/var/out"},  {"inbound", "/in/secure"},
+      {"inbound", "/in/insecure"}, {"member", "21:1/1 " + key + " COORD BBS"}};
+  for (const auto& [k, v] : good)
+    EXPECT_TRUE(SetLeagueValue(&s, k, v, &err)) << k << ": " << err;
+  EXPECT_EQ(s.inbound.size(), 2u);
+  ASSERT_EQ(s.members.size(), 1u);
+  EXPECT_EQ(s.members[0].board, "COORD BBS");
+  EXPECT_TRUE(LeagueSettingsProblems(s).empty());
+  EXPECT_FALSE(s.IsCoordinator());
+
+  struct Bad {
+    std::string key, value, reason;
+  } bad[] = {
+      {"name", "far-too-long-a-league", "at most 16"}, {"name", "a b", "letters"},
+      {"address", "1/2", "FidoNet"},                    {"inbound", "", "empty"},
+      {"member", "21:1/1 tooshort X", "44"},            {"member", "21:1/1 " + key, "ADDRESS PUBLICKEY"},
+      {"member", "21:1/1 " + key + " AGAIN", "twice"}, {"colour", "red", "unknown key"},
+  };
+  for (const Bad& b : bad) {
+    EXPECT_FALSE(SetLeagueValue(&s, b.key, b.value, &err)) << b.key << " " << b.value;
+    EXPECT_NE(err.find(b.reason), std::string::npos) << err;
+  }
+  EXPECT_EQ(s.name, "fsx-League1");
+  EXPECT_EQ(s.members.size(), 1u);
+}
+
+TEST(LeagueValues, AnIncompleteSectionSaysWhatIsMissing) {
+  LeagueSettings s;
+  std::string err;
+  SetLeagueValue(&s, "coordinator", "1:1/1", &err);
+  auto problems = LeagueSettingsProblems(s);
+  EXPECT_EQ(problems.size(), 6u);
+  EXPECT_NE(problems.back().find("not in the roster"), std::string::npos);
+}
+
+TEST(LeagueKeys, AreMadePrivateOnceAndRefusedWhenOthersMayReadThem) {
+  TempDirCwd dir;
+  LeagueKey first, second;
+  std::string err;
+  EXPECT_FALSE(LoadLeagueKey("ZEDEZU.KEY", false, &first, &err));
+  ASSERT_TRUE(LoadLeagueKey("ZEDEZU.KEY", true, &first, &err)) << err;
+  struct stat st;
+  ASSERT_EQ(stat("ZEDEZU.KEY", &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  ASSERT_TRUE(LoadLeagueKey("ZEDEZU.KEY", true, &second, &err)) << err;
+  EXPECT_EQ(PublicKeyText(first), PublicKeyText(second));
+  EXPECT_EQ(PublicKeyText(first).size(), 44u);
+
+  const std::string sig = SignBytes(first, "standings");
+  std::string pk;
+  ASSERT_TRUE(PublicKeyFromText(PublicKeyText(first), &pk));
+  EXPECT_TRUE(SignatureMatches(pk, "standings", sig));
+  EXPECT_FALSE(SignatureMatches(pk, "standingz", sig));
+
+  chmod("ZEDEZU.KEY", 0640);
+  EXPECT_FALSE(LoadLeagueKey("ZEDEZU.KEY", true, &second, &err));
+  EXPECT_NE(err.find("chmod 600"), std::string::npos) << err;
+  TempDirCwd::Write("OTHER.KEY", "not a key\n");
+  chmod("OTHER.KEY", 0600);
+  EXPECT_FALSE(LoadLeagueKey("OTHER.KEY", true, &second, &err));
+  EXPECT_NE(err.find("holds no league key"), std::string::npos) << err;
+}
+
+}  // namespace
