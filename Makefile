@@ -24,7 +24,9 @@ build: configure
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-demo: build
+# Only the door program, not the tests: a small board machine plays at once.
+demo: configure
+	@cmake --build $(BUILD) --target zedezu -j $(JOBS)
 	@scripts/demo.sh $(BUILD)/zedezu
 
 bench: build

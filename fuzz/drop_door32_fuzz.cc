@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   doorConfig.dropType = "DOOR32";
   PeekDoor32Line();
   if (doorConfig.dropLine == "stdio") return 0;
-  if (RunUntilDoorEnds([] { ReadDoor32("", ""); })) return 0;
+  if (RunUntilDoorEnds([] { ReadAtStartup(ReadDoor32); })) return 0;
   PrintEveryField();
   f.Received(1);
   return 0;

@@ -9,12 +9,12 @@
 #include <cstdint>
 #include <string>
 
+#include "door/drop_frame.h"
 #include "records/door_config.h"
 #include "termio/output.h"
 #include "fuzz_support.h"
 #include "testsupport/drop_fixture.h"
 
-using DropReader = void (*)(const std::string& irqOption, const std::string& addressOption);
 using DropWriteBack = void (*)();
 
 // What the reader filled goes out through every macro.
@@ -34,7 +34,7 @@ inline bool ReadsDropFile(const char* fileName, const char* dropType, DropReader
   DropFixture f;
   f.UseDropFile(fileName, contents);
   doorConfig.dropType = dropType;  // as the configuration names it
-  return !RunUntilDoorEnds([&] { read("", ""); });
+  return !RunUntilDoorEnds([&] { ReadAtStartup(read); });
 }
 
 inline void FuzzDropReader(const char* fileName, const char* dropType, DropReader read,
@@ -44,7 +44,7 @@ inline void FuzzDropReader(const char* fileName, const char* dropType, DropReade
     DropFixture f;
     f.UseDropFile(fileName, std::string(reinterpret_cast<const char*>(data), size));
     doorConfig.dropType = dropType;
-    if (RunUntilDoorEnds([&] { read("", ""); })) return;
+    if (RunUntilDoorEnds([&] { ReadAtStartup(read); })) return;
     PrintEveryField();
     f.Received(1);
     f.Received(2);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package, lints it and its manual page, installs it with
-# dpkg, and plays a caller once through the installed door on a DOOR.SYS.
+# dpkg, plays a caller once through the installed door on a DOOR.SYS, and
+# runs every board recipe of the README as written against it.
 # For CI, which runs as root on a throwaway machine; it removes the package
 # again at the end.
 set -euo pipefail
@@ -30,4 +31,7 @@ printf '%s\r\n' COM1: 2400 8 1 N Y N N N "TEST CALLER" "A TOWN" 555 555 PW 10 1 
 }
 scripts/screenshots.py --bytes-only --examples /usr/share/zedezu/door /usr/games/zedezu "$scratch/shots" >/dev/null
 rm -rf "$scratch"
+echo "== the README's recipes against the installed program"
+ZEDEZU_BIN=/usr/games/zedezu ZEDEZU_SOURCE="$PWD" /usr/bin/python3 -m pytest -q -p no:cacheprovider \
+  tests/e2e/test_recipes.py
 echo "package-check: 1 passed, 0 failed"

@@ -127,6 +127,11 @@ bool TakeCharset(const std::string& w, OptionWords* words, std::string*) {
   return true;
 }
 
+bool TakeClear(const std::string& w, OptionWords* words, std::string*) {
+  words->clear = UpperCase(ValueOf(w, "CLS="));
+  return true;
+}
+
 bool TakeUtf8(const std::string&, OptionWords* words, std::string*) { return words->utf8Word = true; }
 
 // Whole-word options first, so that a path such as DROP=/bbs/LOCAL/door.sys
@@ -156,6 +161,7 @@ const std::vector<OptionRow> kTable = {
     {"NETWORK", OptionMatch::kAnywhere, false, TakeNetwork},
     {"CHARSET=", OptionMatch::kToBlank, false, TakeCharset},
     {"UTF8", OptionMatch::kAnywhere, false, TakeUtf8},
+    {"CLS=", OptionMatch::kValued, false, TakeClear},
 };
 
 bool Valued(const std::string& word) { return word.ends_with('=') || word.ends_with(':'); }

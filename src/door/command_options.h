@@ -29,6 +29,7 @@ struct OptionWords {
   std::string charset;             // CHARSET='s value, in capitals
   bool utf8Word = false;
   std::string logPath;             // LOG='s path as written
+  std::string clear;               // CLS='s value, in capitals
   // What the sysop should hear about: unknown words, values that name
   // nothing the door knows. The door goes on after each.
   std::vector<std::string> notices;

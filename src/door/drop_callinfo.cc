@@ -73,7 +73,7 @@ void WriteBackCallinfo() {
     return ItemWrittenWhole(old[n - 1], value, width);
   };
   std::vector<std::string> lines = {
-      WrittenWhole(old[0], ItemText(old[0]), c.userName),
+      WrittenWhole(old[0], BoundedName(ItemText(old[0])), c.userName),
       NumberLine(ItemNumber(old[1])),
       WrittenWhole(old[2], FixedField(old[2], 24), FixedField(c.city, 24)),
       NumberLine(c.securityLevel),

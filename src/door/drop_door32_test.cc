@@ -83,6 +83,8 @@ TEST(Door32, NamesMinutesAndEmulation) {
       {{{9, "1440"}, {10, "2"}}, false, "Zan Fan", "Zan", 1440, 2},
       {{{9, "-5"}, {10, "3"}}, false, "Zan Fan", "Zan", 0, 1},
       {{{10, "4"}}, false, "Zan Fan", "Zan", 60, 1},
+      // A handle of any length the board holds: the door keeps 40 characters.
+      {{{7, "Zan " + std::string(40000, 'F')}}, false, "Zan FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF", "Zan", 60, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

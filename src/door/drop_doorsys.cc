@@ -85,7 +85,7 @@ void WriteBackDoorSys() {
       ToggleLetter(c.printerOn),
       ToggleLetter(c.pageBell),
       ToggleLetter(c.callerAlarm),
-      WrittenWhole(old[9], ItemText(old[9]), c.userName),
+      WrittenWhole(old[9], BoundedName(ItemText(old[9])), c.userName),
       WrittenWhole(old[10], FixedField(old[10], 24), FixedField(c.city, 24)),
       field(12, c.homePhone, 13),
       field(13, c.dataPhone, 13),

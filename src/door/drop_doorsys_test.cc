@@ -129,6 +129,20 @@ TEST(DoorSys, WriteBack) {
   EXPECT_EQ(DropFixture::ReadLines("DOOR.SYS"), expected);
 }
 
+// A board passes names of any length; the door keeps the bounded part and
+// writes back the board's line as it was.
+TEST(DoorSys, ALongNameIsCutToTheBoundAndWrittenBackAsItWas) {
+  DropFixture f;
+  const std::string name = "JOHN " + std::string(40000, 'Q');
+  f.UseDropLines("DOOR.SYS", DoorSys({{1, "COM0:"}, {10, name}}));
+  ReadAtStartup(ReadDoorSys);
+  EXPECT_EQ(callerInfo.userName, "JOHN " + std::string(kNameMostChars - 5, 'Q'));
+  EXPECT_EQ(callerInfo.userFirstName, "JOHN ");
+  EXPECT_EQ(callerInfo.userLastName.size(), kNameMostChars);
+  WriteBackDoorSys();
+  EXPECT_EQ(DropFixture::ReadLines("DOOR.SYS")[9], name);
+}
+
 TEST(DoorSys, GraphicsLineOnWriteBack) {
   struct Case {
     double ansi, dataBits;

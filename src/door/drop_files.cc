@@ -109,6 +109,11 @@ bool ReadDropRecord(std::string* record, std::string* stop) {
 }
 
 bool FinishDropRead(const DropRead& read, std::string* stop) {
+  // Names are bounded where they come in, so that nothing the door shows or
+  // writes holds more of them than its screens and files can.
+  callerInfo.userName = BoundedName(callerInfo.userName);
+  callerInfo.userFirstName = BoundedName(callerInfo.userFirstName);
+  callerInfo.userLastName = BoundedName(callerInfo.userLastName);
   // A caller's line named on the command line makes a drop file's local
   // session one on that line.
   if (LocalMode() && !doorConfig.lineOption.empty() && doorConfig.dropType != "LOCAL") {

@@ -5,27 +5,34 @@
 #include "devlib/text.h"
 #include "door/close_door.h"
 #include "door/drop_files.h"
+#include "door/drop_plausible.h"
 #include "door/local_login.h"
 
 namespace {
 
 // In the order the names are tested: a later row's name wins over an
 // earlier one's (DORINFO1.DOOR.SYS is an RBBS file).
+const char* const kPcboardMarker =
+    "its first bytes are the screen, printer, page-bell and alarm toggles (-1 or 0)";
+
 const DropFormat kFormats[] = {
     {"PCB14", PathPick::kEnds, "PCBOARD.SYS", "PCBOARD.SYS (PCBoard 14)", ReadPcboard14,
-     WriteBackPcboard14},
+     WriteBackPcboard14, PcboardLooks, kPcboardMarker},
     {"PCB121", PathPick::kNever, "", "PCBOARD.SYS (PCBoard 12, COM1)", ReadPcboard12,
-     WriteBackPcboard12},
+     WriteBackPcboard12, PcboardLooks, kPcboardMarker},
     {"PCB122", PathPick::kNever, "", "PCBOARD.SYS (PCBoard 12, COM2)", ReadPcboard12,
-     WriteBackPcboard12},
-    {"DOORSYS", PathPick::kEnds, "DOOR.SYS", "DOOR.SYS", ReadDoorSys, WriteBackDoorSys},
+     WriteBackPcboard12, PcboardLooks, kPcboardMarker},
+    {"DOORSYS", PathPick::kEnds, "DOOR.SYS", "DOOR.SYS", ReadDoorSys, WriteBackDoorSys,
+     DoorSysLooks, "line 1 is the port (COM0: to COMn:)"},
     {"WILDCAT", PathPick::kEnds, "CALLINFO.BBS", "CALLINFO.BBS (Wildcat)", ReadCallinfo,
-     WriteBackCallinfo},
-    {"RBBS", PathPick::kHolds, "DORINFO", "DORINFOn.DEF (RBBS)", ReadDorinfo, WriteBackDorinfo},
+     WriteBackCallinfo, CallinfoLooks, "line 28 is LOCAL or REMOTE"},
+    {"RBBS", PathPick::kHolds, "DORINFO", "DORINFOn.DEF (RBBS)", ReadDorinfo, WriteBackDorinfo,
+     DorinfoLooks, "line 4 is the port (COMn) and line 5 the rate (\"... BAUD,...\")"},
     // DOOR32.SYS is read only, never written back.
-    {"DOOR32", PathPick::kEndsInAnyCase, "DOOR32.SYS", "DOOR32.SYS", ReadDoor32, nullptr},
+    {"DOOR32", PathPick::kEndsInAnyCase, "DOOR32.SYS", "DOOR32.SYS", ReadDoor32, nullptr,
+     Door32Looks, "line 1 is the comm type (0, 1 or 2) and line 10 the emulation"},
     // No drop file is read, none is written.
-    {"LOCAL", PathPick::kNever, "", "LOCAL", LocalLogin, nullptr},
+    {"LOCAL", PathPick::kNever, "", "LOCAL", LocalLogin, nullptr, nullptr, ""},
 };
 
 bool Picks(const DropFormat& format, const std::string& path) {
@@ -57,3 +64,17 @@ std::string DropTypeForPath(const std::string& path) {
   }
   return kFormats[0].word;
 }
+
+bool LooksLike(const std::string& contents, const std::string& word) {
+  const DropFormat& format = DropFormatOf(word);
+  return !format.looks || format.looks(contents);
+}
+
+std::string FormatTheBytesLookLike(const std::string& contents) {
+  // Tried in this order; the first whose markers the bytes carry is named.
+  for (const char* word : {"DOORSYS", "DOOR32", "RBBS", "WILDCAT", "PCB14"})
+    if (LooksLike(contents, word)) return word;
+  return "";
+}
+
+std::string MarkerText(const std::string& word) { return DropFormatOf(word).marker; }

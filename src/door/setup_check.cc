@@ -16,7 +16,6 @@
 #include "door/comm_port.h"
 #include "door/drop_formats.h"
 #include "door/drop_frame.h"
-#include "door/drop_plausible.h"
 #include "door/start_door.h"
 
 namespace {

@@ -41,10 +41,12 @@ TextReader configFile;
 const char* const kExample1 = "Example: DOOR DOORCONF.CFG        (for local or remote use)";
 const char* const kExample2 = "         DOOR DOORCONF.CFG LOCAL  (for local mode use)";
 
-// A line on the plain console output, in a colour on black; used before the
-// console is taken.
+// A line on the plain console output, in a colour on black when that is a
+// terminal (plain text into a file or a pipe); used before the console is
+// taken.
 void ConsoleLine(const std::string& text, int colour) {
-  std::string line = AnsiColourSequence(colour, 0) + text + "\x1b[0m\n";
+  const bool terminal = isatty(STDOUT_FILENO) == 1;
+  std::string line = terminal ? AnsiColourSequence(colour, 0) + text + "\x1b[0m\n" : text + "\n";
   WriteWithin(STDOUT_FILENO, line.data(), line.size(), kLogWaitMs);
 }
 
@@ -95,6 +97,13 @@ void ApplyCharset(const OptionWords& words) {
     charset = CallerCharset::kUtf8;
   }
   SetCallerCharset(charset);
+}
+
+// CLS=ANSI or CLS=FF (the form feed, as without the option).
+void ApplyClear(const std::string& value) {
+  SetAnsiClear(value == "ANSI");
+  if (!value.empty() && value != "ANSI" && value != "FF")
+    doorConfig.optionNotices.push_back("CLS=" + value + " is not known (ANSI or FF); the screen is cleared by a form feed");
 }
 
 void ApplyNetwork(bool networkWord) {
@@ -187,6 +196,7 @@ bool ApplyCommandLineOptions(std::string rest, std::string written, std::string*
   doorConfig.logPath = words.logPath;
   ApplyNetwork(words.network);
   ApplyCharset(words);
+  ApplyClear(words.clear);
   return true;
 }
 

@@ -220,7 +220,8 @@ TEST(StartDoor, LocalNeedsNoDropFile) {
 }
 
 TEST(StartDoor, FailuresBeforeTheConsoleIsTaken) {
-  const std::string red = "\x1b[1;31;40m", yellow = "\x1b[1;33;40m", reset = "\x1b[0m\n";
+  // Standard output is no terminal here: plain lines, no colour.
+  const std::string red = "", yellow = "", reset = "\n";
   const std::string examples =
       yellow + "Example: DOOR DOORCONF.CFG        (for local or remote use)" + reset + yellow +
       "         DOOR DOORCONF.CFG LOCAL  (for local mode use)" + reset;

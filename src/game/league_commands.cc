@@ -6,6 +6,7 @@
 #include "devlib/dos.h"
 #include "devlib/text.h"
 #include "records/door_config.h"
+#include "door/start_door.h"
 #include "league/league_files.h"
 #include "league/league_keys.h"
 #include "game/league_mailer.h"
@@ -30,10 +31,11 @@ bool ParseCommand(const std::vector<std::string>& words, LeagueCommand* c, std::
     *err = c->option + " needs the configuration file: zedezu " + c->option + " CONFIG";
     return false;
   }
-  if (!FileIsThere(words[1])) {
-    *err = "the configuration file " + words[1] + " is not there (run this in the door directory)";
-    return false;
-  }
+  // The board's name (for the web files) from the configuration, as the
+  // door reads it.
+  TextReader config;
+  if (!ReadConfigHead(words[1], &config, err)) return false;
+  config.Close();
   for (size_t i = 2; i < words.size(); ++i) {
     const std::string& w = words[i];
     if (w == "--json" && c->option == "--league") {
@@ -53,10 +55,9 @@ bool ParseCommand(const std::vector<std::string>& words, LeagueCommand* c, std::
 // only what the league lacks stops the run.
 bool LoadLeague(bool keyOnly, LeagueSettings* s) {
   std::vector<std::string> findings, problems;
-  Settings read;
-  LoadSettings(&read, &findings);
+  LoadSettings(&settings, &findings);
   for (const std::string& f : findings) std::fprintf(stderr, "zedezu: %s\n", f.c_str());
-  *s = LeagueOf(read.league, SettingsFileName(), &problems);
+  *s = LeagueOf(settings.league, SettingsFileName(), &problems);
   if (!s->present) {
     Fail(SettingsFileName() + " has no [league] section");
     return false;
@@ -128,6 +129,7 @@ std::optional<int> RunLeagueOption(const std::vector<std::string>& words) {
   if (words.empty()) return std::nullopt;
   const std::string& o = words[0];
   if (o != "--league-key" && o != "--league-in" && o != "--league-out" && o != "--league") return std::nullopt;
+  DefineDoorWindows();
   LeagueCommand c;
   std::string err;
   if (!ParseCommand(words, &c, &err)) return Fail(err);

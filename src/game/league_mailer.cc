@@ -122,7 +122,7 @@ bool SaveState(const LeagueState& s, const LeagueSettings& settings, std::string
   FileContents files = {{kLeagueQueueFile, LeagueQueueText(s.queue)},
                         {kLeagueStandingsFile, LeagueStandingsText(s.standings, settings.name)}};
   if (settings.IsCoordinator()) files.push_back({kLeagueTableFile, LeagueTableText(s.table)});
-  return ReplaceScoreFileSet(files, err);
+  return ReplaceLeagueFileSet(files, s.standings, err);
 }
 
 // What one accepted packet changes; the line that says so.

@@ -37,6 +37,7 @@ const char* const kHelp =
     "  LOCKED:rate           the line runs at a fixed rate\n"
     "  NETWORK               several nodes share the door directory\n"
     "  CHARSET=CP437|UTF-8|AUTO  the caller's character set (default CP437)\n"
+    "  CLS=ANSI              clear an ANSI caller's screen with ANSI, not a form feed\n"
     "  DROP=path             the drop file, instead of configuration line 1\n"
     "  INI=path              the settings file, instead of ZEDEZU.INI\n"
     "  DOOR32, REALNAME      read it as DOOR32.SYS; the caller's real name, not the handle\n"

@@ -10,6 +10,7 @@
 #include "devlib/file_set.h"
 #include "devlib/files.h"
 #include "devlib/text.h"
+#include "records/caller_info.h"
 #include "termio/error_log.h"
 #include "termio/notice.h"
 #include "game/game_state.h"
@@ -274,6 +275,9 @@ std::string NumberFileLine(double value) { return NumberLine(value) + kCrLf; }
 // a line end or an escape sequence inside a name becomes blanks. Names end up
 // on other callers' screens and in the bulletins.
 std::string TextLine(const std::string& text) { return BlankControls(text) + kCrLf; }
+// A name as it is stored: within the bound every name the door takes in
+// keeps, so that ten of them and the highs always read back.
+std::string NameLine(const std::string& name) { return TextLine(BoundedName(name)); }
 
 std::string ScoContents() {
   std::string out;
@@ -284,18 +288,18 @@ std::string ScoContents() {
 std::string ScrContents() {
   std::string out;
   for (int i = 1; i <= kTableSize; ++i)
-    out += TextLine(scoreRecords.table[i].name) + TextLine(scoreRecords.table[i].scoreText);
+    out += NameLine(scoreRecords.table[i].name) + TextLine(scoreRecords.table[i].scoreText);
   return out;
 }
 
 std::string HscContents() {
   const AllTimeHigh& h = scoreRecords.allTimeHigh;
-  return TextLine(h.name) + TextLine(h.scoreText) + TextLine(h.date);
+  return NameLine(h.name) + TextLine(h.scoreText) + TextLine(h.date);
 }
 
 std::string HswContents() {
   const PeriodHigh& p = scoreRecords.periodHigh;
-  return TextLine(p.name) + TextLine(p.scoreText) + NumberFileLine(p.nextRollDay);
+  return NameLine(p.name) + TextLine(p.scoreText) + NumberFileLine(p.nextRollDay);
 }
 
 // Loads with the findings kept from the sysop: for the parts of the records
@@ -311,10 +315,10 @@ void LoadQuietly(void (*load)(ScoreFindings*)) {
 // state: a node killed at any moment leaves the old set or, once the next
 // change has replayed its record, the new one. Web files that cannot be
 // written are a notice; the score files are replaced without them.
-bool ReplaceFiles(const FileContents& files, std::string* err) {
+bool ReplaceFiles(const FileContents& files, std::string* err, const LeagueStandings* league = nullptr) {
   FileContents all = files;
   std::vector<std::string> problems;
-  AddWebFiles(&all, &problems);
+  AddWebFiles(&all, &problems, league);
   for (const std::string& problem : problems) ShowSysopNotice(problem);
   if (all.size() == files.size()) return files.empty() || ReplaceFileSet(files, kScoreRedoFile, err);
   std::string webErr;
@@ -585,8 +589,12 @@ void RecordGameResult(const GameResult& result) {
 
 bool BeginScoreFilesChange(const ScoreLockHold& hold, std::string* why) { return BeginChange(hold, why); }
 
-bool ReplaceScoreFileSet(const FileContents& files, std::string* err) {
-  return ReplaceFileSet(files, kScoreRedoFile, err);
+bool ReplaceLeagueFileSet(const FileContents& files, const LeagueStandings& standings, std::string* err) {
+  if (WebFileNames().empty()) return ReplaceFileSet(files, kScoreRedoFile, err);
+  // The web files show the score files too: they are read (and told of
+  // nothing) to write them.
+  LoadAll();
+  return ReplaceFiles(files, err, &standings);
 }
 
 bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "devlib/file_set.h"
+#include "league/league_data.h"
 #include "game/game_result.h"
 #include "game/score_lock.h"
 
@@ -62,12 +63,12 @@ void CheckScorePeriod();
 void ScoreFilesResetForTests();
 void RollScorePeriod();
 void RecordGameResult(const GameResult& result);
-// For other files changed with the score files (the league's): under a
-// held score lock, completes what a killed node left unfinished (false with
-// why when the lock is not held or that cannot be done), and replaces files
-// as one change of the set.
+// For the league's files, changed with the score files: under a held score
+// lock, completes what a killed node left unfinished (false with why when the
+// lock is not held or that cannot be done), and replaces the league's files
+// as one change of the set, with the web files showing `standings`.
 bool BeginScoreFilesChange(const ScoreLockHold& hold, std::string* why);
-bool ReplaceScoreFileSet(const FileContents& files, std::string* err);
+bool ReplaceLeagueFileSet(const FileContents& files, const LeagueStandings& standings, std::string* err);
 
 // The sysop's tools. Each runs under the score lock, after an unfinished
 // change has been completed.

@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "records/caller_info.h"
 #include "game/game_state.h"
 #include "game/settings_file.h"
 #include "testsupport/file_faults.h"
@@ -233,6 +234,26 @@ TEST_F(ScoreFilesTest, AllTimeHighTakesOnlyAStrictlyHigherScoreDatedToday) {
   EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"CAROL", "2000", "01-02-2025"}));
   RecordGameResult(Result("DAN", 2025, "2025"));
   EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"DAN", "2025", "03-04-2027"}));
+}
+
+// The worst the bounds allow: every entry and both highs held by names far
+// longer than the bound (a board may pass 40,000 characters). What is written
+// reads back whole, with no complaint, and each name is cut to the bound.
+TEST_F(ScoreFilesTest, TheLongestNamesReadBackWithinTheFilesLimits) {
+  CreateScoreFiles();
+  scoreRecords.periodHigh.name = std::string(40000, 'P');
+  for (int i = 0; i < 11; ++i) {
+    const std::string name = std::to_string(i) + std::string(40000, 'x');
+    RecordGameResult(Result(name, 99999999.0 - i, "99999999"));
+  }
+  RollScorePeriod();  // the period's best becomes ZEDEZU.HSW's name
+  for (int i = 0; i < 11; ++i) RecordGameResult(Result(std::string(40000, 'y'), 99999999.0 - i, "99999999"));
+  EXPECT_EQ(Notices(LoadScoreFiles), "");
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(scoreRecords.table[i].name, std::string(kNameMostChars, 'y'));
+  EXPECT_EQ(scoreRecords.allTimeHigh.name, "0" + std::string(kNameMostChars - 1, 'x'));
+  EXPECT_EQ(scoreRecords.periodHigh.name, "0" + std::string(kNameMostChars - 1, 'x'));
+  for (const char* name : {"ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSC", "ZEDEZU.HSW"})
+    EXPECT_LT(fs::file_size(name), 2048u) << name;
 }
 
 TEST_F(ScoreFilesTest, ControlCharactersInANameAreStoredAsBlanks) {

@@ -11,6 +11,8 @@
 #include "devlib/text.h"
 #include "records/door_config.h"
 #include "termio/utf8.h"
+#include "league/league_files.h"
+#include "game/league_setup.h"
 #include "game/settings_file.h"
 
 namespace {
@@ -192,6 +194,90 @@ size_t Gap(const std::string& text, size_t width) {
   return characters < width ? width - characters : 1;
 }
 
+// The league's standings for the view, when the settings set up a league.
+void AttachLeague(ScoresView* view, const LeagueStandings* league) {
+  std::vector<std::string> problems;
+  const LeagueSettings settingsOfLeague = LeagueOf(settings.league, SettingsFileName(), &problems);
+  if (!settingsOfLeague.present || !problems.empty()) return;
+  view->leagueName = settingsOfLeague.name;
+  LeagueStandings standings;
+  std::string err;
+  if (league) {
+    view->league = *league;
+  } else if (LoadLeagueStandings(&standings, &err)) {
+    view->league = standings;
+  }
+  if (view->league && view->league->version == 0) view->league.reset();
+}
+
+nlohmann::ordered_json LeagueEntryJson(const LeagueEntry& e, bool withDate) {
+  nlohmann::ordered_json j;
+  j["name"] = e.result.name;
+  j["score"] = e.result.score;
+  j["board"] = e.boardName;
+  j["address"] = AddressText(e.result.board);
+  if (withDate) j["date"] = ::UtcText(e.result.time).substr(0, 10);
+  return j;
+}
+
+nlohmann::ordered_json OptionalLeagueEntry(const std::optional<LeagueEntry>& e, bool withDate) {
+  return e ? LeagueEntryJson(*e, withDate) : nlohmann::ordered_json(nullptr);
+}
+
+// The league's member of the JSON; its standings null before the first.
+nlohmann::ordered_json LeagueJson(const ScoresView& view) {
+  nlohmann::ordered_json j;
+  j["name"] = view.leagueName;
+  if (!view.league) {
+    j["standings"] = nullptr;
+    return j;
+  }
+  const LeagueStandings& s = *view.league;
+  nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+  for (size_t i = 0; i < s.top.size(); ++i) {
+    nlohmann::ordered_json e = LeagueEntryJson(s.top[i], false);
+    e["rank"] = i + 1;
+    entries.push_back(e);
+  }
+  nlohmann::ordered_json st;
+  st["version"] = s.version;
+  st["period_start"] = PeriodStartText(s.period);
+  st["period_end"] = PeriodEndText(s.period);
+  st["entries"] = entries;
+  st["previous_best"] = OptionalLeagueEntry(s.previousBest, false);
+  st["all_time"] = OptionalLeagueEntry(s.allTime, true);
+  j["standings"] = st;
+  return j;
+}
+
+std::string LeagueEntryText(const std::optional<LeagueEntry>& e, bool withDate) {
+  if (!e) return "nobody yet";
+  std::string text = e->result.name + ", " + std::to_string(e->result.score) + ", " + e->boardName;
+  return withDate ? text + ", on " + ::UtcText(e->result.time).substr(0, 10) : text;
+}
+
+// The league's table under the board's own, as HTML.
+std::string LeagueFragment(const ScoresView& view) {
+  if (view.leagueName.empty()) return "";
+  std::string out = "<table class=\"league\">\n<caption>League " + Escaped(view.leagueName);
+  if (!view.league) return out + "</caption>\n<tbody><tr><td>No league standings yet.</td></tr></tbody>\n</table>\n";
+  const LeagueStandings& s = *view.league;
+  out += ": top ten of " + PeriodStartText(s.period) + " to " + PeriodEndText(s.period) + "</caption>\n" +
+         "<thead><tr><th scope=\"col\">Rank</th><th scope=\"col\">Name</th><th scope=\"col\">Board</th>"
+         "<th scope=\"col\" class=\"score\">Score</th></tr></thead>\n<tbody>\n";
+  for (size_t i = 0; i < s.top.size(); ++i) {
+    const LeagueEntry& e = s.top[i];
+    out += "<tr><td class=\"rank\">" + std::to_string(i + 1) + "</td><td class=\"name\">" + Escaped(e.result.name) +
+           "</td><td class=\"name\">" + Escaped(e.boardName) + "</td><td class=\"score\">" +
+           std::to_string(e.result.score) + "</td></tr>\n";
+  }
+  if (s.top.empty()) out += "<tr><td colspan=\"4\">No league results yet in this period.</td></tr>\n";
+  out += "</tbody>\n</table>\n";
+  out += "<p>League's best of the previous period: " + Escaped(LeagueEntryText(s.previousBest, false)) + "</p>\n";
+  out += "<p>League's all-time high: " + Escaped(LeagueEntryText(s.allTime, true)) + "</p>\n";
+  return out;
+}
+
 }  // namespace
 
 ScoresView ViewOfScores(const ScoreRecords& records, const std::string& board, const std::string& date,
@@ -213,8 +299,10 @@ ScoresView ViewOfScores(const ScoreRecords& records, const std::string& board, c
   return view;
 }
 
-ScoresView CurrentScoresView() {
-  return ViewOfScores(scoreRecords, doorConfig.boardName, TheClock().DateText(), TheClock().TimeText());
+ScoresView CurrentScoresView(const LeagueStandings* league) {
+  ScoresView view = ViewOfScores(scoreRecords, doorConfig.boardName, TheClock().DateText(), TheClock().TimeText());
+  AttachLeague(&view, league);
+  return view;
 }
 
 std::string ScoresJson(const ScoresView& view) {
@@ -236,6 +324,8 @@ std::string ScoresJson(const ScoresView& view) {
   out["entries"] = entries;
   out["previous_best"] = HighJson(view.previous, false);
   out["all_time"] = HighJson(view.allTime, true);
+  // Only with a league: without one the document is as it always was.
+  if (!view.leagueName.empty()) out["league"] = LeagueJson(view);
   return out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
@@ -252,6 +342,7 @@ std::string ScoresFragment(const ScoresView& view) {
   out += "</tbody>\n</table>\n";
   out += "<p>Best of the previous period: " + Escaped(PreviousBestText(view)) + "</p>\n";
   out += "<p>All-time high: " + Escaped(AllTimeText(view)) + "</p>\n";
+  out += LeagueFragment(view);
   out += "</section>\n";
   return out;
 }
@@ -274,10 +365,10 @@ std::string ScoresText(const ScoresView& view) {
   return out;
 }
 
-void AddWebFiles(FileContents* files, std::vector<std::string>* problems) {
+void AddWebFiles(FileContents* files, std::vector<std::string>* problems, const LeagueStandings* league) {
   const WebSettings& web = settings.web;
   if (web.html.empty() && web.fragment.empty() && web.json.empty()) return;
-  const ScoresView view = CurrentScoresView();
+  const ScoresView view = CurrentScoresView(league);
   if (!web.html.empty()) {
     std::string page, err;
     if (web.templatePath.empty()) {

@@ -5,10 +5,12 @@
 // board's name are CP437 in the score files and UTF-8 here.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "devlib/file_set.h"
+#include "league/league_data.h"
 #include "game/score_files.h"
 
 struct ScoresView {
@@ -30,14 +32,20 @@ struct ScoresView {
   std::string periodEnd;  // YYYY-MM-DD
   std::vector<Entry> entries;  // the placeholders left out
   High previous, allTime;
+  // With a league set up ([league]): its name and the standings this board
+  // has (none before the first arrive).
+  std::string leagueName;
+  std::optional<LeagueStandings> league;
 };
 
 // The view of the records at the local date (mm-dd-yyyy) and time
 // (hh:mm:ss) given; the board's name as CP437.
 ScoresView ViewOfScores(const ScoreRecords& records, const std::string& board, const std::string& date,
                         const std::string& time);
-// The same at the door's clock, with the board's name of the configuration.
-ScoresView CurrentScoresView();
+// The same at the door's clock, with the board's name of the configuration
+// and the league's standings: `league` when given (standings being written),
+// else those in the league's file.
+ScoresView CurrentScoresView(const LeagueStandings* league = nullptr);
 
 // The JSON document, format "zedezu-scores", version 1 (README).
 std::string ScoresJson(const ScoresView& view);
@@ -53,6 +61,6 @@ std::string ScoresText(const ScoresView& view);
 // The web files that [web] names, made from scoreRecords, added to *files;
 // a problem that leaves one out (an unreadable template) is added to
 // *problems.
-void AddWebFiles(FileContents* files, std::vector<std::string>* problems);
+void AddWebFiles(FileContents* files, std::vector<std::string>* problems, const LeagueStandings* league = nullptr);
 // The names of the web files [web] names (for a redo record's replay).
 std::vector<std::string> WebFileNames();

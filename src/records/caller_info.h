@@ -2,6 +2,7 @@
 // shared by the whole kit for the run.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -45,6 +46,15 @@ struct CallerInfo {
 };
 
 extern CallerInfo callerInfo;
+
+// The most characters of a caller's name the door keeps. A drop file gives
+// whatever the board holds (a DOOR32.SYS or DOOR.SYS line has no width), but
+// every name the door shows or stores must fit its screens and its score
+// files; 40 is more than any board's real names and handles take (the old
+// drop files' name fields are 25 to 30 wide).
+constexpr size_t kNameMostChars = 40;
+// A name cut to that bound.
+inline std::string BoundedName(const std::string& name) { return name.substr(0, kNameMostChars); }
 
 // True in local mode (rate 1): nothing is sent to a port.
 inline bool LocalMode() { return callerInfo.rate == 1; }

@@ -10,6 +10,7 @@ namespace {
 
 struct CharsetState {
   CallerCharset setting = CallerCharset::kCp437;
+  bool ansiClear = false;
   Utf8Decoder decoder;
 };
 
@@ -53,10 +54,21 @@ CallerCharset CallerCharsetSetting() { return state.setting; }
 
 bool CallerSpeaksUtf8() { return state.setting == CallerCharset::kUtf8 && !LocalMode(); }
 
+void SetAnsiClear(bool on) { state.ansiClear = on; }
+bool AnsiClear() { return state.ansiClear; }
+
+// The ANSI clear in CP437: a caller with ANSI, on a line.
+bool Cp437AnsiClear() { return state.ansiClear && callerInfo.ansi != 0 && !LocalMode(); }
+
+bool LineTranslated() { return CallerSpeaksUtf8() || Cp437AnsiClear(); }
+
 std::string LineBytes(const std::string& text) {
-  if (!CallerSpeaksUtf8()) return text;
   // A terminal without ANSI gets no ANSI clear; the form feed is all it has.
-  return Cp437ToUtf8(text, callerInfo.ansi != 0);
+  if (CallerSpeaksUtf8()) return Cp437ToUtf8(text, callerInfo.ansi != 0);
+  if (!Cp437AnsiClear() || text.find('\f') == std::string::npos) return text;
+  std::string out;
+  for (const char c : text) out += c == '\f' ? std::string(kAnsiClearSequence) : std::string(1, c);
+  return out;
 }
 
 int DecodeCallerByte(uint8_t byte) {

@@ -20,6 +20,13 @@ CallerCharset CallerCharsetSetting();
 // never in local mode, where there is no line).
 bool CallerSpeaksUtf8();
 
+// CLS=ANSI: an ANSI caller's screen clear is ESC [ 2 J ESC [ H in place of
+// the form feed in CP437 too, for boards that turn the glyphs into UTF-8 but
+// pass the form feed on. (A UTF-8 caller always gets the ANSI clear.)
+void SetAnsiClear(bool on);
+bool AnsiClear();
+// True when the kit's bytes are changed on their way to the line.
+bool LineTranslated();
 // The bytes that go on the line for a text of the kit.
 std::string LineBytes(const std::string& text);
 // The CP437 key for one byte from the caller, or -1 while there is none.

@@ -73,6 +73,22 @@ TEST(Utf8Caller, ScreensGoOutAsUtf8AndKeysComeBackAsCp437) {
   EXPECT_EQ(VisibleText(s.CallerReceived()), "Name? Jos\u00E9\r\n");
 }
 
+// CLS=ANSI: the ANSI clear in place of the form feed for a CP437 caller with
+// ANSI; a caller without ANSI keeps the form feed, the only clear it has.
+TEST(AnsiClear, TakesTheFormFeedsPlaceForAnAnsiCaller) {
+  TestSession s(/*remote=*/true);
+  SetAnsiClear(true);
+  callerInfo.ansi = 1;
+  EXPECT_TRUE(LineTranslated());
+  EXPECT_EQ(LineBytes("a\fb\xDB"), "a\x1B[2J\x1B[Hb\xDB");
+  callerInfo.ansi = 0;
+  EXPECT_FALSE(LineTranslated());
+  EXPECT_EQ(LineBytes("a\fb"), "a\fb");
+  SetAnsiClear(false);
+  callerInfo.ansi = 1;
+  EXPECT_EQ(LineBytes("a\fb"), "a\fb");
+}
+
 TEST(Utf8Caller, AKeySplitOverReadsWaitsForItsLastByte) {
   TestSession s(/*remote=*/true);
   SetCallerCharset(CallerCharset::kUtf8);

@@ -113,8 +113,9 @@ void Queue(const std::string& kitBytes) {
   const std::string plain = PlainText() ? PlainBytes(kitBytes, &outputState.plainColumn) : std::string();
   const std::string& kitText = PlainText() ? plain : kitBytes;
   if (kitText.empty()) return;
-  const std::string converted = CallerSpeaksUtf8() ? LineBytes(kitText) : std::string();
-  const std::string& text = CallerSpeaksUtf8() ? converted : kitText;
+  const bool translated = LineTranslated();
+  const std::string converted = translated ? LineBytes(kitText) : std::string();
+  const std::string& text = translated ? converted : kitText;
   const int port = static_cast<int>(callerInfo.commPort);
   int result = 0;
   ComSend(port, text, result);
@@ -155,7 +156,7 @@ class CodedWriter {
   // Before anything that changes the local attribute.
   void FlushLocal() {
     if (local_.empty()) return;
-    LocalPrint(local_, 0);
+    LocalPrint(PlainText() ? PlainLocalText(local_) : local_, 0);
     local_.clear();
   }
   void Flush() {
@@ -288,7 +289,7 @@ void WriteCodedThenLineEnds(const std::string& text, int lineEnds) {
     const std::string value = ExpandMacro(text.substr(i, close - i + 1));
     if (!value.empty()) {
       SendRemote(value);
-      LocalPrint(value, 0);
+      LocalPrint(PlainText() ? PlainLocalText(value) : value, 0);
     }
     i = close + 1;
   }

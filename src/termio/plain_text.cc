@@ -63,6 +63,15 @@ std::string PlainBytes(const std::string& kitText, int* column) {
   return out;
 }
 
+std::string PlainLocalText(const std::string& kitText) {
+  std::string out;
+  out.reserve(kitText.size());
+  for (char c : kitText) {
+    if (static_cast<unsigned char>(c) < 0x80) out += c;
+  }
+  return out;
+}
+
 void PlainBreak() {
   const std::string text = AtLineStart() ? "\r\n" : "\r\n\r\n";
   LocalPrint(text, 0);

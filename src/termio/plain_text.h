@@ -16,6 +16,11 @@ void SetPlainText(bool on);
 // count of characters already on the caller's line, kept across calls.
 std::string PlainBytes(const std::string& kitText, int* column);
 
+// The same text for the sysop's screen: without the CP437 graphics and
+// letters the caller does not get (line ends and the other controls stay for
+// the local window).
+std::string PlainLocalText(const std::string& kitText);
+
 // In place of a screen clear: the end of the line the cursor is on, if any,
 // and one blank line, on both screens.
 void PlainBreak();

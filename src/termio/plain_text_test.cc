@@ -54,4 +54,12 @@ TEST(PlainText, AClearIsABlankLineAndAPromptEndsItsLine) {
   EXPECT_EQ(session.CallerReceived(), "\r\nhalf a line\r\n\r\nMore [Y]es, [N]o, [C]ontinous? c\r\n");
 }
 
+TEST(PlainText, TheSysopsScreenShowsWhatTheCallerGets) {
+  TestSession session(/*remote=*/true, /*ansi=*/true);
+  SetPlainText(true);
+  PrintText("@X0E\xDB\xDB How to play \xB0\xB1@X07for @USER@", 1);
+  EXPECT_EQ(VisibleText(session.CallerReceived()), " How to play for JOHN SMITH\r\n");
+  EXPECT_EQ(session.ScreenRow(1).substr(0, 28), " How to play for JOHN SMITH ");
+}
+
 }  // namespace

@@ -8,7 +8,6 @@
 namespace {
 
 constexpr uint8_t kFormFeed = 0x0C;
-constexpr const char* kAnsiClear = "\x1B[2J\x1B[H";
 
 // One character's bytes on the line, worked out once.
 struct Encoded {
@@ -50,7 +49,7 @@ std::string Cp437ToUtf8(std::string_view text, bool ansiClear) {
   for (const char ch : text) {
     const auto c = static_cast<uint8_t>(ch);
     if (c == kFormFeed && ansiClear) {
-      out += kAnsiClear;
+      out += kAnsiClearSequence;
       continue;
     }
     const Encoded& e = table[c];

@@ -12,6 +12,7 @@
 // for a line feed: it becomes the ANSI clear, ESC [ 2 J ESC [ H, when
 // `ansiClear` is set.
 std::string Cp437ToUtf8(std::string_view text, bool ansiClear);
+inline constexpr char kAnsiClearSequence[] = "\x1B[2J\x1B[H";
 
 // Decodes a caller's UTF-8 byte by byte; a sequence may arrive split over any
 // number of reads. Plain ASCII passes as it is. A complete character becomes

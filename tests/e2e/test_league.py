@@ -3,6 +3,7 @@ mailer: three door directories on this machine, a coordinator whose binkd
 listens on 127.0.0.1 (a port free at the time) and two members whose binkd
 polls it with a session password each."""
 
+import json
 import os
 import socket
 import subprocess
@@ -38,7 +39,7 @@ class Board:
         self.roster = []
 
     def write_settings(self):
-        lines = ["[league]", "name = QZL", "address = " + self.address, "board = " + self.board_name,
+        lines = ["[web]", "json = scores.json", "html = scores.html", "[league]", "name = QZL", "address = " + self.address, "board = " + self.board_name,
                  "coordinator = " + COORD, "outbound = out", "inbound = in", "inbound = in-insecure"]
         lines += ["member = " + m for m in self.roster]
         self.door.write("ZEDEZU.INI", ("\n".join(lines) + "\n").encode())
@@ -146,6 +147,15 @@ def test_a_game_on_one_member_reaches_the_other_through_the_mailers(league):
     assert "standings version" in took.stdout, took.stderr
     shown = b.zedezu("--league", "ZEDEZU.CFG").stdout
     assert "JOHN SMITH" in shown and "BOARD A (1:1/2)" in shown
+    # The web files carry the league's table.
+    web = json.loads(b.door.read("scores.json"))
+    [entry] = web["league"]["standings"]["entries"]
+    assert (entry["rank"], entry["name"], entry["board"], entry["address"]) == (1, "JOHN SMITH", "BOARD A", MEMBER_A)
+    assert web["league"]["name"] == "QZL"
+    page = b.door.read("scores.html").decode()
+    assert "League QZL: top ten of" in page and "<td class=\"name\">BOARD A</td>" in page
+    tidy = subprocess.run(["tidy", "-errors", "-quiet", str(b.path / "scores.html")], capture_output=True, text=True)
+    assert tidy.returncode == 0, tidy.stderr
     with Caller(b.door, ["ZEDEZU.CFG"]) as caller:
         caller.wait_for("<L>eague")
         caller.send("L")

@@ -1,6 +1,7 @@
 """The command line and the start-up failures, seen from outside."""
 
 import os
+import subprocess
 
 import pytest
 
@@ -59,9 +60,31 @@ def test_configuration_line_five_is_left_for_the_game(door):
     (["none.cfg", "LOCAL"], RED + b"Configuration file ( NONE.CFG ) not found!" + RESET),
 ])
 def test_usage_failures_on_the_plain_console(door, args, out):
+    # On a terminal in colour; into a file (a board's log) as plain lines.
+    master, slave = os.openpty()
+    try:
+        proc = subprocess.run([str(probe_binary())] + args, cwd=door.path, stdin=subprocess.DEVNULL,
+                              stdout=slave, stderr=subprocess.DEVNULL, timeout=20)
+        os.close(slave)
+        slave = -1
+        shown = b""
+        while True:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            shown += chunk
+    finally:
+        os.close(master)
+        if slave >= 0:
+            os.close(slave)
+    assert proc.returncode == 0
+    assert shown == out.replace(b"\n", b"\r\n")
     with probe(door, args) as caller:
         assert caller.wait_exit() == 0
-        assert caller.stdout() == out
+        assert caller.stdout() == out.replace(RED, b"").replace(YELLOW, b"").replace(RESET, b"\n")
         assert caller.received == b""
 
 
