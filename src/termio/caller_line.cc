@@ -86,9 +86,11 @@ void RemoteWaiting(int& count) {
     if (HangupSignalled()) CarrierLost();
     return;
   }
-  CheckCarrier();
+  // The look for keys reads the line first, so a caller who has gone is
+  // found by the carrier test right after it.
   int waiting = 0, result = 0;
   ComRxCount(CallerPort(), waiting, result);
+  CheckCarrier();
   inputState.hangUpFlag = result;
   if (result == kComOk) count = waiting + static_cast<int>(ReadAheadCount());
 }
