@@ -358,6 +358,7 @@ TEST_F(SerialTest, RingSplitEdges) {
   // no overrun is counted; taking bytes out lets the rest in.
   ComSetBufferSplit(1, kComMinRing, result);
   WriteAll(peer, std::string(200, 'o') + "!");
+  ComServicePump();  // the door's next wait takes in what has come
   EXPECT_EQ(RxCount(1), kComMinRing);
   EXPECT_EQ(ComReadString(1, 1000, result), std::string(kComMinRing, 'o'));
   EXPECT_EQ(ComReadString(1, 1000, result), std::string(200 - kComMinRing, 'o') + "!");
@@ -403,6 +404,7 @@ TEST_F(SerialTest, CarrierLostWhenWriterOfPipePairCloses) {
   Open(1);
   int result = 0;
   ComSend(1, "hello", result);
+  ComServicePump();  // what the door wrote leaves at its next wait
   char buf[8] = {};
   EXPECT_EQ(read(out[0], buf, sizeof buf), 5);
   WriteAll(in[1], "k");
@@ -462,6 +464,7 @@ TEST_F(SerialTest, XoffHoldsOutputUntilXonOrTimeout) {
 
   ComSetXoffTimeout(1, 182, result);  // ten seconds
   WriteAll(peer, "\x13");
+  ComServicePump();  // the door's next wait takes the XOFF in
   ComSend(1, "later", result);
   EXPECT_EQ(ReadAll(peer), "");
   EXPECT_NEAR(ComPumpDeadline(), clock.MonotonicSeconds() + 10.0, 1e-6);
@@ -496,6 +499,7 @@ TEST_F(SerialTest, PacingSpacesBytes) {
   }
   ComSetPacing(1, 10, result);  // 18 ticks, about a second
   ComSend(1, "abc", result);
+  ComServicePump();  // what the door wrote leaves at its next wait
   EXPECT_EQ(ReadAll(peer), "a");
   clock.Advance(0.5);
   ComServicePump();
