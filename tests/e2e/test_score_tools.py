@@ -118,6 +118,26 @@ def test_damaged_score_files_are_reported_as_the_door_does_and_not_made_worse(tm
     assert door.read("ZEDEZU.SCO.BAD") == before[door.file("ZEDEZU.SCO").relative_to(door.path)]
 
 
+def next_guess(codes, candidates):
+    """The first candidate, except that with a few candidates left the guess is
+    the code that cannot win and tells them apart best, so that the game comes
+    down to one code before the winning guess (the guess the test holds the
+    lock for)."""
+    if 1 < len(candidates) <= 60:
+        left = set(candidates)
+        best, classes = candidates[0], 1
+        for code in codes:
+            if code in left:
+                continue
+            n = len({stars(c, code) for c in candidates})
+            if n > classes:
+                best, classes = code, n
+            if n == len(candidates):
+                break
+        return best
+    return candidates[0]
+
+
 def test_a_tool_and_a_callers_result_at_the_same_moment_are_both_kept(tmp_path):
     """The score lock is held by the test while the caller's winning guess
     and a rename both wait for it; once it is let go both changes land."""
@@ -130,9 +150,10 @@ def test_a_tool_and_a_callers_result_at_the_same_moment_are_both_kept(tmp_path):
             else:
                 caller.send("P")
                 caller.wait_for("Game  %d of 3" % game)
-            candidates = list(itertools.permutations(KEYS, 4))
+            codes = list(itertools.permutations(KEYS, 4))
+            candidates = codes
             for t in range(1, 11):
-                guess = candidates[0]
+                guess = next_guess(codes, candidates)
                 lock = None
                 if len(candidates) == 1:
                     lock = open(door.file("ZEDEZU.LCK"), "a")
