@@ -112,6 +112,8 @@ void ComServicePump();
 // The same for the idle wait, around its poll(): a line is read only where
 // poll() reported input, or where no read has yet found it empty.
 void ComPumpForWait();
+// Reads made on the lines so far (for the key path's tests and benchmarks).
+long ComLineReads();
 // Descriptors the idle wait polls: fills up to max entries of fd/events.
 int ComPollSet(struct pollfd* fds, int max);
 // The idle wait hands back what poll() reported (hang-ups are noticed here).

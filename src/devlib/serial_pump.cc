@@ -133,11 +133,14 @@ ssize_t WriteLine(Channel& c, const void* data, size_t size, double now) {
   return n;
 }
 
+long lineReads = 0;
+
 void Receive(Channel& c, bool toTheEnd) {
   uint8_t buf[4096];
   for (int rounds = 0; rounds < 64 && c.inputMayWait; ++rounds) {
     size_t room = ReadRoom(c, sizeof buf);
     if (room == 0) return;
+    ++lineReads;
     ssize_t n = LineRead(c.line, buf, room);
     if (n == 0) {
       HangUp(c);
@@ -296,6 +299,8 @@ void ComPollResult(const struct pollfd* fds, int count) {
 }
 
 long ComLineEvents() { return lineEvents; }
+
+long ComLineReads() { return lineReads; }
 
 double ComPumpDeadline() {
   if (!installed) return kNoDeadline;

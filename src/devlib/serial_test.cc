@@ -368,6 +368,35 @@ TEST_F(SerialTest, RingSplitEdges) {
   close(peer);
 }
 
+// A key as the door's key wait takes it: one read, after the wait's poll
+// found it; the whole answer in one write; the look for keys before the next
+// wait reads nothing (that wait polls the line).
+TEST_F(SerialTest, AKeyCostsOneReadAndItsAnswerOneWrite) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);  // each write arrives apart
+  setenv("ZEDEZU_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
+  Open(1);
+  EXPECT_EQ(RxCount(1), 0);
+  WriteAll(sv[0], "B");
+  const long before = ComLineReads();
+  IdleWait(kNoDeadline);
+  EXPECT_EQ(RxCount(1), 1);
+  int result = 0;
+  EXPECT_EQ(ComReadString(1, 1, result), "B");
+  ComSend(1, "\x1b[0;34;40m", result);
+  ComSend(1, "   \xdc\xdc\xdc   ", result);
+  EXPECT_EQ(RxCount(1), 0);
+  EXPECT_EQ(ComLineReads() - before, 1);
+  char buf[64];
+  EXPECT_EQ(recv(sv[0], buf, sizeof buf, MSG_DONTWAIT), 19);
+  EXPECT_EQ(recv(sv[0], buf, sizeof buf, MSG_DONTWAIT), -1);
+  // A look after one that found nothing reads the line: a key typed while
+  // the door was busy is found without a wait.
+  WriteAll(sv[0], "C");
+  EXPECT_EQ(RxCount(1), 1);
+  close(sv[0]);
+}
+
 TEST_F(SerialTest, CarrierLostWhenSocketPeerCloses) {
   int peer = SocketLine(1);
   Open(1);
