@@ -162,7 +162,13 @@ class Findings {
   std::vector<std::string>* out_;
 };
 
-void TakeEntry(const std::vector<SettingRow>& rows, const IniEntry& entry, Settings* out, std::map<const SettingRow*, int>* seen,
+// Where a single-valued key was first given, and the line whose value was
+// taken (0: none yet).
+struct Seen {
+  int first = 0, taken = 0;
+};
+
+void TakeEntry(const std::vector<SettingRow>& rows, const IniEntry& entry, Settings* out, std::map<const SettingRow*, Seen>* seen,
                Findings* findings) {
   if (entry.section.empty()) {
     findings->At(entry.line, Quoted(entry.key) + " comes before any [section]; it is left out");
@@ -175,23 +181,28 @@ void TakeEntry(const std::vector<SettingRow>& rows, const IniEntry& entry, Setti
     findings->At(entry.line, "unknown key " + Quoted(entry.key) + " in [" + entry.section + "]; it is left out");
     return;
   }
-  if (row->one != nullptr) {
-    auto [first, isNew] = seen->emplace(row, entry.line);
-    if (!isNew) {
-      findings->At(entry.line, head + " is given again (first on line " + std::to_string(first->second) +
-                                   "); the later value counts");
-    }
-  }
   std::string value = entry.value, why;
-  if (!CheckValue(*row, &value, &why)) {
-    findings->At(entry.line, head + ": " + why + "; the setting is left out");
+  const bool valid = CheckValue(*row, &value, &why);
+  if (row->many != nullptr) {
+    if (!valid) findings->At(entry.line, head + ": " + why + "; the setting is left out");
+    if (valid) row->many(*out)->push_back(value);
     return;
   }
-  if (row->one != nullptr) {
-    *row->one(*out) = value;
-  } else {
-    row->many(*out)->push_back(value);
+  // A single value given again: the later counts when it can be used, else
+  // the one already taken (if any) stays.
+  Seen& line = (*seen)[row];
+  if (!valid) {
+    findings->At(entry.line, head + ": " + why +
+                                 (line.taken ? "; the value of line " + std::to_string(line.taken) + " stays"
+                                             : "; the setting is left out"));
+  } else if (line.first) {
+    findings->At(entry.line, head + " is given again (first on line " + std::to_string(line.first) +
+                                 "); the later value counts");
   }
+  if (!line.first) line.first = entry.line;
+  if (!valid) return;
+  line.taken = entry.line;
+  *row->one(*out) = value;
 }
 
 }  // namespace
@@ -225,7 +236,7 @@ void ParseSettings(const std::string& text, const std::string& name, const std::
       findings.At(ini.problems[problem].line, ini.problems[problem].text + "; it is left out");
     }
   };
-  std::map<const SettingRow*, int> seen;
+  std::map<const SettingRow*, Seen> seen;
   for (const IniEntry& entry : ini.entries) {
     upTo(entry.line);
     TakeEntry(rows, entry, out, &seen, &findings);
