@@ -12,6 +12,7 @@
 
 #include "devlib/dos.h"
 #include "devlib/idle.h"
+#include "devlib/serial.h"
 
 namespace {
 
@@ -90,8 +91,13 @@ bool ClaimTemporary(int fd) {
 }
 
 // fsync for a durable write; nothing to do for one that readers on this
-// machine see at once.
-bool Flushed(int fd, Flush flush) { return flush == Flush::kForReaders || fsync(fd) == 0; }
+// machine see at once. A flush to the disk takes a while: what the door has
+// written to its caller goes out before it.
+bool Flushed(int fd, Flush flush) {
+  if (flush == Flush::kForReaders) return true;
+  ComPumpForWait();
+  return fsync(fd) == 0;
+}
 
 // Writes the contents into the pending file's temporary file.
 bool FillTemporary(PendingFile* p, const std::string& contents, mode_t mode, std::string* err) {

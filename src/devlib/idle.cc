@@ -130,7 +130,7 @@ namespace {
 // the door's clock, or for at most napMs of real time when napMs >= 0.
 void IdlePass(double monotonicDeadline, int napMs) {
   long eventsBefore = ComLineEvents();
-  ComServicePump();
+  ComPumpForWait();
   bool alreadyWoken = ComLineEvents() != eventsBefore;
   ConsoleRefresh();
 
@@ -163,7 +163,7 @@ void IdlePass(double monotonicDeadline, int napMs) {
     if (keyIndex >= 0 && fds[keyIndex].revents) ConsoleKeyWaiting();
   }
   if (!nap) TheClock().AfterPoll(woke);
-  ComServicePump();
+  ComPumpForWait();
 }
 
 }  // namespace

@@ -169,6 +169,7 @@ TEST_F(IdleTest, PacingDeadlineWakesTheWait) {
   int result = 0;
   ComSetPacing(1, 1, result);  // 2 ticks
   ComSend(1, "ab", result);
+  ComServicePump();  // the first byte leaves at once
   char buf[4];
   ASSERT_EQ(read(peer_, buf, sizeof buf), 1);
   double start = clock.MonotonicSeconds();

@@ -9,6 +9,18 @@ using namespace serial_detail;
 
 namespace {
 std::string lineOpenError;
+
+// A look for input: what the door wrote goes out first, then the line is
+// read when `read` says so.
+void LookForInput(Channel& c, bool read) {
+  if (c.suspended || c.hungUp) return;
+  Transmit(c);
+  if (read) {
+    c.inputMayWait = true;
+    Receive(c);
+  }
+}
+
 }  // namespace
 
 void ComSetCallerLine(const std::string& setting) { LineSetCallerLine(setting); }
@@ -80,6 +92,7 @@ void ComClose(int port, int& result) {
   if (!row) return;
   int ch = row->channel;
   if (ch == kNoChannel || !channels[ch].isOpen) return;
+  if (!channels[ch].suspended && !channels[ch].hungUp) Transmit(channels[ch]);
   CloseChannel(channels[ch], false);
 }
 
@@ -90,16 +103,19 @@ void ComSend(int port, const std::string& text, int& result) {
     result = kComTxFull;
     return;
   }
-  bool wasEmpty = c->tx.Empty();
+  // The bytes leave at the door's next look for keys or its next wait, with
+  // whatever else it writes until then.
   c->tx.Put(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
-  // The first byte leaves at once, as it would from an idle UART.
-  if (wasEmpty && !c->suspended && !c->hungUp) Transmit(*c);
 }
 
 std::string ComReadString(int port, int maximum, int& result) {
   Channel* c = OpenChannel(port, result);
   std::string out;
   if (!c || maximum <= 0) return out;
+  if (c->rx.Empty()) {
+    LookForInput(*c, true);
+    c->emptyLook = c->rx.Empty();
+  }
   if (maximum > kComMaxRead) maximum = kComMaxRead;
   uint8_t buf[kComMaxRead];
   int n = c->rx.Take(buf, maximum);
@@ -107,9 +123,17 @@ std::string ComReadString(int port, int maximum, int& result) {
   return out;
 }
 
+
 void ComRxCount(int port, int& count, int& result) {
   Channel* c = OpenChannel(port, result);
-  count = c ? c->rx.count : 0;
+  count = 0;
+  if (!c) return;
+  // The count of waiting keys the door's key waits ask for: with an empty
+  // ring the line is read, unless the count before found keys (the door has
+  // answered them since, and the wait that follows polls the line).
+  LookForInput(*c, c->rx.Empty() && c->emptyLook);
+  count = c->rx.count;
+  c->emptyLook = count == 0;
 }
 
 void ComTxStatus(int port, int& sentSinceLast, int& pending, int& result) {
@@ -151,7 +175,10 @@ void ComSetCtsFlow(int port, bool on, int& result) {
 
 void ComSuspend(int port, int& result) {
   Channel* c = OpenChannel(port, result);
-  if (c) c->suspended = true;
+  if (!c) return;
+  // What the caller was last told goes out before the line is left alone.
+  if (!c->suspended && !c->hungUp) Transmit(*c);
+  c->suspended = true;
 }
 
 void ComResume(int port, int& result) {
@@ -181,6 +208,7 @@ void ComLineBits(int port, int& b7, int& b6, int& b5, int& b4, int& b3, int& b2,
   Channel* c = OpenChannel(port, result);
   int v = 0;
   if (c) {
+    LookForInput(*c, true);
     v = c->lineErrors;
     c->lineErrors = 0;
     if (!c->rx.Empty()) v |= kLsrDataReady;
@@ -285,6 +313,7 @@ void ComErrorCounters(int port, int& breaks, int& framing, int& parity, int& ove
 
 void ComSearchRx(int port, int byte, int& position, int& result) {
   Channel* c = OpenChannel(port, result);
+  if (c) LookForInput(*c, true);
   position = c ? c->rx.Find(static_cast<uint8_t>(byte & 0xFF)) + 1 : 0;
 }
 

@@ -106,8 +106,14 @@ void ComGetDivisor(int port, int& divisor, int& result);
 // True once the line of an open port has hung up (EOF, EIO, ECONNRESET, EPIPE,
 // POLLHUP, DCD dropped on a modem line) or SIGHUP/SIGTERM arrived.
 bool ComCarrierLost(int port);
-// Moves bytes between every open, unsuspended line and its rings.
+// Moves bytes between every open, unsuspended line and its rings: reads
+// every line, writes what the transmit rings hold.
 void ComServicePump();
+// The same for the idle wait, around its poll(): a line is read only where
+// poll() reported input, or where no read has yet found it empty.
+void ComPumpForWait();
+// Reads made on the lines so far (for the key path's tests and benchmarks).
+long ComLineReads();
 // Descriptors the idle wait polls: fills up to max entries of fd/events.
 int ComPollSet(struct pollfd* fds, int max);
 // The idle wait hands back what poll() reported (hang-ups are noticed here).

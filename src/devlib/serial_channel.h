@@ -82,6 +82,14 @@ struct Channel {
   double pacingUntil = 0;
   bool suspended = false;
   bool hungUp = false;
+  // What the driver knows of the line's input, so that it reads only where a
+  // read can find something: inputMayWait is false once a read came back
+  // short (the line held no more), until poll() reports input or a look for
+  // keys arms the next read; emptyLook tells that the last look for keys
+  // found none. A look that follows one which took a key does not read: the
+  // idle wait that comes next polls the line anyway.
+  bool inputMayWait = true;
+  bool emptyLook = true;
   // A telnet line: the decoder's state, and the bytes on their way to the
   // wire (encoded data taken from the ring, answers to the client); the rings
   // hold data bytes only.
@@ -124,6 +132,16 @@ void UpdateModemStatus(Channel& c);
 // A telnet line starts with its greeting (or with nothing, passively).
 void StartTelnet(Channel& c);
 void Transmit(Channel& c);
-void PumpChannel(Channel& c);
+// Takes in what the line holds, where a read can find something; toTheEnd
+// reads until the line has nothing more (or has hung up), not only until a
+// read comes back short.
+void Receive(Channel& c, bool toTheEnd = false);
+// Services one channel: input as Receive takes it, and with `transmit` the
+// transmit ring goes out.
+void PumpChannel(Channel& c, bool transmit = true, bool toTheEnd = false);
+// The service at the start of every operation: input and modem status only.
+// The transmit ring goes out at the door's next look for keys, its next wait
+// or the port's close, so all the door writes in between leaves in one write.
+void ServiceBeforeOperation();
 
 }  // namespace serial_detail

@@ -29,7 +29,13 @@ void DefaultPortTable() {
   // nothing here is ever a Micro Channel machine.
 }
 
-void RestoreAtExit() { ComRestoreAll(); }
+// What the door wrote last still goes out (as far as the line takes it at
+// once) before the lines are put back.
+void RestoreAtExit() {
+  for (Channel& c : channels)
+    if (c.isOpen && !c.suspended && !c.hungUp) Transmit(c);
+  ComRestoreAll();
+}
 
 }  // namespace
 
@@ -53,7 +59,7 @@ bool ValidPort(int port) { return port >= 1 && port <= kComPorts; }
 
 PortRow* CheckedRow(int port, int& result) {
   InstallOnce();
-  ComServicePump();
+  ServiceBeforeOperation();
   if (!ValidPort(port)) {
     result = kComBadPort;
     return nullptr;
@@ -88,6 +94,8 @@ void ResetChannelState(Channel& c) {
   c.pacingUntil = 0;
   c.suspended = false;
   c.hungUp = false;
+  c.inputMayWait = true;
+  c.emptyLook = true;
 }
 
 bool ValidFraming(int rate, int parity, int stopBits, int dataBits, int& result) {

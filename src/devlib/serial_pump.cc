@@ -133,11 +133,14 @@ ssize_t WriteLine(Channel& c, const void* data, size_t size, double now) {
   return n;
 }
 
-void Receive(Channel& c) {
+long lineReads = 0;
+
+void Receive(Channel& c, bool toTheEnd) {
   uint8_t buf[4096];
-  for (int rounds = 0; rounds < 64; ++rounds) {
+  for (int rounds = 0; rounds < 64 && c.inputMayWait; ++rounds) {
     size_t room = ReadRoom(c, sizeof buf);
     if (room == 0) return;
+    ++lineReads;
     ssize_t n = LineRead(c.line, buf, room);
     if (n == 0) {
       HangUp(c);
@@ -145,9 +148,13 @@ void Receive(Channel& c) {
     }
     if (n < 0) {
       if (errno == EINTR) continue;
-      if (!IsRetryErrno(errno)) HangUp(c);
+      if (IsRetryErrno(errno)) c.inputMayWait = false;
+      else HangUp(c);
       return;
     }
+    // A read the line could not fill has taken all there was (to the end:
+    // read on, to find a hang-up behind the bytes).
+    if (static_cast<size_t>(n) < room && !toTheEnd) c.inputMayWait = false;
     if (c.line.telnet != kLineTelnetOff) n = DecodeTelnet(c, buf, n);
     for (ssize_t i = 0; i < n; ++i) {
       uint8_t b = buf[i];
@@ -208,16 +215,21 @@ void Transmit(Channel& c) {
   }
 }
 
-void PumpChannel(Channel& c) {
+void PumpChannel(Channel& c, bool transmit, bool toTheEnd) {
   if (!c.isOpen || c.suspended) return;
   if (!c.hungUp) {
-    Receive(c);
-    if (!c.hungUp) Transmit(c);
+    Receive(c, toTheEnd);
+    if (!c.hungUp && transmit) Transmit(c);
     UpdateDeviceErrors(c);
   }
   UpdateModemStatus(c);
   // On a modem line a dropped DCD is a hang-up like any other.
   if (c.line.modemLines && !(c.lastModemStatus & kMsrDcd) && !HangupSignalled()) HangUp(c);
+}
+
+void ServiceBeforeOperation() {
+  if (!installed) return;
+  for (Channel& c : channels) PumpChannel(c, false);
 }
 
 }  // namespace serial_detail
@@ -235,6 +247,14 @@ bool ComCarrierLost(int port) {
 }
 
 void ComServicePump() {
+  if (!installed) return;
+  for (Channel& c : channels) {
+    c.inputMayWait = true;
+    PumpChannel(c, true, true);
+  }
+}
+
+void ComPumpForWait() {
   if (!installed) return;
   for (Channel& c : channels) PumpChannel(c);
 }
@@ -263,6 +283,10 @@ int ComPollSet(struct pollfd* fds, int max) {
 
 void ComPollResult(const struct pollfd* fds, int count) {
   for (int i = 0; i < count; ++i) {
+    if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
+      for (Channel& c : channels)
+        if (c.isOpen && fds[i].fd == c.line.readFd) c.inputMayWait = true;
+    }
     if (!(fds[i].revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
     for (Channel& c : channels) {
       if (!c.isOpen || c.suspended) continue;
@@ -275,6 +299,8 @@ void ComPollResult(const struct pollfd* fds, int count) {
 }
 
 long ComLineEvents() { return lineEvents; }
+
+long ComLineReads() { return lineReads; }
 
 double ComPumpDeadline() {
   if (!installed) return kNoDeadline;

@@ -358,6 +358,7 @@ TEST_F(SerialTest, RingSplitEdges) {
   // no overrun is counted; taking bytes out lets the rest in.
   ComSetBufferSplit(1, kComMinRing, result);
   WriteAll(peer, std::string(200, 'o') + "!");
+  ComServicePump();  // the door's next wait takes in what has come
   EXPECT_EQ(RxCount(1), kComMinRing);
   EXPECT_EQ(ComReadString(1, 1000, result), std::string(kComMinRing, 'o'));
   EXPECT_EQ(ComReadString(1, 1000, result), std::string(200 - kComMinRing, 'o') + "!");
@@ -365,6 +366,35 @@ TEST_F(SerialTest, RingSplitEdges) {
   ComErrorCounters(1, breaks, framing, parity, overruns, result);
   EXPECT_EQ(overruns, 0);
   close(peer);
+}
+
+// A key as the door's key wait takes it: one read, after the wait's poll
+// found it; the whole answer in one write; the look for keys before the next
+// wait reads nothing (that wait polls the line).
+TEST_F(SerialTest, AKeyCostsOneReadAndItsAnswerOneWrite) {
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, sv), 0);  // each write arrives apart
+  setenv("ZEDEZU_COM1", ("fd:" + std::to_string(sv[1])).c_str(), 1);
+  Open(1);
+  EXPECT_EQ(RxCount(1), 0);
+  WriteAll(sv[0], "B");
+  const long before = ComLineReads();
+  IdleWait(kNoDeadline);
+  EXPECT_EQ(RxCount(1), 1);
+  int result = 0;
+  EXPECT_EQ(ComReadString(1, 1, result), "B");
+  ComSend(1, "\x1b[0;34;40m", result);
+  ComSend(1, "   \xdc\xdc\xdc   ", result);
+  EXPECT_EQ(RxCount(1), 0);
+  EXPECT_EQ(ComLineReads() - before, 1);
+  char buf[64];
+  EXPECT_EQ(recv(sv[0], buf, sizeof buf, MSG_DONTWAIT), 19);
+  EXPECT_EQ(recv(sv[0], buf, sizeof buf, MSG_DONTWAIT), -1);
+  // A look after one that found nothing reads the line: a key typed while
+  // the door was busy is found without a wait.
+  WriteAll(sv[0], "C");
+  EXPECT_EQ(RxCount(1), 1);
+  close(sv[0]);
 }
 
 TEST_F(SerialTest, CarrierLostWhenSocketPeerCloses) {
@@ -403,6 +433,7 @@ TEST_F(SerialTest, CarrierLostWhenWriterOfPipePairCloses) {
   Open(1);
   int result = 0;
   ComSend(1, "hello", result);
+  ComServicePump();  // what the door wrote leaves at its next wait
   char buf[8] = {};
   EXPECT_EQ(read(out[0], buf, sizeof buf), 5);
   WriteAll(in[1], "k");
@@ -462,6 +493,7 @@ TEST_F(SerialTest, XoffHoldsOutputUntilXonOrTimeout) {
 
   ComSetXoffTimeout(1, 182, result);  // ten seconds
   WriteAll(peer, "\x13");
+  ComServicePump();  // the door's next wait takes the XOFF in
   ComSend(1, "later", result);
   EXPECT_EQ(ReadAll(peer), "");
   EXPECT_NEAR(ComPumpDeadline(), clock.MonotonicSeconds() + 10.0, 1e-6);
@@ -496,6 +528,7 @@ TEST_F(SerialTest, PacingSpacesBytes) {
   }
   ComSetPacing(1, 10, result);  // 18 ticks, about a second
   ComSend(1, "abc", result);
+  ComServicePump();  // what the door wrote leaves at its next wait
   EXPECT_EQ(ReadAll(peer), "a");
   clock.Advance(0.5);
   ComServicePump();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "devlib/console.h"
+#include "devlib/keys.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "testsupport/session.h"
@@ -11,6 +12,38 @@ namespace {
 
 void Type(const std::string& keys) {
   for (char c : keys) LocalKeyboardPush(std::string(1, c));
+}
+
+// The bytes a UTF-8 local terminal sends for a typed text, as the console
+// decodes them into keys.
+void TypeUtf8(std::string bytes) {
+  while (!bytes.empty()) {
+    DecodedKey d = DecodeKey(bytes, true, true);
+    if (d.kind == KeyDecode::kKey) LocalKeyboardPush(d.key);
+    bytes.erase(0, d.used);
+  }
+}
+
+// A name typed on a UTF-8 terminal keeps its shape: what the caller record
+// (and so the score files) holds.
+TEST(LocalLogin, ANameTypedInUtf8KeepsItsLetters) {
+  const struct {
+    const char* typed;
+    std::string name;
+  } cases[] = {
+      {"\xC5\x81ukasz \xC5\xBB" "ak", "LUKASZ ZAK"},
+      {"Jos\xC3\xA9 Mu\xC3\xB1oz", "JOS\x82 MU\xA4OZ"},  // é and ñ are CP437's own
+      {"S\xC3\xB8ren \xE2\x82\xAC" "x", "SOREN X"},        // the euro has no letter
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    TestSession s(/*remote=*/true);
+    callerInfo = CallerInfo{};
+    TypeUtf8(std::string(c.typed) + "\r");
+    Type("y\r");
+    ReadAtStartup(LocalLogin);
+    EXPECT_EQ(callerInfo.userName, c.name);
+  }
 }
 
 TEST(LocalLogin, AsksAtTheConsoleAndFillsTheRest) {

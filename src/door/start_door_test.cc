@@ -334,6 +334,7 @@ TEST(StartDoor, ASocketOptionPutsALocalDropFilesCallerOnThatLine) {
   EXPECT_EQ((std::pair{callerInfo.rate, callerInfo.commPort}), (std::pair{38400, 1.0}));
   int result = 0;
   ComSend(1, "hi", result);
+  ComServicePump();
   char got[2] = {};
   EXPECT_EQ(read(sv[0], got, 2), 2);
   EXPECT_EQ(std::string(got, 2), "hi");

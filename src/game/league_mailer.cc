@@ -196,16 +196,23 @@ std::string HandOverLine(HandOverStatus status, const std::string& what, const s
   return "not handed over: " + what + ": " + err;
 }
 
+LeaguePacket PacketFrom(const LeagueSettings& settings, LeaguePacket::Kind kind, const FidoAddress& to,
+                        uint64_t number) {
+  LeaguePacket p;
+  p.kind = kind;
+  p.league = settings.name;
+  p.from = settings.address;
+  p.to = to;
+  p.number = number;
+  return p;
+}
+
 // The member's results, in packets for the coordinator, normal flavour.
 bool SendResults(const LeagueSettings& settings, const LeagueKey& key, LeagueState* state, std::FILE* out,
                  std::string* err) {
   while (!state->queue.results.empty()) {
-    LeaguePacket p;
-    p.kind = LeaguePacket::Kind::kResults;
-    p.league = settings.name;
-    p.from = settings.address;
-    p.to = settings.coordinator;
-    p.number = state->queue.nextPacket;
+    LeaguePacket p =
+        PacketFrom(settings, LeaguePacket::Kind::kResults, settings.coordinator, state->queue.nextPacket);
     size_t n = std::min(state->queue.results.size(), kPacketResultsMax);
     p.results.assign(state->queue.results.begin(), state->queue.results.begin() + static_cast<long>(n));
     const std::string name = PacketFileName(p);
@@ -230,12 +237,7 @@ bool SendStandings(const LeagueSettings& settings, const LeagueKey& key, LeagueS
   for (const LeagueMember& m : settings.members) {
     if (m.address == settings.address || state->standings.version == 0) continue;
     if (state->table.sent[m.address] >= state->standings.version) continue;
-    LeaguePacket p;
-    p.kind = LeaguePacket::Kind::kStandings;
-    p.league = settings.name;
-    p.from = settings.address;
-    p.to = m.address;
-    p.number = state->standings.version;
+    LeaguePacket p = PacketFrom(settings, LeaguePacket::Kind::kStandings, m.address, state->standings.version);
     p.standings = state->standings;
     const std::string name = PacketFileName(p);
     std::string why;

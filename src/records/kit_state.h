@@ -25,6 +25,7 @@ struct InputState {
   double hangUpFlag = 0;
   bool localEcho = true;
   std::string echoMask;     // empty: keys are echoed as typed
+  bool sysopTerminalLossNoted = false;  // the loss of the sysop's terminal is in the log
 };
 
 extern OutputState outputState;

@@ -2,15 +2,12 @@
 
 #include <string>
 
-#include "devlib/console.h"
 #include "devlib/idle.h"
 #include "devlib/serial.h"
 #include "records/caller_info.h"
 #include "records/kit_state.h"
 #include "records/session_end.h"
 #include "termio/charset.h"
-#include "termio/error_log.h"
-#include "termio/notice.h"
 #include "termio/status_line.h"
 
 namespace {
@@ -28,21 +25,6 @@ ReadAhead ahead;
 // The last key taken was a CR: an LF or NUL right after it is the rest of the
 // same Enter.
 bool afterCr = false;
-
-// The loss of the sysop's terminal has been written to the log.
-bool terminalLossNoted = false;
-
-// The sysop's terminal has gone away (closed, or at end of file). A local
-// session has nothing left to be played on and closes as on a lost carrier;
-// a caller plays on, and the log says once that the local screen is gone.
-void CheckSysopTerminal() {
-  if (!ConsoleKeyboardGone()) return;
-  if (LocalMode()) CarrierLost();
-  if (terminalLossNoted) return;
-  terminalLossNoted = true;
-  ShowLoggedNotice("The sysop's terminal has gone away; the caller plays on without the local screen",
-                   ErrorLogHeaderNow());
-}
 
 // Enter in every form a board or a client may pass it on (CR, LF, CR LF, CR
 // NUL) as one CR; -1 for the byte that is the rest of an Enter.
@@ -98,16 +80,17 @@ void CheckCarrier() {
 
 void RemoteWaiting(int& count) {
   count = 0;
-  CheckSysopTerminal();
   if (LocalMode()) {
     // No line to lose, but the board's SIGHUP or SIGTERM still ends the
     // session, as it does a caller's.
     if (HangupSignalled()) CarrierLost();
     return;
   }
-  CheckCarrier();
+  // The look for keys reads the line first, so a caller who has gone is
+  // found by the carrier test right after it.
   int waiting = 0, result = 0;
   ComRxCount(CallerPort(), waiting, result);
+  CheckCarrier();
   inputState.hangUpFlag = result;
   if (result == kComOk) count = waiting + static_cast<int>(ReadAheadCount());
 }
@@ -171,5 +154,4 @@ size_t ReadAheadCount() { return ahead.kept.size() - ahead.keptAt; }
 void CallerLineResetForTests() {
   ahead = ReadAhead{};
   afterCr = false;
-  terminalLossNoted = false;
 }

@@ -104,6 +104,20 @@ bool IsStopKey(const std::string& key) {
   return key.size() == 1 && (key[0] == ' ' || key[0] == kCtrlK || key[0] == kCtrlX);
 }
 
+bool AtLineStart() {
+  int row = 0, col = 0, result = 0;
+  WinGetCursor(doorConfig.currentWindow, row, col, result);
+  return result != kWinOk || col <= 1;
+}
+
+// A plain caller's screen clear: the end of the line the cursor is on, if
+// any, and one blank line, on both screens.
+void PlainBreak() {
+  const std::string text = AtLineStart() ? kCrLf : std::string(kCrLf) + kCrLf;
+  LocalPrint(text, 0);
+  SendRemote(text);
+}
+
 }  // namespace
 
 void ClearScreen() {

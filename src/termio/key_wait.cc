@@ -16,6 +16,8 @@
 #include "records/session_end.h"
 #include "termio/caller_line.h"
 #include "termio/chat.h"
+#include "termio/error_log.h"
+#include "termio/notice.h"
 #include "termio/output.h"
 #include "termio/status_line.h"
 #include "termio/sysop_keys.h"
@@ -30,6 +32,18 @@ int CursorColumn() {
 }
 
 // NUL + scan code, as the sysop's keyboard gives a function key.
+// The sysop's terminal has gone away (closed, or at end of file). A local
+// session has nothing left to be played on and closes as on a lost carrier;
+// a caller plays on, and the log says once that the local screen is gone.
+void CheckSysopTerminal() {
+  if (!ConsoleKeyboardGone()) return;
+  if (LocalMode()) CarrierLost();
+  if (inputState.sysopTerminalLossNoted) return;
+  inputState.sysopTerminalLossNoted = true;
+  ShowLoggedNotice("The sysop's terminal has gone away; the caller plays on without the local screen",
+                   ErrorLogHeaderNow());
+}
+
 bool IsFunctionKey(const std::string& key) { return !key.empty() && key[0] == '\0'; }
 
 // The chat keys the line input handles itself.
@@ -69,6 +83,7 @@ std::string NextKey(bool* fromSysop) {
   // The local keyboard is looked at first: when the sysop typed, the caller's
   // byte stays in the receive ring for the next call instead of being lost.
   std::string key = ConsoleReadKey();
+  CheckSysopTerminal();
   int count = 0;
   RemoteWaiting(count);  // tests the carrier in remote mode even when a local key wins
   if (fromSysop) *fromSysop = !key.empty();

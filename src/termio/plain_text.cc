@@ -1,10 +1,6 @@
 #include "termio/plain_text.h"
 
-#include "devlib/window.h"
-#include "records/door_config.h"
 #include "records/kit_state.h"
-#include "termio/output.h"
-#include "termio/status_line.h"
 
 namespace {
 
@@ -23,12 +19,6 @@ size_t PastEscape(const std::string& text, size_t at) {
   ++i;
   while (i < text.size() && !(text[i] >= '@' && text[i] <= '~')) ++i;
   return i < text.size() ? i + 1 : i;
-}
-
-bool AtLineStart() {
-  int row = 0, col = 0, result = 0;
-  WinGetCursor(doorConfig.currentWindow, row, col, result);
-  return result != kWinOk || col <= 1;
 }
 
 }  // namespace
@@ -70,10 +60,4 @@ std::string PlainLocalText(const std::string& kitText) {
     if (static_cast<unsigned char>(c) < 0x80) out += c;
   }
   return out;
-}
-
-void PlainBreak() {
-  const std::string text = AtLineStart() ? "\r\n" : "\r\n\r\n";
-  LocalPrint(text, 0);
-  SendRemote(text);
 }

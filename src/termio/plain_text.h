@@ -20,7 +20,3 @@ std::string PlainBytes(const std::string& kitText, int* column);
 // letters the caller does not get (line ends and the other controls stay for
 // the local window).
 std::string PlainLocalText(const std::string& kitText);
-
-// In place of a screen clear: the end of the line the cursor is on, if any,
-// and one blank line, on both screens.
-void PlainBreak();

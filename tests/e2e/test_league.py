@@ -13,8 +13,7 @@ from pathlib import Path
 import pytest
 
 from caller import Caller, door_binary, game_door
-from test_game import KEYS, start_game, stars, wait_try_done
-import itertools
+from test_disk_faults import play_a_winning_game
 
 BINKD = "/usr/sbin/binkd"
 COORD, MEMBER_A, MEMBER_B = "1:1/1", "1:1/2", "1:1/3"
@@ -74,27 +73,9 @@ class Board:
 
 
 def solve_a_game(board):
-    """Plays on the board until a game is won; the caller's name is JOHN SMITH."""
+    """Wins a game on the board (the caller is JOHN SMITH) and leaves."""
     with Caller(board.door, ["ZEDEZU.CFG"]) as caller:
-        start_game(caller)
-        for _ in range(3):
-            candidates = list(itertools.permutations(KEYS, 4))
-            for t in range(1, 11):
-                guess = candidates[0]
-                caller.send("".join(guess))
-                exact, colour = wait_try_done(caller, t)
-                if exact == 4:
-                    break
-                candidates = [c for c in candidates if stars(c, guess) == (exact, colour)]
-            caller.wait_for("SELECT:")
-            if exact == 4:
-                break
-            caller.send("P")
-            caller.wait_for("ZAN CHANCE  1")
-        assert exact == 4, "no game was won"
-        caller.send("Q")
-        caller.wait_for("THANK YOU FOR PLAYING")
-        caller.send("x")
+        play_a_winning_game(caller)  # it ends with the closing screen's key
         assert caller.wait_exit() == 0
 
 
