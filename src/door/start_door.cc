@@ -263,6 +263,7 @@ void StartDoor() {
   std::fflush(stdout);
   InstallProcessSignals();
   ConsoleOpen(!ComAnyLineIsConsole());
+  LetNoticesReachErrorLog(true);
   TellOptionNotices();
 
   RunDropReader();

@@ -11,6 +11,8 @@ namespace {
 
 // A notice about ERROR.LOG itself goes no further than the screen.
 bool inErrorLog = false;
+// Only a door session writes ERROR.LOG; the set-up check writes no file.
+bool errorLogAllowed = false;
 
 void ShowOnWindow(const std::string& text, int colour) {
   int saved = doorConfig.currentWindow;
@@ -30,7 +32,7 @@ void TellOutsideTheScreen(const std::string& text, bool errorLogToo) {
     return;
   } else if (!ComAnyLineIsStandardError()) {
     LogLine(text);
-  } else if (errorLogToo && !inErrorLog) {
+  } else if (errorLogToo && errorLogAllowed && !inErrorLog) {
     inErrorLog = true;
     AppendErrorLog(ErrorLogHeaderNow(), text);
     inErrorLog = false;
@@ -38,6 +40,8 @@ void TellOutsideTheScreen(const std::string& text, bool errorLogToo) {
 }
 
 }  // namespace
+
+void LetNoticesReachErrorLog(bool on) { errorLogAllowed = on; }
 
 void ShowSysopNotice(const std::string& text, int colour) {
   ShowOnWindow(text, colour);

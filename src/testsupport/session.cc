@@ -11,6 +11,7 @@
 #include "devlib/console.h"
 #include "devlib/dos.h"
 #include "devlib/idle.h"
+#include "devlib/log_output.h"
 #include "devlib/process_exit.h"
 #include "devlib/serial.h"
 #include "devlib/video.h"
@@ -22,6 +23,7 @@
 #include "termio/caller_line.h"
 #include "termio/charset.h"
 #include "termio/file_util.h"
+#include "termio/notice.h"
 #include "termio/status_line.h"
 #include "door/close_door.h"
 #include "door/start_door.h"
@@ -38,6 +40,8 @@ void ResetDoorForTests() {
   StatusLineResetForTests();
   CharsetResetForTests();
   CallerLineResetForTests();
+  LetNoticesReachErrorLog(false);
+  CloseLogFile();
   LocalKeyboardClear();
   ClearHangupSignal();
   WinResetAll();
