@@ -2,6 +2,7 @@
 // them, and a sequential text reader with the item rules of the door's files.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +20,9 @@ std::string NumberText(double value);
 // The number at the start of a text: blanks skipped, optional sign, digits
 // with an optional decimal point; 0 when there is none.
 double TextValue(const std::string& text);
+// A number read into an integer field, kept whole when it does not fit 16
+// bits and held to the 32-bit range.
+int32_t WholeNumber(double value);
 // Leading and trailing blanks removed.
 // A number as the door writes it on a line of its files: its text and a
 // blank after it.

@@ -156,18 +156,6 @@ double ItemNumber(const std::string& line) {
   return value;
 }
 
-int32_t WholeNumber(double value) {
-  if (std::isnan(value)) return 0;
-  double rounded = std::nearbyint(value);
-  if (rounded >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
-    return std::numeric_limits<int32_t>::max();
-  }
-  if (rounded <= static_cast<double>(std::numeric_limits<int32_t>::min())) {
-    return std::numeric_limits<int32_t>::min();
-  }
-  return static_cast<int32_t>(rounded);
-}
-
 void SetLocalSession() {
   callerInfo.rate = 1;
   callerInfo.commPort = 0;

@@ -51,9 +51,6 @@ void ReadAtStartup(DropReader reader);
 // it, double quotes enclose it), as text and as a number.
 std::string ItemText(const std::string& line);
 double ItemNumber(const std::string& line);
-// A number read into an integer field, kept whole when it does not fit 16
-// bits and held to the 32-bit range.
-int32_t WholeNumber(double value);
 
 // A local session: nothing goes to a port.
 void SetLocalSession();
