@@ -115,6 +115,15 @@ void InstallProcessSignals() {
 
 void LeaveTerminalKeysToShell(bool on) { terminalKeysToShell = on ? 1 : 0; }
 
+void IdleWakeable() { OpenWakePipe(); }
+
+void IdleWake() {
+  if (wakePipe[1] < 0) return;
+  char b = 1;
+  ssize_t ignored = write(wakePipe[1], &b, 1);
+  (void)ignored;
+}
+
 bool HangupSignalled() { return hangupFlag != 0; }
 
 void ClearHangupSignal() {

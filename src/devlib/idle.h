@@ -25,6 +25,12 @@ void LeaveTerminalKeysToShell(bool on);
 // the line and the terminal are put back, then the signal takes its course;
 // SIGPIPE is ignored, so a peer that goes away is carrier loss.
 void InstallFatalSignalRestore();
+// Wakes the idle wait from anywhere (a helper thread that has finished, a
+// signal handler): only a write to the wait's own pipe. IdleWakeable opens
+// that pipe (InstallProcessSignals does too); call it before a helper may
+// call IdleWake.
+void IdleWakeable();
+void IdleWake();
 // True once one of the ending signals arrived.
 bool HangupSignalled();
 // Tests: forget a signal that arrived.

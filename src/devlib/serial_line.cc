@@ -12,11 +12,15 @@
 #include <sys/time.h>
 #include <sys/un.h>
 #include <sys/stat.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
+
+#include "devlib/idle.h"
 
 static_assert(sizeof(struct termios2) <= sizeof(SerialLine{}.savedTermios));
 
@@ -80,17 +84,31 @@ bool IsConsoleObject(const struct stat& st) {
 
 LineAddress callerLine;
 
+// The name lookup and the connection together are given up after this.
 constexpr int kConnectSeconds = 5;
+
+using Steady = std::chrono::steady_clock;
 
 void SetWhy(std::string* why, const std::string& text) {
   if (why) *why = text;
 }
 
-// A blocking connect that gives up after kConnectSeconds; the descriptor or -1.
-int ConnectWithin(int family, const struct sockaddr* address, socklen_t length) {
+// Real milliseconds left until the deadline (0 once it has passed).
+int MillisecondsLeft(Steady::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Steady::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+// A blocking connect that gives up at the deadline; the descriptor or -1.
+int ConnectWithin(int family, const struct sockaddr* address, socklen_t length, Steady::time_point deadline) {
+  const int ms = MillisecondsLeft(deadline);
+  if (ms <= 0) {
+    errno = ETIMEDOUT;
+    return -1;
+  }
   int fd = socket(family, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
-  struct timeval limit = {kConnectSeconds, 0};
+  struct timeval limit = {ms / 1000, (ms % 1000) * 1000};
   setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
   // A signal (the board hanging up meanwhile) ends the attempt too.
   if (connect(fd, address, length) != 0) {
@@ -112,30 +130,95 @@ int ConnectUnix(const std::string& path, std::string* why) {
     return -1;
   }
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
-  int fd = ConnectWithin(AF_UNIX, reinterpret_cast<struct sockaddr*>(&address), sizeof address);
+  int fd = ConnectWithin(AF_UNIX, reinterpret_cast<struct sockaddr*>(&address), sizeof address,
+                         Steady::now() + std::chrono::seconds(kConnectSeconds));
   if (fd < 0) SetWhy(why, "could not connect to " + path + ": " + std::strerror(errno));
   return fd;
 }
 
-// "HOST:PORT", the host perhaps in brackets ([::1]:2323).
+// One name lookup, run by the C library on a thread of its own
+// (getaddrinfo_a) so that the door can stop waiting for it. It lives on the
+// heap: a lookup given up on that can no longer be cancelled goes on writing
+// into it, so it is then left behind rather than freed.
+struct Lookup {
+  std::string host, service;
+  struct addrinfo hints = {};
+  struct gaicb request = {};
+};
+
+void LookupFinished(union sigval) { IdleWake(); }
+
+// Why LookUpWithin stopped waiting, when it did.
+enum class GaveUp { kNo, kDeadline, kHangUp };
+
+// Looks up host and service, sleeping in the idle wait until the lookup
+// finishes, the deadline passes or a hang-up signal arrives: 0 with *found,
+// else getaddrinfo's error (*gaveUp tells when it was not waited for).
+int LookUpWithin(const std::string& host, const std::string& service, Steady::time_point deadline,
+                 struct addrinfo** found, GaveUp* gaveUp) {
+  *gaveUp = GaveUp::kNo;
+  IdleWakeable();
+  Lookup* l = new Lookup;
+  l->host = host;
+  l->service = service;
+  l->hints.ai_socktype = SOCK_STREAM;
+  l->hints.ai_flags = AI_NUMERICSERV;
+  l->request.ar_name = l->host.c_str();
+  l->request.ar_service = l->service.c_str();
+  l->request.ar_request = &l->hints;
+  struct gaicb* list[1] = {&l->request};
+  struct sigevent done = {};
+  done.sigev_notify = SIGEV_THREAD;
+  done.sigev_notify_function = LookupFinished;
+  int rc = getaddrinfo_a(GAI_NOWAIT, list, 1, &done);
+  if (rc == 0) rc = gai_error(&l->request);
+  for (; rc == EAI_INPROGRESS; rc = gai_error(&l->request)) {
+    const int ms = MillisecondsLeft(deadline);
+    if (HangupSignalled() || ms <= 0) {
+      *gaveUp = HangupSignalled() ? GaveUp::kHangUp : GaveUp::kDeadline;
+      const int cancelled = gai_cancel(&l->request);
+      if (cancelled == EAI_ALLDONE && gai_error(&l->request) == 0) freeaddrinfo(l->request.ar_result);
+      if (cancelled == EAI_CANCELED || cancelled == EAI_ALLDONE) delete l;
+      return EAI_AGAIN;
+    }
+    IdleNap(ms);
+  }
+  if (rc == 0) *found = l->request.ar_result;
+  delete l;
+  return rc;
+}
+
+std::string LookupFailure(int rc, GaveUp gaveUp) {
+  switch (gaveUp) {
+    case GaveUp::kDeadline:
+      return "no answer from the name server within " + std::to_string(kConnectSeconds) + " seconds";
+    case GaveUp::kHangUp:
+      return "given up on a hang-up signal";
+    case GaveUp::kNo:
+      break;
+  }
+  return gai_strerror(rc);
+}
+
+// "HOST:PORT", the host perhaps in brackets ([::1]:2323). The lookup and the
+// connection share one deadline; a hang-up signal ends either.
 int ConnectTcp(const std::string& target, std::string* why) {
+  const Steady::time_point deadline = Steady::now() + std::chrono::seconds(kConnectSeconds);
   size_t colon = target.rfind(':');
   std::string host = colon == std::string::npos ? "" : target.substr(0, colon);
   std::string service = colon == std::string::npos ? target : target.substr(colon + 1);
   if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
     host = host.substr(1, host.size() - 2);
-  struct addrinfo hints = {};
-  hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_NUMERICSERV;
   struct addrinfo* found = nullptr;
-  int rc = getaddrinfo(host.c_str(), service.c_str(), &hints, &found);
+  GaveUp gaveUp = GaveUp::kNo;
+  int rc = LookUpWithin(host, service, deadline, &found, &gaveUp);
   if (rc != 0) {
-    SetWhy(why, "could not connect to " + target + ": " + gai_strerror(rc));
+    SetWhy(why, "could not connect to " + target + ": " + LookupFailure(rc, gaveUp));
     return -1;
   }
-  int fd = -1, error = 0;
-  for (struct addrinfo* a = found; a && fd < 0; a = a->ai_next) {
-    fd = ConnectWithin(a->ai_family, a->ai_addr, a->ai_addrlen);
+  int fd = -1, error = EINTR;
+  for (struct addrinfo* a = found; a && fd < 0 && !HangupSignalled(); a = a->ai_next) {
+    fd = ConnectWithin(a->ai_family, a->ai_addr, a->ai_addrlen, deadline);
     if (fd < 0) error = errno;
   }
   freeaddrinfo(found);

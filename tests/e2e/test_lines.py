@@ -2,6 +2,7 @@
 output, an inherited socket, a connection back to the board, telnet on a raw
 socket, the drop file named on the command line, and DOOR32.SYS."""
 
+import signal
 import socket
 import subprocess
 import time
@@ -85,6 +86,57 @@ def test_a_connection_that_is_not_answered_is_given_up_after_a_few_seconds(door)
     assert code == 0
     assert "could not connect to 127.0.0.1:%d: Connection timed out" % port in said
     assert 4 <= waited < 10
+
+
+# A name server that takes every question and never answers, at an address
+# of the loopback net (port 53 needs root), named in a resolv.conf that only
+# the door sees: it runs in a mount namespace of its own with that file
+# mounted over /etc/resolv.conf.
+def silent_name_server(tmp_path):
+    for address in ("127.0.0.2", "127.0.0.54", "127.0.0.55"):
+        server = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        try:
+            server.bind((address, 53))
+        except OSError:
+            server.close()
+            continue
+        resolv = tmp_path / "resolv.conf"
+        resolv.write_text("nameserver %s\n" % address)
+        return server, resolv
+    pytest.skip("no loopback address takes a name server on port 53 here")
+
+
+def start_in_own_resolver(door, resolv, args):
+    """The kit probe with `resolv` as its /etc/resolv.conf (skips when the
+    test may not make a mount namespace)."""
+    if subprocess.run(["unshare", "--mount", "true"], capture_output=True).returncode != 0:
+        pytest.skip("no mount namespace for a resolver of the test's own")
+    script = 'mount --bind "$0" /etc/resolv.conf && exec "$@"'
+    return subprocess.Popen(["unshare", "--mount", "sh", "-c", script, str(resolv), str(probe_binary())] + args,
+                            cwd=door.path, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT)
+
+
+@pytest.mark.parametrize("signalled", [False, True], ids=["no answer", "SIGTERM meanwhile"])
+def test_a_name_server_that_never_answers_holds_the_door_no_longer_than_a_connection(door, tmp_path, signalled):
+    door.write_lines("DOOR.SYS", door_sys())
+    door.config("DOOR.CFG", "DOOR.SYS")
+    server, resolv = silent_name_server(tmp_path)
+    with server:
+        started = time.monotonic()
+        proc = start_in_own_resolver(door, resolv, ["DOOR.CFG", "CONNECT=nosuch.invalid:2323"])
+        if signalled:
+            time.sleep(1)
+            proc.send_signal(signal.SIGTERM)
+        said = proc.communicate(timeout=20)[0].decode("cp437")
+        waited = time.monotonic() - started
+    assert proc.returncode == 0, said
+    if signalled:
+        assert "could not connect to nosuch.invalid:2323: given up on a hang-up signal" in said
+        assert waited < 3
+    else:
+        assert "could not connect to nosuch.invalid:2323: no answer from the name server within 5 seconds" in said
+        assert 4 <= waited < 8
 
 
 @pytest.mark.parametrize("words,text", [
