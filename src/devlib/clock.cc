@@ -39,12 +39,21 @@ std::string FormatTimeText(double secondsSinceMidnight) {
 
 // ---- SystemClock ----
 
+// The local time of day changes once a second: it is worked out (time zone
+// rules and all) at most once per second, however often the key waits ask.
 static bool LocalNow(struct tm* out, double* fraction) {
+  static time_t workedOut = -1;
+  static struct tm local {};
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   time_t t = ts.tv_sec;
   if (fraction) *fraction = ts.tv_nsec / 1e9;
-  return localtime_r(&t, out) != nullptr;
+  if (t != workedOut) {
+    if (localtime_r(&t, &local) == nullptr) return false;
+    workedOut = t;
+  }
+  *out = local;
+  return true;
 }
 
 double SystemClock::SecondsSinceMidnight() {
