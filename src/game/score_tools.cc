@@ -1,6 +1,7 @@
 #include "game/score_tools.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -121,15 +122,22 @@ bool MakeBackupFolder(std::string* folder, std::string* err) {
   return false;
 }
 
+// A backup that fails leaves no folder behind: a backup-* folder always holds
+// the whole set.
 bool BackUpScoreFiles(std::string* folder, std::string* err) {
   if (!MakeBackupFolder(folder, err)) return false;
+  std::vector<std::string> copied;
   for (const char* name : kScoreFiles) {
     std::string contents;
     if (!FileIsThere(name)) continue;
-    if (!ReadWholeFile(name, &contents, err) || !WriteFileAtomic(*folder + "/" + name, contents, err)) {
-      *err = "the backup in " + *folder + " failed (" + *err + ")";
+    const std::string copy = *folder + "/" + name;
+    if (!ReadWholeFile(name, &contents, err) || !WriteFileAtomic(copy, contents, err)) {
+      for (const std::string& done : copied) unlink(done.c_str());
+      rmdir(folder->c_str());
+      *err = "the backup failed (" + *err + ")";
       return false;
     }
+    copied.push_back(copy);
   }
   return true;
 }

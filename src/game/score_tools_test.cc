@@ -1,5 +1,6 @@
 #include "game/score_tools.h"
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -137,6 +139,21 @@ TEST_F(ScoreToolRun, WordsTheToolsDoNotTake) {
     EXPECT_EQ(err_, c.err);
   }
   EXPECT_FALSE(RunScoreTool({"--nothing"}).has_value());
+}
+
+// A backup that cannot be made changes nothing and leaves no half a backup
+// folder behind.
+TEST_F(ScoreToolRun, AResetWhoseBackupFailsLeavesNoFolder) {
+  const std::string sco = TempDirCwd::Read("ZEDEZU.SCO");
+  std::remove("ZEDEZU.SCR");
+  ASSERT_EQ(mkfifo("ZEDEZU.SCR", 0644), 0);
+  EXPECT_EQ(Run({"--reset-scores", "ZEDEZU.CFG"}), 1);
+  EXPECT_NE(err_.find("zedezu: The scores were not reset: the backup failed (cannot read ZEDEZU.SCR: "),
+            std::string::npos)
+      << err_;
+  EXPECT_EQ(TempDirCwd::Read("ZEDEZU.SCO"), sco);
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("backup-")) << entry.path();
 }
 
 // A caller's node records results while the sysop renames: every result and

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <map>
 #include <utility>
 
@@ -73,6 +74,26 @@ mode_t ModeOf(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_mode : 0;
 }
 
+// The files of the door directory that the door keeps itself: a file
+// written there in their place would destroy them.
+bool IsDoorsOwnFile(const std::string& path) {
+  char* folder = realpath(DirectoryOf(path).c_str(), nullptr);
+  char* door = realpath(".", nullptr);
+  const bool inDoor = folder && door && std::string(folder) == door;
+  std::free(folder);
+  std::free(door);
+  if (!inDoor) return false;
+  static const char* const kOwn[] = {"ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSC", "ZEDEZU.HSW", "ZEDEZU.LCK",
+                                     "ZEDEZU.LCQ", "ZEDEZU.RDO", "ZEDEZU.INS", "ZEDEZU.INI", "ZEDEZU.KEY",
+                                     "ZEDEZU.LGQ", "ZEDEZU.LGS", "ZEDEZU.LGT", "ERROR.LOG",  "QV40.BSV"};
+  const std::string name = UpperCase(BaseNameOf(path));
+  if (name.starts_with("ZEDEZU") && name.ends_with(".CFG")) return true;
+  for (const char* own : kOwn) {
+    if (name == own) return true;
+  }
+  return false;
+}
+
 bool CheckPath(const std::string& value, std::string* why) {
   std::string path = ResolveName(value);
   mode_t mode = ModeOf(path);
@@ -80,6 +101,7 @@ bool CheckPath(const std::string& value, std::string* why) {
   if (mode != 0 && !S_ISREG(mode)) return Fail(why, Quoted(value) + " is not a regular file");
   std::string folder = DirectoryOf(path);
   if (!S_ISDIR(ModeOf(folder))) return Fail(why, "the folder " + Quoted(folder) + " does not exist");
+  if (IsDoorsOwnFile(path)) return Fail(why, Quoted(value) + " is one of the door's own files");
   return true;
 }
 
@@ -162,7 +184,13 @@ class Findings {
   std::vector<std::string>* out_;
 };
 
-void TakeEntry(const std::vector<SettingRow>& rows, const IniEntry& entry, Settings* out, std::map<const SettingRow*, int>* seen,
+// Where a single-valued key was first given, and the line whose value was
+// taken (0: none yet).
+struct Seen {
+  int first = 0, taken = 0;
+};
+
+void TakeEntry(const std::vector<SettingRow>& rows, const IniEntry& entry, Settings* out, std::map<const SettingRow*, Seen>* seen,
                Findings* findings) {
   if (entry.section.empty()) {
     findings->At(entry.line, Quoted(entry.key) + " comes before any [section]; it is left out");
@@ -175,23 +203,28 @@ void TakeEntry(const std::vector<SettingRow>& rows, const IniEntry& entry, Setti
     findings->At(entry.line, "unknown key " + Quoted(entry.key) + " in [" + entry.section + "]; it is left out");
     return;
   }
-  if (row->one != nullptr) {
-    auto [first, isNew] = seen->emplace(row, entry.line);
-    if (!isNew) {
-      findings->At(entry.line, head + " is given again (first on line " + std::to_string(first->second) +
-                                   "); the later value counts");
-    }
-  }
   std::string value = entry.value, why;
-  if (!CheckValue(*row, &value, &why)) {
-    findings->At(entry.line, head + ": " + why + "; the setting is left out");
+  const bool valid = CheckValue(*row, &value, &why);
+  if (row->many != nullptr) {
+    if (!valid) findings->At(entry.line, head + ": " + why + "; the setting is left out");
+    if (valid) row->many(*out)->push_back(value);
     return;
   }
-  if (row->one != nullptr) {
-    *row->one(*out) = value;
-  } else {
-    row->many(*out)->push_back(value);
+  // A single value given again: the later counts when it can be used, else
+  // the one already taken (if any) stays.
+  Seen& line = (*seen)[row];
+  if (!valid) {
+    findings->At(entry.line, head + ": " + why +
+                                 (line.taken ? "; the value of line " + std::to_string(line.taken) + " stays"
+                                             : "; the setting is left out"));
+  } else if (line.first) {
+    findings->At(entry.line, head + " is given again (first on line " + std::to_string(line.first) +
+                                 "); the later value counts");
   }
+  if (!line.first) line.first = entry.line;
+  if (!valid) return;
+  line.taken = entry.line;
+  *row->one(*out) = value;
 }
 
 }  // namespace
@@ -225,7 +258,7 @@ void ParseSettings(const std::string& text, const std::string& name, const std::
       findings.At(ini.problems[problem].line, ini.problems[problem].text + "; it is left out");
     }
   };
-  std::map<const SettingRow*, int> seen;
+  std::map<const SettingRow*, Seen> seen;
   for (const IniEntry& entry : ini.entries) {
     upTo(entry.line);
     TakeEntry(rows, entry, out, &seen, &findings);

@@ -55,6 +55,14 @@ TEST_F(WebSettingsFile, GoodAndBadFilesWithTheNoticeForEach) {
        "ZEDEZU.INI line 4: [web] json: the folder \"nowhere\" does not exist; the setting is left out.\n"
        "ZEDEZU.INI line 5: [web] template: \"missing.tpl\" does not exist; the setting is left out.\n"
        "ZEDEZU.INI line 6: [web] html is given again (first on line 2); the later value counts.\n"},
+      {"the door's own files are no web files", "[web]\nhtml = zedezu.sco\nfragment = ./ZEDEZU.INI\njson = site/../ZeDeZu2.cfg\n",
+       {"", "", "", ""},
+       "ZEDEZU.INI line 2: [web] html: \"zedezu.sco\" is one of the door's own files; the setting is left out.\n"
+       "ZEDEZU.INI line 3: [web] fragment: \"./ZEDEZU.INI\" is one of the door's own files; the setting is left out.\n"
+       "ZEDEZU.INI line 4: [web] json: \"site/../ZeDeZu2.cfg\" is one of the door's own files; the setting is left out.\n"},
+      {"a bad later value keeps the earlier", "[web]\njson = a.json\njson = nowhere/b.json\n",
+       {"", "", "a.json", ""},
+       "ZEDEZU.INI line 3: [web] json: the folder \"nowhere\" does not exist; the value of line 2 stays.\n"},
       {"lines that are no setting", "html = a.html\n[web\nweb html\n[web]\n= x\n", {"", "", "", ""},
        "ZEDEZU.INI line 1: \"html\" comes before any [section]; it is left out.\n"
        "ZEDEZU.INI line 2: a section header must end in ']'; it is left out.\n"
@@ -107,8 +115,7 @@ TEST(SettingKinds, WordsFoldersListsAndARowsOwnCheck) {
             "X.INI line 5: [t] inbound: the folder \"gone\" does not exist; the setting is left out.\n"
             "X.INI line 8: [t] name: longer than 3; the setting is left out.\n"
             "X.INI line 9: [t] name: no value; the setting is left out.\n"
-            "X.INI line 10: [t] mode is given again (first on line 2); the later value counts.\n"
-            "X.INI line 10: [t] mode: \"maybe\" is not one of off, allow; the setting is left out.\n");
+            "X.INI line 10: [t] mode: \"maybe\" is not one of off, allow; the value of line 2 stays.\n");
 }
 
 // The file itself: optional, named by INI=, refused at once when it is no

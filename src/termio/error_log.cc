@@ -1,5 +1,6 @@
 #include "termio/error_log.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,10 +9,17 @@
 #include <cstring>
 
 #include "devlib/clock.h"
+#include "devlib/dos.h"
+#include "devlib/files.h"
 #include "devlib/text.h"
 #include "records/caller_info.h"
-#include "termio/file_util.h"
 #include "termio/notice.h"
+
+namespace {
+
+constexpr const char* kErrorLog = "ERROR.LOG";
+
+}  // namespace
 
 std::string BuildErrorLogHeader(const std::string& date, const std::string& time,
                                 const std::string& userName) {
@@ -25,10 +33,15 @@ std::string ErrorLogHeaderNow() {
 void AppendErrorLog(const std::string& header, const std::string& what) {
   const std::string errorLine = "       ERROR-" + what;
   const std::string record = header + kCrLf + errorLine + kCrLf;
-  int fileNumber = -1;
-  OpenFile("ERROR.LOG", "A", 0, 0, fileNumber);
-  std::FILE* log = fileNumber >= 0 ? FileStream(fileNumber) : nullptr;
+  std::string problem;
+  const int fd = OpenRegularFile(ResolveName(kErrorLog), O_WRONLY | O_CREAT | O_APPEND, &problem);
+  std::FILE* log = fd >= 0 ? fdopen(fd, "ab") : nullptr;
+  if (fd >= 0 && log == nullptr) {
+    problem = std::strerror(errno);
+    close(fd);
+  }
   if (log == nullptr) {
+    ShowSysopNotice(std::string("Cannot open ") + kErrorLog + ": " + problem);
     ShowSysopNotice("Could not write ERROR.LOG: " + Trim(errorLine));
     return;
   }
@@ -41,7 +54,7 @@ void AppendErrorLog(const std::string& header, const std::string& what) {
   const int error = errno;
   if (!written && before >= 0 && ftruncate(fileno(log), before) != 0)
     ShowSysopNotice("ERROR.LOG keeps the part of the record that did fit");
-  CloseFile(fileNumber);
+  std::fclose(log);
   if (!written)
     ShowSysopNotice("Could not write ERROR.LOG (" + std::string(std::strerror(error)) + "): " + Trim(errorLine));
 }

@@ -21,6 +21,18 @@ size_t PastEscape(const std::string& text, size_t at) {
   return i < text.size() ? i + 1 : i;
 }
 
+// The plain letters of a CP437 letter with an accent (0x80 to 0xA5, and
+// sharp s), so that a name keeps its shape in ASCII; empty for a graphic.
+const char* PlainLetters(unsigned char c) {
+  static const char* const kLetters[] = {
+      "C", "u", "e", "a", "a", "a", "a", "c", "e", "e", "e", "i", "i", "i", "A", "A",   // 0x80
+      "E", "ae", "AE", "o", "o", "o", "u", "u", "y", "O", "U", "", "", "", "", "",     // 0x90
+      "a", "i", "o", "u", "n", "N"};                                                  // 0xA0
+  if (c == 0xE1) return "ss";
+  if (c < 0x80 || c > 0xA5) return "";
+  return kLetters[c - 0x80];
+}
+
 }  // namespace
 
 bool PlainText() { return outputState.plainText; }
@@ -42,13 +54,15 @@ std::string PlainBytes(const std::string& kitText, int* column) {
       *column = 0;
       continue;
     }
-    if (!Printable(c)) continue;
-    if (*column >= kPlainLineWidth) {
-      out += "\r\n";
-      *column = 0;
+    const char one[] = {c, '\0'};
+    for (const char* p = Printable(c) ? one : PlainLetters(static_cast<unsigned char>(c)); *p; ++p) {
+      if (*column >= kPlainLineWidth) {
+        out += "\r\n";
+        *column = 0;
+      }
+      out += *p;
+      ++*column;
     }
-    out += c;
-    ++*column;
   }
   return out;
 }
@@ -57,7 +71,11 @@ std::string PlainLocalText(const std::string& kitText) {
   std::string out;
   out.reserve(kitText.size());
   for (char c : kitText) {
-    if (static_cast<unsigned char>(c) < 0x80) out += c;
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out += c;
+    } else {
+      out += PlainLetters(static_cast<unsigned char>(c));
+    }
   }
   return out;
 }

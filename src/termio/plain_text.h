@@ -11,12 +11,13 @@ bool PlainText();
 void SetPlainText(bool on);
 
 // What of a kit text may reach a plain caller: printable ASCII, CR and LF.
-// Control characters, CP437 graphics and whole ANSI sequences are left out,
+// A CP437 letter with an accent becomes its plain letter (\x8E "A", \xE1
+// "ss"); control characters, CP437 graphics and whole ANSI sequences are left out,
 // and a line that would pass kPlainLineWidth is broken there. *column is the
 // count of characters already on the caller's line, kept across calls.
 std::string PlainBytes(const std::string& kitText, int* column);
 
-// The same text for the sysop's screen: without the CP437 graphics and
-// letters the caller does not get (line ends and the other controls stay for
+// The same text for the sysop's screen: the letters as the caller gets them,
+// without the CP437 graphics (line ends and the other controls stay for
 // the local window).
 std::string PlainLocalText(const std::string& kitText);

@@ -21,7 +21,8 @@ TEST(PlainBytes, KeepsPrintableAsciiAndLineEndsOnly) {
       {"colour and cursor sequences", "\x1B[1;33;40mSELECT\x1B[22;4f: \x1B[2J\x1B" "7ok", "SELECT: ok"},
       {"a sequence cut at the end", "go\x1B[1;3", "go"},
       {"controls", "a\x07" "b\x08 \x08" "c\x0C" "d\td\x01" "e\x7F", std::string("ab c") + "dd" + "e"},
-      {"CP437 graphics and letters", "\xDB\xDB" "Blue\xDC\xB0 caf\x82", "Blue caf"},
+      {"CP437 graphics and letters", "\xDB\xDB" "Blue\xDC\xB0 caf\x82 J\x8EGER Stra\xE1" "e \x92on \x9B",
+       "Blue cafe JAGER Strasse AEon "},
   };
   for (const Case& c : cases) {
     int column = 0;
@@ -57,9 +58,9 @@ TEST(PlainText, AClearIsABlankLineAndAPromptEndsItsLine) {
 TEST(PlainText, TheSysopsScreenShowsWhatTheCallerGets) {
   TestSession session(/*remote=*/true, /*ansi=*/true);
   SetPlainText(true);
-  PrintText("@X0E\xDB\xDB How to play \xB0\xB1@X07for @USER@", 1);
-  EXPECT_EQ(VisibleText(session.CallerReceived()), " How to play for JOHN SMITH\r\n");
-  EXPECT_EQ(session.ScreenRow(1).substr(0, 28), " How to play for JOHN SMITH ");
+  PrintText("@X0E\xDB\xDB How to play \xB0\xB1@X07for @USER@ J\x8EGER", 1);
+  EXPECT_EQ(VisibleText(session.CallerReceived()), " How to play for JOHN SMITH JAGER\r\n");
+  EXPECT_EQ(session.ScreenRow(1).substr(0, 34), " How to play for JOHN SMITH JAGER ");
 }
 
 }  // namespace
