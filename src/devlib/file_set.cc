@@ -84,22 +84,26 @@ bool RenameAll(std::vector<PendingFile>* pending, std::string* err) {
   return true;
 }
 
+// Writes every temporary file, then flushes them together.
 bool PrepareAll(const FileContents& files, std::vector<PendingFile>* pending, std::string* err) {
   pending->resize(files.size());
   for (size_t i = 0; i < files.size(); ++i) {
-    if (!PrepareFile(files[i].first, files[i].second, &(*pending)[i], err)) {
+    if (!PrepareFile(files[i].first, files[i].second, &(*pending)[i], err, Flush::kForReaders)) {
       AbandonAll(pending);
       return false;
     }
   }
-  return true;
+  if (FlushTogether(pending, err)) return true;
+  AbandonAll(pending);
+  return false;
 }
 
 }  // namespace
 
 // The flushes, and what each one is for:
-//  - each temporary file, before the record names it: a file renamed into
-//    place must hold its new contents whatever survives a crash;
+//  - the temporary files (together, see FlushTogether), before the record
+//    names them: a file renamed into place must hold its new contents
+//    whatever survives a crash;
 //  - the record (file and directory, in WriteFileAtomic) before the first
 //    rename: a rename that reaches the disk must find the record there to
 //    complete the set;
@@ -130,8 +134,8 @@ bool ReplaceFileSet(const FileContents& files, const std::string& redoName, std:
 
 // No record: until the marker (the last file) is there the set does not
 // exist, and a crash before it leaves files that the next creation replaces.
-// The flushes: each temporary file, so that no file is there without its
-// contents; the directories once before the marker's rename, so that the
+// The flushes: the temporary files (together), so that no file is there
+// without its contents; the directories once before the marker's rename, so that the
 // marker never reaches the disk before the others. The marker's own rename
 // needs none: lost in a crash, the set is simply created again.
 bool CreateFileSet(const FileContents& files, std::string* err) {

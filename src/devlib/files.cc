@@ -306,6 +306,16 @@ bool PrepareFile(const std::string& name, const std::string& contents, PendingFi
   return FillTemporary(p, contents, mode, err);
 }
 
+bool FlushTogether(std::vector<PendingFile>* files, std::string* err) {
+  ComPumpForWait();
+  for (PendingFile& p : *files) sync_file_range(p.fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+  for (PendingFile& p : *files) {
+    if (fsync(p.fd) != 0) return SetErr(err, "cannot write " + p.name + ": " + Reason(errno));
+    p.flush = Flush::kDurable;
+  }
+  return true;
+}
+
 bool RenameIntoPlace(PendingFile* p, std::string* err) {
   if (rename(p->temp.c_str(), p->target.c_str()) != 0) {
     int e = errno;

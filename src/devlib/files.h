@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // Room to spare for the door's small text files (configuration, drop files,
 // score files): a few hundred bytes each when well formed.
@@ -74,6 +75,10 @@ struct PendingFile {
 };
 bool PrepareFile(const std::string& name, const std::string& contents, PendingFile* pending,
                  std::string* err, Flush flush = Flush::kDurable);
+// Makes several files prepared with Flush::kForReaders durable together: the
+// writes of all of them are started first, so the disk takes them in one go,
+// then each is waited for. False (with err) when one cannot be flushed.
+bool FlushTogether(std::vector<PendingFile>* files, std::string* err);
 // Renames the temporary file over the target and, for a durable write, makes
 // the rename durable.
 bool CommitFile(PendingFile* pending, std::string* err);
