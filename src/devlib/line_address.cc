@@ -82,6 +82,13 @@ LineAddress ParseLineAddress(const std::string& setting) {
   return a;
 }
 
+LineAddress WithTelnet(const LineAddress& line, int mode) {
+  LineAddress with = line;
+  with.written += mode == kLineTelnetFull ? "+telnet" : "+telnet-passive";
+  with.telnet = std::max(line.telnet, mode);
+  return with;
+}
+
 LineAddress WithCallerLine(const LineAddress& own, const LineAddress& caller) {
   if (caller.kind != LineKind::kNone) return caller;
   if (own.empty()) return own;

@@ -39,3 +39,7 @@ LineAddress ParseLineAddress(const std::string& setting);
 // it names one; else the own line (none when there is none) with the caller
 // line's telnet suffix added, the fuller telnet of the two winning.
 LineAddress WithCallerLine(const LineAddress& own, const LineAddress& caller);
+// The line speaking telnet as the mode says (kLineTelnetFull or
+// kLineTelnetPassive), its suffix added to what is written; the fuller of the
+// two modes wins.
+LineAddress WithTelnet(const LineAddress& line, int mode);

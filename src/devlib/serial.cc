@@ -23,7 +23,7 @@ void LookForInput(Channel& c, bool read) {
 
 }  // namespace
 
-void ComSetCallerLine(const std::string& setting) { LineSetCallerLine(setting); }
+void ComSetCallerLine(const LineAddress& line) { LineSetCallerLine(line); }
 
 std::string ComLineOpenError() { return lineOpenError; }
 

@@ -141,7 +141,7 @@ bool ComAnyLineIsStandardError();
 // ("stdio", "fd:N", "tcp:HOST:PORT", "unix:PATH", perhaps with "+telnet" or
 // "+telnet-passive") that every port opens instead of its own; a value that
 // is only such a suffix adds it to the port's own line. "" for none.
-void ComSetCallerLine(const std::string& setting);
+void ComSetCallerLine(const LineAddress& line);
 // Why the last ComOpen could not open its line, when it knows ("" else).
 std::string ComLineOpenError();
 // Whether ComOpen takes the rate word.

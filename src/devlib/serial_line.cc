@@ -234,7 +234,7 @@ int ConnectLine(const LineAddress& address, std::string* why) {
 
 }  // namespace
 
-void LineSetCallerLine(const std::string& setting) { callerLine = ParseLineAddress(setting); }
+void LineSetCallerLine(const LineAddress& line) { callerLine = line; }
 
 LineAddress LineSetting(int port) {
   const char* value = std::getenv(("ZEDEZU_COM" + std::to_string(port)).c_str());

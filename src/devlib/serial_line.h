@@ -30,10 +30,10 @@ struct SerialLine {
   alignas(8) unsigned char savedTermios[64] = {};
 };
 
-// The caller's line named for every port ("" for none), parsed here: the
-// line a port opens instead of its own. A value that is only a suffix
-// ("+telnet") adds to the port's own line.
-void LineSetCallerLine(const std::string& setting);
+// The caller's line named for every port (none for none): the line a port
+// opens instead of its own. One that is only a telnet suffix ("+telnet")
+// adds to the port's own line.
+void LineSetCallerLine(const LineAddress& line);
 // ZEDEZU_COM<port>, none when it is not set, as the caller's line changes it
 // (WithCallerLine).
 LineAddress LineSetting(int port);

@@ -192,7 +192,7 @@ void ComResetForTests() {
     ResetChannelState(c);
   }
   installed = false;
-  LineSetCallerLine("");
+  LineSetCallerLine(LineAddress{});
   InstallOnce();
 }
 

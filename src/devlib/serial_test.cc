@@ -714,7 +714,7 @@ TEST_F(SerialTest, ConnectedLinesCarryBytesAndTellWhyTheyFailed) {
     int listener = Listener(&address, &length, tcp, path);
     int port = ntohs(reinterpret_cast<sockaddr_in*>(&address)->sin_port);
     std::string setting = tcp ? "tcp:127.0.0.1:" + std::to_string(port) : "unix:" + path;
-    ComSetCallerLine(setting);
+    ComSetCallerLine(ParseLineAddress(setting));
     Open(3);
     int peer = accept(listener, nullptr, nullptr);
     ASSERT_GE(peer, 0);
@@ -738,14 +738,14 @@ TEST_F(SerialTest, ConnectedLinesCarryBytesAndTellWhyTheyFailed) {
               "could not connect to " + setting.substr(tcp ? 4 : 5) + ": " +
                   (tcp ? "Connection refused" : "No such file or directory"));
   }
-  ComSetCallerLine("");
+  ComSetCallerLine(ParseLineAddress(""));
 }
 
 TEST_F(SerialTest, TheCallersLineStandsInForEveryPortOrAddsTelnetToItsOwn) {
   int peer = SocketLine(2);
   std::string own = getenv("ZEDEZU_COM2");
   unsetenv("ZEDEZU_COM2");
-  ComSetCallerLine(own);
+  ComSetCallerLine(ParseLineAddress(own));
   Open(5);
   int result = 0;
   ComSend(5, "x", result);
@@ -753,10 +753,10 @@ TEST_F(SerialTest, TheCallersLineStandsInForEveryPortOrAddsTelnetToItsOwn) {
   ComClose(5, result);
   // The variable's own suffix and the caller line's together: one telnet.
   setenv("ZEDEZU_COM5", (own + "+telnet-passive").c_str(), 1);
-  ComSetCallerLine("+telnet");
+  ComSetCallerLine(ParseLineAddress("+telnet"));
   Open(5);
   EXPECT_EQ(ReadPumping(peer, 15).substr(0, 3), Cmd('\xfb', 1));
-  ComSetCallerLine("");
+  ComSetCallerLine(ParseLineAddress(""));
   close(peer);
 }
 

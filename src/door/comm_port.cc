@@ -64,17 +64,17 @@ bool RefuseAnUnnamedPort(int port, std::string* stop) {
 
 }  // namespace
 
-std::string CallerLineSetting() {
+LineAddress CallerLine() {
   // A line option stands in for the drop file's line and its telnet.
-  bool own = doorConfig.lineOption.empty();
-  std::string line = own ? doorConfig.dropLine : doorConfig.lineOption;
-  if (doorConfig.telnetOption == 1) return line + "+telnet";
+  const bool own = doorConfig.lineOption.empty();
+  const LineAddress line = own ? ParseLineAddress(doorConfig.dropLine) : doorConfig.lineOption;
+  if (doorConfig.telnetOption == 1) return WithTelnet(line, kLineTelnetFull);
   if (doorConfig.telnetOption == 0 && own && doorConfig.dropLineTelnet)
-    return line + "+telnet-passive";
+    return WithTelnet(line, kLineTelnetPassive);
   return line;
 }
 
-void ChooseCallerLine() { ComSetCallerLine(CallerLineSetting()); }
+void ChooseCallerLine() { ComSetCallerLine(CallerLine()); }
 
 bool OpenCommPort(const DropRead& read, std::string* stop) {
   int port = WholeNumber(callerInfo.commPort);

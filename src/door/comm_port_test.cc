@@ -200,16 +200,16 @@ TEST_F(CommPortTest, TheCallersLineFromTheOptionsTheDropFileAndTelnetOrRaw) {
       {"", "stdio", false, 0, "stdio"},
   };
   for (const Case& c : cases) {
-    doorConfig.lineOption = c.option;
+    doorConfig.lineOption = ParseLineAddress(c.option);
     doorConfig.dropLine = c.dropLine;
     doorConfig.dropLineTelnet = c.dropTelnet;
     doorConfig.telnetOption = c.telnet;
-    EXPECT_EQ(CallerLineSetting(), c.setting) << c.option << " / " << c.dropLine;
+    EXPECT_EQ(CallerLine().written, c.setting) << c.option << " / " << c.dropLine;
   }
 }
 
 TEST_F(CommPortTest, AChosenLineOpensWhateverRateTheDropFileGives) {
-  doorConfig.lineOption = std::string(getenv("ZEDEZU_COM2"));
+  doorConfig.lineOption = ParseLineAddress(getenv("ZEDEZU_COM2"));
   unsetenv("ZEDEZU_COM2");
   callerInfo.rate = 0;
   callerInfo.commPort = 2;

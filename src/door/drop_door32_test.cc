@@ -47,7 +47,7 @@ TEST(Door32, CommTypeAndHandleChooseTheLine) {
     auto changes = c.changes;
     for (auto& [line, text] : changes)
       if (text == "@") text = fd;
-    doorConfig.lineOption = c.lineOption == "fd:@" ? "fd:" + fd : c.lineOption;
+    doorConfig.lineOption = ParseLineAddress(c.lineOption == "fd:@" ? "fd:" + fd : c.lineOption);
     f.UseDropLines("door32.sys", Door32(changes));
     PeekDoor32Line();
     std::string peeked = doorConfig.dropLine;

@@ -124,7 +124,7 @@ void CheckLine(int port, SetupReport* report) {
   const LineAddress setting = LineSetting(port);
   std::string from = setting.empty() ? " (the port's standard device)"
                                      : " (ZEDEZU_COM" + std::to_string(port) + "=" + setting.written + ")";
-  const LineAddress chosen = ParseLineAddress(CallerLineSetting());
+  const LineAddress chosen = CallerLine();
   if (chosen.kind != LineKind::kNone) from = " (" + chosen.written + ", from the command line or the drop file)";
   std::string what;
   if (LineProbe(ComLineSpec(port), &what)) {

@@ -183,14 +183,14 @@ bool ApplyCommandLineOptions(std::string rest, std::string written, std::string*
   }
   doorConfig.optionNotices = words.notices;
   doorConfig.misspelledLine = words.misspelledLine;
-  doorConfig.lineOption = words.lines.empty() ? "" : words.lines[0];
+  doorConfig.lineOption = words.lines.empty() ? LineAddress{} : ParseLineAddress(words.lines[0]);
   doorConfig.telnetOption = words.raw ? -1 : (words.telnet ? 1 : 0);
   doorConfig.dropType = DropTypeForPath(doorConfig.dropFilePath);
   if (!words.dropType.empty()) doorConfig.dropType = words.dropType;
   if (words.door32 && doorConfig.dropType != "LOCAL") doorConfig.dropType = "DOOR32";
   // A local log-in has no caller's line: the console stays the sysop's.
   if (doorConfig.dropType == "LOCAL") {
-    doorConfig.lineOption.clear();
+    doorConfig.lineOption = LineAddress{};
     doorConfig.misspelledLine.clear();
   }
   doorConfig.logPath = words.logPath;

@@ -212,7 +212,7 @@ TEST(StartDoor, LocalNeedsNoDropFile) {
     Start(commandLine, &ended);
     EXPECT_FALSE(ended);
     EXPECT_EQ(doorConfig.dropType, "LOCAL");
-    EXPECT_EQ(doorConfig.lineOption, "");
+    EXPECT_EQ(doorConfig.lineOption.written, "");
     EXPECT_EQ(callerInfo.userName, "JO");
     EXPECT_EQ(callerInfo.rate, 1);
     EXPECT_FALSE(DropFixture::PortOpen(1));
@@ -310,7 +310,7 @@ TEST(StartDoor, LineOptionsAreWholeWordsAndKeepTheirValuesCase) {
     bool ended = false;
     Start(k.commandLine, &ended);
     EXPECT_EQ(ended, k.ended) << f.LocalText();
-    EXPECT_EQ(doorConfig.lineOption, k.lineOption);
+    EXPECT_EQ(doorConfig.lineOption.written, k.lineOption);
     EXPECT_EQ(doorConfig.telnetOption, k.telnet);
     EXPECT_EQ(doorConfig.realNameOption, k.realName);
     EXPECT_EQ(doorConfig.dropType, k.type);
@@ -330,7 +330,7 @@ TEST(StartDoor, ASocketOptionPutsALocalDropFilesCallerOnThatLine) {
   bool ended = true;
   Start("X.CFG SOCKET=" + std::to_string(sv[1]), &ended);
   EXPECT_FALSE(ended) << f.LocalText();
-  EXPECT_EQ(doorConfig.lineOption, "fd:" + std::to_string(sv[1]));
+  EXPECT_EQ(doorConfig.lineOption.written, "fd:" + std::to_string(sv[1]));
   EXPECT_EQ((std::pair{callerInfo.rate, callerInfo.commPort}), (std::pair{38400, 1.0}));
   int result = 0;
   ComSend(1, "hi", result);

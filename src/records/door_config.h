@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "devlib/line_address.h"
+
 struct DoorConfig {
   std::string dropFilePath;   // line 1, used as written
   std::string boardName;      // line 2
@@ -22,7 +24,7 @@ struct DoorConfig {
   // CONNECT=...) as a line setting ("stdio", "fd:5", "tcp:HOST:PORT",
   // "unix:PATH"); a DOOR32.SYS may name one too, perhaps carrying telnet the
   // board negotiated. TELNET (1) or RAW (-1) decide the telnet on it.
-  std::string lineOption;
+  LineAddress lineOption;  // the line STDIO, SOCKET= or CONNECT= names
   std::string dropLine;
   bool dropLineTelnet = false;
   int telnetOption = 0;

@@ -69,7 +69,9 @@ class WaitingForRoom {
 // the sysop's keys, and the inactivity limit, counted from the last byte the
 // line took.
 void CheckStalledCaller(double stallDeadline) {
-  CheckTimeLeft();
+  // Only the end of the time: a warning printed here would find no room and
+  // be lost, so the next prompt gives it as always.
+  if (MinutesLeft() <= 0) CheckTimeLeft();
   double deadline = stallDeadline;
   for (std::string key = ConsoleTakeKey(IsSysopKey); !key.empty(); key = ConsoleTakeKey(IsSysopKey))
     SysopKey(key, deadline);
