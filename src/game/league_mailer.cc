@@ -98,7 +98,11 @@ bool RefreshStandings(LeagueTable* table, LeagueStandings* standings, bool chang
   table->period = period;
   table->ForgetBefore(period);
   *standings = table->Standings(period);
-  standings->version = ++table->version;
+  // Versions follow the clock where it is ahead, so that a coordinator whose
+  // table was lost or started afresh still sends standings newer than those
+  // its members have.
+  table->version = std::max(table->version + 1, static_cast<uint64_t>(now > 0 ? now : 0));
+  standings->version = table->version;
   standings->made = now;
   return true;
 }

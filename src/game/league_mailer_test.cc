@@ -204,7 +204,7 @@ TEST_F(League, APacketThatArrivesTwiceCountsOnceAndOldStandingsAreDroppedQuietly
   Carry(0, 1);
   Ran old = In(1);
   EXPECT_EQ(old.status, 0);
-  EXPECT_NE(old.out.find("dropped: this board has version 1"), std::string::npos) << old.out;
+  EXPECT_NE(old.out.find("dropped: this board has version " + std::to_string(kNow)), std::string::npos) << old.out;
   EXPECT_EQ(old.err, "");
   EXPECT_FALSE(fs::exists(boards_[1].dir + "/" + kLeagueBadFolder));
   EXPECT_EQ(LeagueFilesOf(1), before);
@@ -248,6 +248,26 @@ TEST_F(League, WhatCannotBeHandedOverNowStaysForTheNextRun) {
   EXPECT_TRUE(Carry(1, 0).empty());
 }
 
+TEST_F(League, ACoordinatorStartedAfreshStillSendsNewerStandings) {
+  Play(1, "Ann", 3500);
+  Out(1);
+  Carry(1, 0);
+  In(0);
+  Out(0);
+  Carry(0, 1);
+  In(1);
+  fs::remove(boards_[0].dir + "/" + kLeagueTableFile);
+  Play(2, "Bob", 2000);
+  Out(2);
+  Carry(2, 0);
+  In(0, kNow + 60);
+  Out(0, kNow + 60);
+  Carry(0, 1);
+  Ran r = In(1, kNow + 60);
+  EXPECT_EQ(r.out.find("dropped"), std::string::npos) << r.out;
+  EXPECT_EQ(TopNames(1), std::vector<std::string>{"Bob"});
+}
+
 TEST_F(League, TheRunCannotBeDoneWithoutItsFoldersOrKey) {
   fs::remove(boards_[1].dir + "/in");
   Ran r = In(1);
@@ -276,7 +296,7 @@ TEST_F(League, AfterThePeriodsEndTheStandingsTurnWithoutNewResults) {
   LeagueStandings s;
   std::string err;
   ASSERT_TRUE(LoadLeagueStandings(&s, &err));
-  EXPECT_EQ(s.version, 2u);
+  EXPECT_EQ(s.version, static_cast<uint64_t>(kNow + 9 * 86'400));
   EXPECT_EQ(PeriodStartText(s.period), "2027-01-01");
   EXPECT_TRUE(s.top.empty());
   ASSERT_TRUE(s.previousBest);
