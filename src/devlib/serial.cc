@@ -1,8 +1,12 @@
 #include "devlib/serial.h"
 
+#include <time.h>
+
 #include <cstdint>
 #include <string>
 
+#include "devlib/clock.h"
+#include "devlib/idle.h"
 #include "devlib/serial_channel.h"
 
 using namespace serial_detail;
@@ -18,6 +22,48 @@ void LookForInput(Channel& c, bool read) {
   if (read) {
     c.inputMayWait = true;
     Receive(c);
+  }
+}
+
+double RealSeconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// What the door wrote last (the goodbye) goes out before the line closes, as
+// fast as the line takes it, and the door waits until the other end (the
+// board, a telnet server in front of a pty) has read it from the line's own
+// buffer, so a reader that stops when the door ends still gets all of it.
+// For at most a second of real time: a line that takes nothing (a caller who
+// stopped reading) holds the close up no longer. A line that has gone, or
+// output held back (XOFF, held, paced), is not waited for.
+constexpr double kCloseDrainSeconds = 1.0;
+// The line's buffer gives no event when the other end has read it: it is
+// looked at this often.
+constexpr int kQueueLookMs = 2;
+
+// A reader that passes the bytes on (a telnet server) may stop the moment
+// the door ends: once it has read the last of them it is given this long to
+// send them on.
+constexpr int kPassOnMs = 10;
+
+void SendWhatIsLeft(Channel& c) {
+  const double end = RealSeconds() + kCloseDrainSeconds;
+  const bool anything = c.HasOutput() || LineOutputQueued(c.line) > 0;
+  for (;;) {
+    if (c.hungUp || HangupSignalled()) return;
+    Transmit(c);
+    if (c.hungUp || !TransmitAllowed(c, TheClock().MonotonicSeconds())) return;
+    const bool ringOut = !c.HasOutput();
+    if (ringOut && LineOutputQueued(c.line) <= 0) {
+      if (anything) IdleNap(kPassOnMs);
+      return;
+    }
+    const double left = end - RealSeconds();
+    if (left <= 0) return;
+    const int ms = static_cast<int>(left * 1000) + 1;
+    IdleNap(ringOut && ms > kQueueLookMs ? kQueueLookMs : ms);
   }
 }
 
@@ -92,7 +138,7 @@ void ComClose(int port, int& result) {
   if (!row) return;
   int ch = row->channel;
   if (ch == kNoChannel || !channels[ch].isOpen) return;
-  if (!channels[ch].suspended && !channels[ch].hungUp) Transmit(channels[ch]);
+  if (!channels[ch].suspended) SendWhatIsLeft(channels[ch]);
   CloseChannel(channels[ch], false);
 }
 
@@ -177,7 +223,7 @@ void ComSuspend(int port, int& result) {
   Channel* c = OpenChannel(port, result);
   if (!c) return;
   // What the caller was last told goes out before the line is left alone.
-  if (!c->suspended && !c->hungUp) Transmit(*c);
+  if (!c->suspended) SendWhatIsLeft(*c);
   c->suspended = true;
 }
 

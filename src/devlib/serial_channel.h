@@ -132,6 +132,8 @@ void UpdateModemStatus(Channel& c);
 // A telnet line starts with its greeting (or with nothing, passively).
 void StartTelnet(Channel& c);
 void Transmit(Channel& c);
+// Whether the transmit side may write now (not held, no XOFF, pacing done).
+bool TransmitAllowed(Channel& c, double now);
 // Takes in what the line holds, where a read can find something; toTheEnd
 // reads until the line has nothing more (or has hung up), not only until a
 // read comes back short.
