@@ -76,7 +76,14 @@ def play(client):
     client.type("!")
     client.wait_for("THANK YOU FOR PLAYING")
     client.type("x")
-    client.wait_for("Connection closed by foreign host.")
+    wait_closed(client)
+
+
+def wait_closed(client):
+    """The client's own line once the connection has closed; it may wrap onto
+    the next row when it follows a prompt that the door's last line did not end."""
+    client.wait_until(lambda: "Connection closed by foreign host." in "".join(client.screen_lines()),
+                      "the connection closed")
 
 
 @pytest.fixture
@@ -153,7 +160,7 @@ def test_plain_play_through_telnet_in_a_terminal_without_colour(tmp_path):
             client.type("!")
             client.wait_for("THANK YOU FOR PLAYING")
             client.type("x")
-            client.wait_for("Connection closed by foreign host.")
+            wait_closed(client)
             assert proc.wait(timeout=TIMEOUT) == 0
         finally:
             if proc.poll() is None:
