@@ -211,3 +211,8 @@ bool StandingsFromJson(const json& j, LeagueStandings* s, std::string* err) {
   }
   return OptionalEntry(j, "previous_best", &s->previousBest, err) && OptionalEntry(j, "all_time", &s->allTime, err);
 }
+
+uint64_t UnsignedOf(const json& v) {
+  if (!v.is_number_unsigned()) throw json::type_error::create(302, "not a whole number of at least 0", &v);
+  return v.get<uint64_t>();
+}

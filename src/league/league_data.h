@@ -61,6 +61,10 @@ nlohmann::json EntryJson(const LeagueEntry& e);
 bool EntryFromJson(const nlohmann::json& j, LeagueEntry* e, std::string* err);
 nlohmann::json StandingsJson(const LeagueStandings& s);
 bool StandingsFromJson(const nlohmann::json& j, LeagueStandings* s, std::string* err);
+// A whole number of at least 0 from a JSON value; any other value (a
+// fraction, a negative or a number too large for 64 bits, which would not
+// convert) throws the library's type error, as a value of the wrong type does.
+uint64_t UnsignedOf(const nlohmann::json& v);
 
 // A caller's name as a league carries it: valid UTF-8 of at most 100 bytes,
 // with no control character (C0, DEL or C1) in it.

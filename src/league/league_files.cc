@@ -48,8 +48,8 @@ bool LoadLeagueQueue(LeagueQueue* queue, bool* missing, std::string* err) {
   try {
     if (!j.is_object() || j.value("format", "") != "zedezu-league-queue")
       return Damaged(kLeagueQueueFile, "not a league queue", err);
-    queue->nextSeq = j.at("next_seq").get<uint64_t>();
-    queue->nextPacket = j.at("next_packet").get<uint64_t>();
+    queue->nextSeq = UnsignedOf(j.at("next_seq"));
+    queue->nextPacket = UnsignedOf(j.at("next_packet"));
     for (const json& r : j.at("results")) {
       LeagueResult result;
       if (!ResultFromJson(r, &result, err)) return Damaged(kLeagueQueueFile, *err, err);

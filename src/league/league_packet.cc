@@ -74,7 +74,7 @@ bool ReadBody(const json& body, const LeagueSettings& settings, LeaguePacket* p,
       !body["number"].is_number_unsigned() || !body.contains("to") || !body["to"].is_string())
     return Refuse("the body lacks its kind, number or destination", reason);
   kind = body["kind"].get<std::string>();
-  p->number = body["number"].get<uint64_t>();
+  p->number = UnsignedOf(body["number"]);
   if (!ParseFidoAddress(body["to"].get<std::string>(), &p->to, &err)) return Refuse("the destination: " + err, reason);
   if (p->to != settings.address) return Refuse("addressed to " + AddressText(p->to) + ", not this board", reason);
   if (kind == "results") {

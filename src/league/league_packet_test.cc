@@ -134,6 +134,9 @@ TEST_F(Packets, EveryKindOfBadPacketIsRefusedWithItsReason) {
       {"a number of the wrong type",
        Resigned(good, aKey_, [](nlohmann::json& b) { b["results"][0]["seq"] = "1"; }), &coordinator_,
        "\"seq\""},
+      {"a packet number too large for any counter",
+       Resigned(good, aKey_, [](nlohmann::json& b) { b["number"] = 1.8e140; }), &coordinator_,
+       "number"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -100,7 +100,7 @@ bool LeagueTable::FromJson(const json& j, std::string* err) {
     if (!j.is_object() || j.value("format", "") != "zedezu-league-table" || j.value("version", 0) != 1)
       return BadState("not a league table of this version", err);
     LeagueTable t;
-    t.version = j.at("standings_version").get<uint64_t>();
+    t.version = UnsignedOf(j.at("standings_version"));
     int64_t start = 0;
     if (!ParseUtcText(j.at("period_start").get<std::string>() + "T00:00:00Z", &start))
       return BadState("the period is no date", err);
@@ -108,7 +108,7 @@ bool LeagueTable::FromJson(const json& j, std::string* err) {
     for (const json& b : j.at("seen")) {
       FidoAddress a;
       if (!ParseFidoAddress(b.at("board").get<std::string>(), &a, err)) return false;
-      for (const json& r : b.at("ranges")) t.seen_[a][r.at(0).get<uint64_t>()] = r.at(1).get<uint64_t>();
+      for (const json& r : b.at("ranges")) t.seen_[a][UnsignedOf(r.at(0))] = UnsignedOf(r.at(1));
     }
     for (const json& p : j.at("periods")) {
       if (!ParseUtcText(p.at("period_start").get<std::string>() + "T00:00:00Z", &start))
@@ -128,7 +128,7 @@ bool LeagueTable::FromJson(const json& j, std::string* err) {
     for (const json& s : j.at("sent")) {
       FidoAddress a;
       if (!ParseFidoAddress(s.at("board").get<std::string>(), &a, err)) return false;
-      t.sent[a] = s.at("version").get<uint64_t>();
+      t.sent[a] = UnsignedOf(s.at("version"));
     }
     *this = std::move(t);
     return true;
