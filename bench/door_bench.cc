@@ -6,9 +6,9 @@
 // Figures (medians of RUNS runs, DOOR_RUNS, default 7):
 //   - start to the caller's first byte, and to the whole first menu, in a new
 //     door directory (no score files) and in one whose score files are there;
-//   - a peg key to the first byte of its answer (median and p99 over every
-//     key of every run), and the system calls per key (strace -c over one
-//     game's keys);
+//   - a peg key to the first byte of its answer and to the last (median and
+//     p99 over every key of every run), and the system calls per key
+//     (strace -c over one game's keys);
 //   - the line closed at the menu to the exit, and SIGHUP to the exit;
 //   - at the idle menu: CPU time and wake-ups over DOOR_IDLE_SECONDS
 //     (default 10), private dirty memory and RSS.
@@ -318,6 +318,7 @@ struct Bench {
       if (d.received.size() == before) return;
       f["key to first answering byte"].push_back(t1 - t0);
       d.Settle(0.01);
+      f["key to whole answer"].push_back(d.started + d.lastByte - t0);
     }
   }
 
@@ -416,7 +417,7 @@ void PrintRow(const std::string& name, const Figures& a, const Figures* b) {
     if (it == f.end() || it->second.empty()) return "-";
     const std::vector<double>& v = it->second;
     char buf[64];
-    if (name == "key to first answering byte")
+    if (name.rfind("key to ", 0) == 0)
       snprintf(buf, sizeof buf, "%.0f us, p99 %.0f us", Median(v) * 1e6, Percentile(v, 0.99) * 1e6);
     else if (name.find("memory") != std::string::npos || name.find("RSS") != std::string::npos)
       snprintf(buf, sizeof buf, "%.0f kB", Median(v));
@@ -480,7 +481,7 @@ int main() {
   printf("\n");
   std::vector<std::string> order = {"start to first byte, new directory", "start to whole menu, new directory",
                                     "start to first byte, kept directory", "start to whole menu, kept directory",
-                                    "key to first answering byte", "line closed to exit", "SIGHUP to exit",
+                                    "key to first answering byte", "key to whole answer", "line closed to exit", "SIGHUP to exit",
                                     "idle CPU", "idle wake-ups", "private dirty memory idle", "RSS idle",
                                     "flushes to the menu, new directory", "flushes to the menu, kept directory",
                                     "flushes at the exit", "system calls per key"};
