@@ -48,7 +48,7 @@ class AnsiBoard : public BoardView {
 
   void TryStart(int tryNumber) override { PrintText(Caption(tryNumber), 0); }
   void Peg(const Guess& guess, int position) override { DrawPeg(guess.peg[static_cast<size_t>(position)]); }
-  void TimedOut(const Guess&, int) override { OnTryTimeout(); }
+  void TimedOut(const Guess&, int) override { PrintText("@X07   TIME EXPIRED!", 0); }
   void Duplicate(const Guess&) override { PrintText("  @X04 DUPE COLORS", 0); }
 
   void Evaluated(const Guess&, const GuessResult& result) override {

@@ -17,7 +17,6 @@
 #include "game/score_files.h"
 #include "game/screens.h"
 
-void OnTryTimeout() { PrintText("@X07   TIME EXPIRED!", 0); }
 
 GameResult MakeGameResult(double gameScore, bool solved) {
   GameResult result;

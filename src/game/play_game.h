@@ -17,7 +17,5 @@ enum class GameEnd {
 // Counts the game against the limit and plays it. Session endings inside the
 // kit (carrier, time, sysop) never come back here.
 GameEnd PlayGame();
-// Ends the peg entry of a try whose 60 seconds have passed.
-void OnTryTimeout();
 // The result of a finished game as the score files want it.
 GameResult MakeGameResult(double gameScore, bool solved);

@@ -19,8 +19,6 @@
 #include "game/score_lock.h"
 #include "game/web_scores.h"
 
-ScoreRecords scoreRecords;
-
 namespace {
 
 constexpr char kScoFile[] = "ZEDEZU.SCO";
@@ -29,9 +27,6 @@ constexpr char kHscFile[] = "ZEDEZU.HSC";
 constexpr char kHswFile[] = "ZEDEZU.HSW";
 constexpr char kBadSuffix[] = ".BAD";
 
-constexpr char kPlaceholderName[] = "ZAN Challenger";
-constexpr char kNewGameName[] = "NEW GAME";
-constexpr char kZeroText[] = "0";
 
 constexpr int kTableSize = 10;
 
@@ -400,20 +395,6 @@ bool RollUnderLock() {
 }
 
 }  // namespace
-
-ScoreEntry PlaceholderEntry() { return ScoreEntry{kPlaceholderName, kZeroText, 0}; }
-
-AllTimeHigh FreshAllTimeHigh() { return AllTimeHigh{kNewGameName, kZeroText, TheClock().DateText()}; }
-
-PeriodHigh FreshPeriodHigh(double rollDay) { return PeriodHigh{kNewGameName, kZeroText, rollDay}; }
-
-bool IsPlaceholderEntry(const ScoreEntry& entry) {
-  return entry.name == kPlaceholderName && entry.scoreValue == 0;
-}
-
-bool IsPlaceholderHigh(const std::string& name, const std::string& scoreText) {
-  return name == kNewGameName && TextValue(scoreText) == 0;
-}
 
 namespace {
 

@@ -12,38 +12,7 @@
 #include "league/league_data.h"
 #include "game/game_result.h"
 #include "game/score_lock.h"
-
-struct ScoreEntry {
-  std::string name;
-  std::string scoreText;
-  double scoreValue = 0;
-};
-
-struct AllTimeHigh {
-  std::string name, scoreText, date;
-};
-
-struct PeriodHigh {
-  std::string name, scoreText;
-  double nextRollDay = 0;
-};
-
-struct ScoreRecords {
-  ScoreEntry table[12];  // entries 1..11 (index 0 unused)
-  AllTimeHigh allTimeHigh;
-  PeriodHigh periodHigh;
-};
-
-extern ScoreRecords scoreRecords;
-
-// An entry of the top ten that no caller made (the files start with ten),
-// and an all-time or previous period's high that nobody holds yet.
-bool IsPlaceholderEntry(const ScoreEntry& entry);
-bool IsPlaceholderHigh(const std::string& name, const std::string& scoreText);
-ScoreEntry PlaceholderEntry();
-// A high nobody holds yet: dated today, or ending the period on rollDay.
-AllTimeHigh FreshAllTimeHigh();
-PeriodHigh FreshPeriodHigh(double rollDay);
+#include "game/score_records.h"
 
 void LoadScoreFiles();
 // The set-up check: what loading the score files would tell the sysop, one

@@ -11,7 +11,7 @@
 
 #include "devlib/file_set.h"
 #include "league/league_data.h"
-#include "game/score_files.h"
+#include "game/score_records.h"
 
 struct ScoresView {
   struct Entry {

@@ -1,0 +1,20 @@
+#include "game/score_records.h"
+
+#include "devlib/clock.h"
+#include "devlib/text.h"
+
+ScoreRecords scoreRecords;
+
+ScoreEntry PlaceholderEntry() { return ScoreEntry{kPlaceholderName, kZeroText, 0}; }
+
+AllTimeHigh FreshAllTimeHigh() { return AllTimeHigh{kNewGameName, kZeroText, TheClock().DateText()}; }
+
+PeriodHigh FreshPeriodHigh(double rollDay) { return PeriodHigh{kNewGameName, kZeroText, rollDay}; }
+
+bool IsPlaceholderEntry(const ScoreEntry& entry) {
+  return entry.name == kPlaceholderName && entry.scoreValue == 0;
+}
+
+bool IsPlaceholderHigh(const std::string& name, const std::string& scoreText) {
+  return name == kNewGameName && TextValue(scoreText) == 0;
+}
