@@ -32,9 +32,10 @@ double RealSeconds() {
 }
 
 // What the door wrote last (the goodbye) goes out before the line closes, as
-// fast as the line takes it, and the door waits until the other end (the
-// board, a telnet server in front of a pty) has read it from the line's own
-// buffer, so a reader that stops when the door ends still gets all of it.
+// fast as the line takes it; on a terminal line the door also waits until
+// the other end (a telnet server in front of a pty, a modem's UART) has read
+// it from the line's own buffer, so a reader that stops when the door ends
+// still gets all of it.
 // For at most a second of real time: a line that takes nothing (a caller who
 // stopped reading) holds the close up no longer. A line that has gone, or
 // output held back (XOFF, held, paced), is not waited for.
@@ -43,9 +44,10 @@ constexpr double kCloseDrainSeconds = 1.0;
 // looked at this often.
 constexpr int kQueueLookMs = 2;
 
-// A reader that passes the bytes on (a telnet server) may stop the moment
-// the door ends: once it has read the last of them it is given this long to
-// send them on.
+// A reader that passes the bytes on from a terminal line (a telnet server
+// holding the pty the door runs on) may stop the moment the door ends: once
+// it has read the last of them it is given this long to send them on. A
+// socket's or a pipe's reader keeps what it has read whenever the door ends.
 constexpr int kPassOnMs = 10;
 
 void SendWhatIsLeft(Channel& c) {
@@ -56,8 +58,11 @@ void SendWhatIsLeft(Channel& c) {
     Transmit(c);
     if (c.hungUp || !TransmitAllowed(c, TheClock().MonotonicSeconds())) return;
     const bool ringOut = !c.HasOutput();
-    if (ringOut && LineOutputQueued(c.line) <= 0) {
-      if (anything) IdleNap(kPassOnMs);
+    // Only a terminal line's reader is waited for; a socket's or a pipe's
+    // reader finds what is queued there after the door has let the line go.
+    const bool terminal = c.line.ctlFd >= 0;
+    if (ringOut && (!terminal || LineOutputQueued(c.line) <= 0)) {
+      if (anything && terminal) IdleNap(kPassOnMs);
       return;
     }
     const double left = end - RealSeconds();

@@ -416,6 +416,18 @@ TEST_F(SerialTest, CarrierLostWhenSocketPeerCloses) {
   EXPECT_EQ(result, kComOk);
 }
 
+TEST_F(SerialTest, WhatIsSentLastLeavesAtTheCloseWithoutWaitingForASocketsReader) {
+  int peer = SocketLine(1);
+  Open(1);
+  int result = 0;
+  ComSend(1, "goodbye", result);  // queued: it leaves at the next wait, or here at the close
+  ComClose(1, result);
+  char buf[16] = {};
+  EXPECT_EQ(read(peer, buf, sizeof buf), 7);  // read only now: the close did not wait for it
+  EXPECT_STREQ(buf, "goodbye");
+  close(peer);
+}
+
 TEST_F(SerialTest, CarrierLostWhenPtyMasterCloses) {
   Pty pty(1);
   Open(1);
