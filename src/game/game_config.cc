@@ -2,6 +2,7 @@
 
 #include "devlib/dos.h"
 #include "termio/error_log.h"
+#include "termio/notice.h"
 
 namespace {
 
@@ -64,6 +65,6 @@ bool CheckRequiredFiles(std::string* missing) {
   return config && instructions;
 }
 
-void LogSetupError() { AppendErrorLog(gameShellState.errorLogHeader, "Missing File"); }
+void LogSetupError() { RecordInErrorLog(gameShellState.errorLogHeader, "Missing File"); }
 
-void LogGameError(const std::string& what) { AppendErrorLog(gameShellState.errorLogHeader, what); }
+void LogGameError(const std::string& what) { RecordInErrorLog(gameShellState.errorLogHeader, what); }

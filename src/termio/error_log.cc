@@ -13,7 +13,6 @@
 #include "devlib/files.h"
 #include "devlib/text.h"
 #include "records/caller_info.h"
-#include "termio/notice.h"
 
 namespace {
 
@@ -30,7 +29,7 @@ std::string ErrorLogHeaderNow() {
   return BuildErrorLogHeader(TheClock().DateText(), TheClock().TimeText(), callerInfo.userName);
 }
 
-void AppendErrorLog(const std::string& header, const std::string& what) {
+void AppendErrorLog(const std::string& header, const std::string& what, std::vector<std::string>* problems) {
   const std::string errorLine = "       ERROR-" + what;
   const std::string record = header + kCrLf + errorLine + kCrLf;
   std::string problem;
@@ -41,8 +40,8 @@ void AppendErrorLog(const std::string& header, const std::string& what) {
     close(fd);
   }
   if (log == nullptr) {
-    ShowSysopNotice(std::string("Cannot open ") + kErrorLog + ": " + problem);
-    ShowSysopNotice("Could not write ERROR.LOG: " + Trim(errorLine));
+    problems->push_back(std::string("Cannot open ") + kErrorLog + ": " + problem);
+    problems->push_back("Could not write ERROR.LOG: " + Trim(errorLine));
     return;
   }
   // A record that does not fit (full disk, file-size limit) is taken back
@@ -53,8 +52,8 @@ void AppendErrorLog(const std::string& header, const std::string& what) {
   if (std::fflush(log) != 0) written = false;
   const int error = errno;
   if (!written && before >= 0 && ftruncate(fileno(log), before) != 0)
-    ShowSysopNotice("ERROR.LOG keeps the part of the record that did fit");
+    problems->push_back("ERROR.LOG keeps the part of the record that did fit");
   std::fclose(log);
   if (!written)
-    ShowSysopNotice("Could not write ERROR.LOG (" + std::string(std::strerror(error)) + "): " + Trim(errorLine));
+    problems->push_back("Could not write ERROR.LOG (" + std::string(std::strerror(error)) + "): " + Trim(errorLine));
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // "******* mm-dd-yyyy hh:mm:ss userName".
 std::string BuildErrorLogHeader(const std::string& date, const std::string& time,
@@ -11,5 +12,7 @@ std::string BuildErrorLogHeader(const std::string& date, const std::string& time
 // is read).
 std::string ErrorLogHeaderNow();
 // Appends the header and "       ERROR-" + what, each line ended by CR LF. A
-// record that does not fit is taken back whole and told on the local screen.
-void AppendErrorLog(const std::string& header, const std::string& what);
+// record that does not fit is taken back whole. What went wrong is handed
+// back in *problems, one line for the sysop each (RecordInErrorLog, in
+// notice.h, tells them).
+void AppendErrorLog(const std::string& header, const std::string& what, std::vector<std::string>* problems);

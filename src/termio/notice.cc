@@ -1,5 +1,7 @@
 #include "termio/notice.h"
 
+#include <vector>
+
 #include "devlib/console.h"
 #include "devlib/log_output.h"
 #include "devlib/serial.h"
@@ -34,12 +36,18 @@ void TellOutsideTheScreen(const std::string& text, bool errorLogToo) {
     LogLine(text);
   } else if (errorLogToo && errorLogAllowed && !inErrorLog) {
     inErrorLog = true;
-    AppendErrorLog(ErrorLogHeaderNow(), text);
+    RecordInErrorLog(ErrorLogHeaderNow(), text);
     inErrorLog = false;
   }
 }
 
 }  // namespace
+
+void RecordInErrorLog(const std::string& header, const std::string& what) {
+  std::vector<std::string> problems;
+  AppendErrorLog(header, what, &problems);
+  for (const std::string& p : problems) ShowSysopNotice(p);
+}
 
 void LetNoticesReachErrorLog(bool on) { errorLogAllowed = on; }
 
@@ -52,7 +60,7 @@ void ShowLoggedNotice(const std::string& text, const std::string& header) {
   ShowOnWindow(text, 12);
   TellOutsideTheScreen(text, false);
   inErrorLog = true;
-  AppendErrorLog(header, text);
+  RecordInErrorLog(header, text);
   inErrorLog = false;
 }
 

@@ -12,6 +12,9 @@ void ShowSysopNotice(const std::string& text, int colour = 12);
 // The door session lets the notices that cannot go to standard error go to
 // ERROR.LOG; until then (and in the set-up check) they stop at the screen.
 void LetNoticesReachErrorLog(bool on);
+// Appends a record to ERROR.LOG (header, "ERROR-" + what) and tells the
+// sysop, as above, what kept it from being written.
+void RecordInErrorLog(const std::string& header, const std::string& what);
 // A notice that ERROR.LOG records in any case, under the header given.
 void ShowLoggedNotice(const std::string& text, const std::string& header);
 // The notice after which the door ends (a start-up failure, a missing
