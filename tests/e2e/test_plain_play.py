@@ -6,8 +6,8 @@ import itertools
 import re
 
 from caller import Caller, door_sys, game_door
+from test_game import KEYS, stars
 
-KEYS = "BCGOPRSVWY"
 NAMES = {"B": "Blue", "C": "Cyan", "G": "Green", "O": "Orange", "P": "Pink", "R": "Red",
          "S": "Silver", "V": "Violet", "W": "White", "Y": "Yellow"}
 LETTERS = {name: key for key, name in NAMES.items()}
@@ -58,11 +58,6 @@ def assert_plain(data):
     assert not bad, "bytes outside plain text: %r" % bad
     for line in data.split(b"\r\n"):
         assert len(line) <= 79, line
-
-
-def stars(code, guess):
-    exact = sum(1 for g, c in zip(guess, code) if g == c)
-    return exact, len(set(guess) & set(code)) - exact
 
 
 def test_a_plain_game_is_won_by_reading_the_feedback_lines(tmp_path):
