@@ -116,14 +116,20 @@ def test_the_door_under_a_telnet_server_on_standard_input_and_output(client):
     assert client.wait_exit() == 0
 
 
+def door_speaking_telnet(client, stderr):
+    """The door on the client's connection, handed over as SOCKET=n TELNET."""
+    conn = client.accept()
+    proc = subprocess.Popen([str(door_binary()), "ZEDEZU.CFG", "SOCKET=%d" % conn.fileno(), "TELNET"],
+                            cwd=client.door.path, pass_fds=(conn.fileno(),),
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=stderr)
+    conn.close()
+    return proc
+
+
 def test_the_door_speaking_telnet_on_a_socket_it_was_handed(client):
     door = client.door
-    conn = client.accept()
     with open(door.path / ".stderr", "wb") as err:
-        proc = subprocess.Popen([str(door_binary()), "ZEDEZU.CFG", "SOCKET=%d" % conn.fileno(),
-                                 "TELNET"], cwd=door.path, pass_fds=(conn.fileno(),),
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=err)
-    conn.close()
+        proc = door_speaking_telnet(client, err)
     try:
         play(client)
         assert proc.wait(timeout=TIMEOUT) == 0
@@ -140,12 +146,7 @@ def test_plain_play_through_telnet_in_a_terminal_without_colour(tmp_path):
     door.write("ZEDEZU.INI", "[play]\r\nplain = allow\r\n")
     client = TelnetClient(door, plain_terminal=True)
     try:
-        conn = client.accept()
-        proc = subprocess.Popen([str(door_binary()), "ZEDEZU.CFG", "SOCKET=%d" % conn.fileno(),
-                                 "TELNET"], cwd=door.path, pass_fds=(conn.fileno(),),
-                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.DEVNULL)
-        conn.close()
+        proc = door_speaking_telnet(client, subprocess.DEVNULL)
         try:
             client.wait_for("Menu Options:")
             client.type("P")
