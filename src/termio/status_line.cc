@@ -25,8 +25,6 @@ constexpr int kTopRow = 24;
 constexpr int kBottomRow = 25;
 constexpr const char* kKitName = " Quennavaril 4.0B";
 
-int ClockMinute() { return static_cast<int>(std::floor(TheClock().SecondsSinceMidnight() / 60)); }
-
 std::string Digits(double value) {
   return std::to_string(static_cast<long long>(std::llround(value)));
 }
