@@ -84,11 +84,10 @@ std::string NextKey(bool* fromSysop) {
   // byte stays in the receive ring for the next call instead of being lost.
   std::string key = ConsoleReadKey();
   CheckSysopTerminal();
-  int count = 0;
-  RemoteWaiting(count);  // tests the carrier in remote mode even when a local key wins
+  // The carrier is tested in remote mode even when a local key wins.
+  std::string remote = RemoteKey(key.empty());
   if (fromSysop) *fromSysop = !key.empty();
-  if (key.empty() && count > 0) ReadRemoteChar(key);
-  return key;
+  return key.empty() ? remote : key;
 }
 
 std::string GetKey() {
