@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -64,21 +65,33 @@ std::string KindProblem(const struct stat& st) {
   return "";
 }
 
-bool ReadOpenFile(int fd, size_t maxBytes, std::string* out, int* error) {
-  char buf[65536];
+// Reads to the end straight into `out`, with no buffer of its own: the first
+// read asks for `sizeHint` + 1 bytes (the file's size when known: the file
+// comes in one read), a read the file filled for twice as many next (up to
+// 64 KiB), and after a short one a small read finds the end. The string is
+// grown once for the file and that last read.
+bool ReadOpenFile(int fd, size_t maxBytes, std::string* out, int* error, size_t sizeHint = 4095) {
+  constexpr size_t kMostAtOnce = 65536;
+  constexpr size_t kEndRead = 512;
+  size_t ask = std::clamp(sizeHint + 1, kEndRead, kMostAtOnce);
+  out->reserve(out->size() + ask + kEndRead);
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
+    const size_t had = out->size();
+    out->resize(had + ask);
+    const ssize_t n = read(fd, out->data() + had, ask);
+    const int readError = errno;
+    out->resize(had + static_cast<size_t>(n > 0 ? n : 0));
+    if (n < 0 && readError == EINTR) continue;
     if (n < 0) {
-      *error = errno;
+      *error = readError;
       return false;
     }
     if (n == 0) return true;
-    out->append(buf, static_cast<size_t>(n));
     if (out->size() > maxBytes) {
       *error = EFBIG;
       return false;
     }
+    ask = static_cast<size_t>(n) == ask ? std::min(ask * 2, kMostAtOnce) : kEndRead;
   }
 }
 
@@ -177,7 +190,7 @@ bool ReadWholeFile(const std::string& name, std::string* contents, std::string* 
   if (fd < 0) return SetErr(err, "cannot read " + name + ": " + problem);
   std::string out;
   int e = 0;
-  bool ok = ReadOpenFile(fd, maxBytes, &out, &e);
+  bool ok = ReadOpenFile(fd, maxBytes, &out, &e, static_cast<size_t>(st.st_size));
   close(fd);
   if (!ok && e == EFBIG)
     return SetErr(err, "cannot read " + name + ": larger than " + std::to_string(maxBytes) + " bytes");
