@@ -20,9 +20,9 @@
 // Matching ignores ASCII case. Linux names longer than 8.3 match by the same
 // rules.
 #include "devlib/dos.h"
+#include "devlib/directory_reader.h"
 #include "devlib/text.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -71,17 +71,16 @@ std::string DropDrive(const std::string& name) {
 // The names in a directory, sorted, without "." and ".."; false when it
 // cannot be listed.
 bool ListDirectory(const std::string& dir, std::vector<std::string>* names, int* error) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) {
+  DirectoryReader d(dir);
+  if (!d.Open()) {
     if (error) *error = errno;
     return false;
   }
   names->clear();
-  while (struct dirent* e = readdir(d)) {
-    std::string n = e->d_name;
+  while (const char* e = d.Next()) {
+    std::string n = e;
     if (n != "." && n != "..") names->push_back(n);
   }
-  closedir(d);
   std::sort(names->begin(), names->end());
   return true;
 }

@@ -1,6 +1,5 @@
 #include "devlib/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "devlib/directory_reader.h"
 #include "devlib/dos.h"
 #include "devlib/idle.h"
 #include "devlib/serial.h"
@@ -265,10 +265,9 @@ bool IsTemporaryFor(const std::string& entry, const std::string& base) {
 }
 
 void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return;
-  while (struct dirent* e = readdir(d)) {
-    std::string entry = e->d_name;
+  DirectoryReader d(dir);
+  while (const char* e = d.Next()) {
+    std::string entry = e;
     if (!IsTemporaryFor(entry, base)) continue;
     std::string path = InDir(dir, entry);
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | kOpenOutside);
@@ -281,7 +280,6 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
     }
     close(fd);
   }
-  closedir(d);
 }
 
 bool PrepareFile(const std::string& name, const std::string& contents, PendingFile* p, std::string* err,
