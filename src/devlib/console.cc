@@ -63,15 +63,15 @@ struct ConsoleState {
   RenderOutput renderBuffer;
   cchar_t cellBuffer[kScreenCols] = {};
 
-  // Short queues of keys; vectors, so that the whole state is laid out when
-  // the program is built: a door without a local screen never touches its
-  // buffers' pages, nor allocates for its queues.
+  // Short queues of keys; vectors, so that the whole state is a constant the
+  // program is built with (no fill at start-up): a door without a local
+  // screen never touches its buffers' pages, nor allocates for its queues.
   std::vector<std::string> pushedKeys;
   std::vector<std::string> typedKeys;
   std::string pendingBytes;
 };
 
-constinit ConsoleState state;
+ConsoleState state;
 
 struct CursesGuard {
   CursesGuard() { inCurses = 1; }
