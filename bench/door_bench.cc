@@ -11,7 +11,17 @@
 //     (strace -c over one game's keys);
 //   - the line closed at the menu to the exit, and SIGHUP to the exit;
 //   - at the idle menu: CPU time and wake-ups over DOOR_IDLE_SECONDS
-//     (default 10), private dirty memory and RSS.
+//     (default 10), private dirty memory and RSS;
+//   - the instructions the door runs per peg key (callgrind over two
+//     sessions, one with more keys than the other: the difference divided by
+//     the keys between them), when valgrind is there.
+//
+// Beside the times stands their floor, measured in the same runs in the same
+// way: door_floor, a program that sends one byte when it starts, sends back
+// every byte it reads and ends when its line closes. Its start, its answer to
+// a key after the same gap and its exit are what this machine takes to create
+// a process, to wake one that sleeps in poll() and to see one gone; the
+// door's own share is what it takes beyond them.
 //
 // DOOR_BASELINE names a second build of the door: its runs are interleaved
 // with the door's, one each in turn, so both see the same machine load, and
@@ -134,12 +144,12 @@ struct Door {
     if (line >= 0) close(line);
     line = -1;
   }
-  // Seconds until the process ends (it is killed after 10).
-  double WaitExit() {
+  // Seconds until the process ends (it is killed after `limit`).
+  double WaitExit(int limit = 10) {
     double t0 = Now();
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     pollfd p = {pidfd, POLLIN, 0};
-    if (pidfd < 0 || poll(&p, 1, 10000) <= 0) kill(pid, SIGKILL);
+    if (pidfd < 0 || poll(&p, 1, limit * 1000) <= 0) kill(pid, SIGKILL);
     double t1 = Now();
     waitpid(pid, nullptr, 0);
     if (pidfd >= 0) close(pidfd);
@@ -155,9 +165,9 @@ struct Door {
   }
 };
 
-// The door, or with `traceTo` the door under strace, its flushes written
-// there with their times.
-bool Start(Door& d, const std::string& binary, const fs::path& dir, const std::string& traceTo = "") {
+// The door, or the door under `wrapper` (strace, valgrind: a command and its
+// options, the door's command line follows).
+bool Start(Door& d, const std::string& binary, const fs::path& dir, const std::vector<std::string>& wrapper = {}) {
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
   std::string com = "ZEDEZU_COM1=fd:" + std::to_string(sv[1]);
@@ -174,10 +184,13 @@ bool Start(Door& d, const std::string& binary, const fs::path& dir, const std::s
     dup2(out, 1);
     dup2(out, 2);
     putenv(com.data());
-    if (!traceTo.empty())
-      execlp("strace", "strace", "-f", "-ttt", "-e", "trace=fsync,fdatasync", "-o", traceTo.c_str(),
-             binary.c_str(), "ZEDEZU.CFG", static_cast<char*>(nullptr));
-    execl(binary.c_str(), binary.c_str(), "ZEDEZU.CFG", static_cast<char*>(nullptr));
+    std::vector<std::string> words = wrapper;
+    words.push_back(binary);
+    words.push_back("ZEDEZU.CFG");
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
     _exit(127);
   }
   close(sv[1]);
@@ -275,6 +288,23 @@ const std::string kTryOne = "ZAN CHANCE  1";
 // try of the game is played out.
 const char kPeg = 'B';
 constexpr int kTriesPlayed = 9;
+// The caller's pause between keys: the answer to one key has been quiet
+// this long when the next is sent.
+constexpr double kKeyGap = 0.01;
+const std::string kFloorBin = EnvText("DOOR_FLOOR_BIN", ZEDEZU_FLOOR_BIN);
+
+// The instructions counted in a callgrind output file.
+double CallgrindTotal(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  double total = -1;
+  while (std::getline(in, line)) {
+    if (line.rfind("summary:", 0) == 0 || line.rfind("totals:", 0) == 0) total = atof(line.c_str() + line.find(':') + 1);
+  }
+  return total;
+}
+
+bool HaveValgrind() { return system("valgrind --version >/dev/null 2>&1") == 0; }
 
 // What one binary measured, figure by figure.
 using Figures = std::map<std::string, std::vector<double>>;
@@ -308,18 +338,75 @@ struct Bench {
     d.Send("P");
     if (!d.WaitFor(kTryOne, 10)) return;
     d.Settle(0.05);
-    for (int k = 0; k < 4 * kTriesPlayed; ++k) {
+    PlayKeys(d, 4 * kTriesPlayed, f);
+  }
+
+  // `keys` peg keys, each sent once the answer to the one before has been
+  // quiet for the gap; the time to the first and to the last byte of each
+  // answer.
+  static bool PlayKeys(Door& d, int keys, Figures& f, double timeout = 1, double gap = kKeyGap) {
+    for (int k = 0; k < keys; ++k) {
       size_t before = d.received.size();
       double t0 = Now();
       d.Send(std::string(1, kPeg));
-      while (d.received.size() == before && d.Pump(1)) {
+      while (d.received.size() == before && d.Pump(timeout)) {
       }
       double t1 = Now();
-      if (d.received.size() == before) return;
+      if (d.received.size() == before) return false;
       f["key to first answering byte"].push_back(t1 - t0);
-      d.Settle(0.01);
+      d.Settle(gap);
       f["key to whole answer"].push_back(d.started + d.lastByte - t0);
     }
+    return true;
+  }
+
+  // The floors, door_floor measured as the door is: its start to its byte,
+  // its answer to the same keys after the same gap, and its exit when the line
+  // closes and on SIGHUP.
+  void Floors(Figures& f) {
+    {
+      Door d;
+      if (!::Start(d, kFloorBin, root) || !d.WaitFor("*", 10)) return;
+      f["start"].push_back(d.firstByte);
+      d.Settle(0.1);
+      PlayKeys(d, 4 * kTriesPlayed, f);
+      d.Settle(0.1);
+      d.CloseLine();
+      f["line closed to exit"].push_back(d.WaitExit());
+    }
+    Door d;
+    if (!::Start(d, kFloorBin, root) || !d.WaitFor("*", 10)) return;
+    d.Settle(0.1);
+    kill(d.pid, SIGHUP);
+    f["SIGHUP to exit"].push_back(d.WaitExit());
+  }
+
+  // The instructions the door runs per peg key: two sessions under callgrind,
+  // one playing more keys than the other, the difference in instructions
+  // divided by the keys between them. Whole tries in both, so the scoring of
+  // a try is counted in its share.
+  bool Instructions(const std::string& binary, const fs::path& dir, Figures& f) {
+    const int fewer = 4, more = 4 * kTriesPlayed;
+    double counted[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string out = (root / ("callgrind." + std::to_string(i))).string();
+      Door d;
+      if (!::Start(d, binary, dir, {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out}) ||
+          !d.WaitFor(kMenu, 60))
+        return false;
+      d.Settle(0.5);
+      d.Send("P");
+      if (!d.WaitFor(kTryOne, 30)) return false;
+      d.Settle(0.3);
+      Figures ignored;
+      if (!PlayKeys(d, i == 0 ? fewer : more, ignored, 10, 0.1)) return false;
+      d.CloseLine();
+      d.WaitExit(60);
+      counted[i] = CallgrindTotal(out);
+      if (counted[i] <= 0) return false;
+    }
+    f["instructions per key (callgrind)"].push_back((counted[1] - counted[0]) / (more - fewer));
+    return true;
   }
 
   // Line closed and SIGHUP at the menu, then the idle figures.
@@ -389,7 +476,9 @@ struct Bench {
     for (const auto& [dir, kind] : {std::pair{fresh, "new directory"}, std::pair{kept, "kept directory"}}) {
       Door d;
       const std::string out = (root / "flushes.strace").string();
-      if (!::Start(d, binary, dir, out) || !d.WaitFor(kMenu, 10)) return;
+      if (!::Start(d, binary, dir, {"strace", "-f", "-ttt", "-e", "trace=fsync,fdatasync", "-o", out}) ||
+          !d.WaitFor(kMenu, 10))
+        return;
       d.Settle(0.3);
       timespec closed;
       clock_gettime(CLOCK_REALTIME, &closed);
@@ -411,25 +500,51 @@ struct Bench {
   }
 };
 
-void PrintRow(const std::string& name, const Figures& a, const Figures* b) {
-  auto cell = [&](const Figures& f) -> std::string {
-    auto it = f.find(name);
-    if (it == f.end() || it->second.empty()) return "-";
-    const std::vector<double>& v = it->second;
-    char buf[64];
-    if (name.rfind("key to ", 0) == 0)
-      snprintf(buf, sizeof buf, "%.0f us, p99 %.0f us", Median(v) * 1e6, Percentile(v, 0.99) * 1e6);
-    else if (name.find("memory") != std::string::npos || name.find("RSS") != std::string::npos)
-      snprintf(buf, sizeof buf, "%.0f kB", Median(v));
-    else if (name.find("per key") != std::string::npos || name.find("wake-ups") != std::string::npos ||
-             name.find("flushes") != std::string::npos)
-      snprintf(buf, sizeof buf, "%.1f", Median(v));
-    else
-      snprintf(buf, sizeof buf, "%.2f ms", Median(v) * 1e3);
-    return buf;
-  };
-  printf("%-40s %24s", name.c_str(), cell(a).c_str());
-  if (b) printf(" %24s", cell(*b).c_str());
+// The floor row a figure is read against, or "" for none.
+std::string FloorOf(const std::string& name) {
+  if (name.rfind("start to ", 0) == 0) return "start";
+  if (name.rfind("key to ", 0) == 0 || name == "line closed to exit" || name == "SIGHUP to exit") return name;
+  return "";
+}
+
+std::string Cell(const std::string& name, const Figures& f, const std::string& row) {
+  auto it = f.find(row);
+  if (it == f.end() || it->second.empty()) return "-";
+  const std::vector<double>& v = it->second;
+  char buf[64];
+  if (name.rfind("key to ", 0) == 0)
+    snprintf(buf, sizeof buf, "%.0f us, p99 %.0f us", Median(v) * 1e6, Percentile(v, 0.99) * 1e6);
+  else if (name.find("memory") != std::string::npos || name.find("RSS") != std::string::npos)
+    snprintf(buf, sizeof buf, "%.0f kB", Median(v));
+  else if (name.find("instructions") != std::string::npos)
+    snprintf(buf, sizeof buf, "%.0f", Median(v));
+  else if (name.find("per key") != std::string::npos || name.find("wake-ups") != std::string::npos ||
+           name.find("flushes") != std::string::npos)
+    snprintf(buf, sizeof buf, "%.1f", Median(v));
+  else
+    snprintf(buf, sizeof buf, "%.2f ms", Median(v) * 1e3);
+  return buf;
+}
+
+// The median of a figure less the median of its floor, in the figure's unit.
+std::string OverFloor(const std::string& name, const Figures& f, const Figures& floor) {
+  auto it = f.find(name);
+  auto fl = floor.find(FloorOf(name));
+  if (it == f.end() || it->second.empty() || fl == floor.end() || fl->second.empty()) return "";
+  const double over = Median(it->second) - Median(fl->second);
+  char buf[32];
+  if (name.rfind("key to ", 0) == 0) snprintf(buf, sizeof buf, "%+.0f us", over * 1e6);
+  else snprintf(buf, sizeof buf, "%+.2f ms", over * 1e3);
+  return buf;
+}
+
+void PrintRow(const std::string& name, const Figures& a, const Figures* b, const Figures& floor) {
+  printf("%-36s %22s", name.c_str(), Cell(name, a, name).c_str());
+  if (b) printf(" %22s", Cell(name, *b, name).c_str());
+  const std::string row = FloorOf(name);
+  printf(" %22s", row.empty() ? "" : Cell(name, floor, row).c_str());
+  printf(" %10s", OverFloor(name, a, floor).c_str());
+  if (b) printf(" %10s", OverFloor(name, *b, floor).c_str());
   printf("\n");
 }
 
@@ -460,7 +575,9 @@ int main() {
     Figures warm;
     bench.Start(binaries[b], kept[b], "kept directory", warm);  // makes the score files
   }
+  Figures floor;
   for (int r = 0; r < runs; ++r) {
+    bench.Floors(floor);
     for (size_t b = 0; b < binaries.size(); ++b) {
       ForgetScores(fresh[b]);
       bench.Start(binaries[b], fresh[b], "new directory", figures[b]);
@@ -474,23 +591,33 @@ int main() {
     bench.Syscalls(binaries[b], kept[b], figures[b]);
     bench.Flushing(binaries[b], fresh[b], kept[b], figures[b]);
   }
+  const bool valgrind = HaveValgrind();
+  for (size_t b = 0; valgrind && b < binaries.size(); ++b)
+    if (!bench.Instructions(binaries[b], kept[b], figures[b]))
+      fprintf(stderr, "instructions per key: the session under callgrind did not play through (%s)\n",
+              binaries[b].c_str());
   printf("the door on a socketpair line, medians of %d interleaved runs (idle over %d s)\n", runs,
          bench.idleSeconds);
-  printf("%-40s %24s", "", "door");
-  if (binaries.size() > 1) printf(" %24s", "baseline");
+  printf("%-36s %22s", "", "door");
+  if (binaries.size() > 1) printf(" %22s", "baseline");
+  printf(" %22s %10s", "floor (door_floor)", "door over");
+  if (binaries.size() > 1) printf(" %10s", "base over");
   printf("\n");
   std::vector<std::string> order = {"start to first byte, new directory", "start to whole menu, new directory",
                                     "start to first byte, kept directory", "start to whole menu, kept directory",
                                     "key to first answering byte", "key to whole answer", "line closed to exit", "SIGHUP to exit",
                                     "idle CPU", "idle wake-ups", "private dirty memory idle", "RSS idle",
                                     "flushes to the menu, new directory", "flushes to the menu, kept directory",
-                                    "flushes at the exit", "system calls per key"};
+                                    "flushes at the exit", "instructions per key (callgrind)",
+                                    "system calls per key"};
   for (const auto& [name, v] : figures[0])
     if (name.rfind("  ", 0) == 0) order.push_back(name);
   if (binaries.size() > 1)
     for (const auto& [name, v] : figures[1])
       if (name.rfind("  ", 0) == 0 && !figures[0].count(name)) order.push_back(name);
-  for (const std::string& name : order) PrintRow(name, figures[0], binaries.size() > 1 ? &figures[1] : nullptr);
+  for (const std::string& name : order)
+    PrintRow(name, figures[0], binaries.size() > 1 ? &figures[1] : nullptr, floor);
+  if (!valgrind) printf("instructions per key: skipped, valgrind is not installed\n");
   fs::remove_all(bench.root);
   return 0;
 }

@@ -8,7 +8,7 @@ set -u
 packages=(cmake make g++ clang libgtest-dev libgmock-dev libbenchmark-dev
           libncurses-dev nlohmann-json3-dev libclang-rt-14-dev python3 python3-pyte python3-pytest
           faketime tmux util-linux groff-base inetutils-telnetd inetutils-telnet tidy python3-html5lib
-          strace libsodium-dev pkg-config binkd)
+          strace valgrind libsodium-dev pkg-config binkd)
 if [ "${1:-}" = "--packaging" ]; then
   packages=(cmake make g++ libncurses-dev nlohmann-json3-dev libsodium-dev pkg-config git debhelper dpkg-dev lintian mandoc
             groff-base python3 python3-pyte ansilove)

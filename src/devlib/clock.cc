@@ -29,12 +29,20 @@ std::string FormatDateText(int year, int month, int day) {
 
 std::string ClockHoursMinutes() { return TheClock().TimeText().substr(0, 5); }
 
+int ClockMinute() { return static_cast<int>(std::floor(TheClock().SecondsSinceMidnight() / 60)); }
+
 std::string FormatTimeText(double secondsSinceMidnight) {
   long s = static_cast<long>(std::floor(secondsSinceMidnight)) % 86400;
   if (s < 0) s += 86400;
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", s / 3600, s / 60 % 60, s % 60);
-  return buf;
+  // Each field is below 100: two digits, as "%02ld" would give them.
+  const long fields[3] = {s / 3600, s / 60 % 60, s % 60};
+  char text[8];
+  for (int i = 0; i < 3; ++i) {
+    text[3 * i] = static_cast<char>('0' + fields[i] / 10);
+    text[3 * i + 1] = static_cast<char>('0' + fields[i] % 10);
+    if (i < 2) text[3 * i + 2] = ':';
+  }
+  return std::string(text, 8);
 }
 
 // ---- SystemClock ----

@@ -66,6 +66,9 @@ class FakeClock : public Clock {
 
 // The door's clock as hh:mm.
 std::string ClockHoursMinutes();
+// The minute of the door's clock, counted from midnight: it changes when
+// ClockHoursMinutes() does, and costs no text.
+int ClockMinute();
 
 // Formats for a given local time; shared by both clocks.
 std::string FormatDateText(int year, int month, int day);

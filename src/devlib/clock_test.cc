@@ -12,7 +12,7 @@ TEST(Clock, FormatsDatesAndTimes) {
   struct Case {
     double seconds;
     const char* text;
-  } cases[] = {{0, "00:00:00"}, {3661.5, "01:01:01"}, {86399.9, "23:59:59"}, {86400, "00:00:00"}};
+  } cases[] = {{0, "00:00:00"}, {3661.5, "01:01:01"}, {86399.9, "23:59:59"}, {86400, "00:00:00"}, {-1, "23:59:59"}};
   for (const Case& c : cases) EXPECT_EQ(FormatTimeText(c.seconds), c.text) << c.seconds;
 }
 

@@ -19,7 +19,7 @@ int AddSaturated(int counter, long n) {
 int ModemStatusNow(const Channel& c) {
   if (c.hungUp || HangupSignalled()) return 0;
   int s = 0;
-  if (LineModemStatus(c.line, &s)) return s;
+  if (c.line.modemLines && LineModemStatus(c.line, &s)) return s;
   // A line without modem-control lines is there until it hangs up.
   return kMsrDcd | kMsrDsr | kMsrCts;
 }
@@ -215,12 +215,15 @@ void Transmit(Channel& c) {
   }
 }
 
+// Every Com* call services the lines first, so the common case (no input
+// may wait, no output, a line without modem lines or error counters: a
+// socket, a pipe, a pty) costs no calls beyond the modem status.
 void PumpChannel(Channel& c, bool transmit, bool toTheEnd) {
   if (!c.isOpen || c.suspended) return;
   if (!c.hungUp) {
-    Receive(c, toTheEnd);
+    if (c.inputMayWait) Receive(c, toTheEnd);
     if (!c.hungUp && transmit) Transmit(c);
-    UpdateDeviceErrors(c);
+    if (c.line.errorCounters) UpdateDeviceErrors(c);
   }
   UpdateModemStatus(c);
   // On a modem line a dropped DCD is a hang-up like any other.

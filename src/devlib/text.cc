@@ -1,6 +1,7 @@
 #include "devlib/text.h"
 
 #include <cfloat>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -43,6 +44,13 @@ std::string NumberText(double value) {
   char buf[512];
   if (std::isinf(mag)) mag = DBL_MAX;
   if (mag == std::floor(mag)) {
+    // A whole number below 2^53 is exact as an integer: its digits are the
+    // ones "%.0f" gives, without printf (scores and try numbers on every
+    // board).
+    if (mag < 9007199254740992.0) {
+      char* end = std::to_chars(buf, buf + sizeof buf, static_cast<long long>(mag)).ptr;
+      return sign + std::string(buf, end);
+    }
     std::snprintf(buf, sizeof buf, "%.0f", mag);
     return sign + buf;
   }

@@ -95,12 +95,12 @@ void RemoteWaiting(int& count) {
   if (result == kComOk) count = waiting + static_cast<int>(ReadAheadCount());
 }
 
+namespace {
+
 // In UTF-8 a key may take several bytes; the bytes of one that has not
 // arrived whole are taken into the decoder, so nothing is left waiting that
-// gives no key.
-void ReadRemoteChar(std::string& key) {
-  if (LocalMode()) return;
-  CheckCarrier();
+// gives no key. The carrier has been tested.
+void TakeRemoteChar(std::string& key) {
   for (;;) {
     const int byte = NextCallerByte();
     if (byte < 0) return;
@@ -112,11 +112,19 @@ void ReadRemoteChar(std::string& key) {
   }
 }
 
-std::string RemoteKey() {
+}  // namespace
+
+void ReadRemoteChar(std::string& key) {
+  if (LocalMode()) return;
+  CheckCarrier();
+  TakeRemoteChar(key);
+}
+
+std::string RemoteKey(bool take) {
   std::string key;
   int count = 0;
   RemoteWaiting(count);
-  if (count > 0) ReadRemoteChar(key);
+  if (take && count > 0) TakeRemoteChar(key);
   return key;
 }
 

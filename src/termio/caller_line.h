@@ -22,8 +22,10 @@ void RemoteWaiting(int& count);
 // key: the caller's next key as one CP437 character, left as it was when no
 // whole key has arrived.
 void ReadRemoteChar(std::string& key);
-// The caller's next key, or "" when none is waiting.
-std::string RemoteKey();
+// The caller's next key, or "" when none is waiting (RemoteWaiting, then
+// ReadRemoteChar, with one carrier test). With `take` false only the carrier
+// is tested and a waiting key stays for the next look.
+std::string RemoteKey(bool take = true);
 
 // Everything waiting in the receive ring, taken out of it.
 std::string TakeWaitingBytes();

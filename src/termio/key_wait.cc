@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
-#include <utility>
 
 #include "devlib/clock.h"
 #include "devlib/console.h"
 #include "devlib/idle.h"
 #include "devlib/keys.h"
+#include "devlib/serial.h"
 #include "devlib/window.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
@@ -69,10 +69,10 @@ bool WrapChatLine(ChatState& chat) {
 // Redraws the status line when its clock or the minutes left have changed
 // since the prompt's wait last drew it (and at its first wait).
 void UpdateStatusLine(KeyWaitLive::StatusShown& shown) {
-  std::string clockText = ClockHoursMinutes();
-  if (shown.drawn && clockText == shown.clock && callerInfo.minutesLeft == shown.minutesLeft) return;
+  const int clockMinute = ClockMinute();
+  if (shown.drawn && clockMinute == shown.clockMinute && callerInfo.minutesLeft == shown.minutesLeft) return;
   shown.drawn = true;
-  shown.clock = std::move(clockText);
+  shown.clockMinute = clockMinute;
   shown.minutesLeft = callerInfo.minutesLeft;
   DrawStatusLine();
 }
@@ -84,11 +84,10 @@ std::string NextKey(bool* fromSysop) {
   // byte stays in the receive ring for the next call instead of being lost.
   std::string key = ConsoleReadKey();
   CheckSysopTerminal();
-  int count = 0;
-  RemoteWaiting(count);  // tests the carrier in remote mode even when a local key wins
+  // The carrier is tested in remote mode even when a local key wins.
+  std::string remote = RemoteKey(key.empty());
   if (fromSysop) *fromSysop = !key.empty();
-  if (key.empty() && count > 0) ReadRemoteChar(key);
-  return key;
+  return key.empty() ? remote : key;
 }
 
 std::string GetKey() {
@@ -106,6 +105,10 @@ std::string WaitKey(double monotonicDeadline) {
 }
 
 WaitedKey WaitForKey(double monotonicDeadline, KeyWaitLive& live) {
+  // What the door wrote since the last wait (the whole answer to the key
+  // before, in one write) leaves first, ahead of the wait's own looks at the
+  // caller's time, the status line and the keyboard.
+  ComPumpForWait();
   for (;;) {
     if (live.inactivity) {
       CheckCallerTime(*live.inactivity);

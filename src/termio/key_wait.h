@@ -37,7 +37,7 @@ struct KeyWaitLive {
   // drawn at the first wait and again when the clock or the minutes left change.
   struct StatusShown {
     bool drawn = false;
-    std::string clock;
+    int clockMinute = 0;
     double minutesLeft = 0;
   } shown;
 };

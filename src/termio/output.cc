@@ -36,11 +36,6 @@ constexpr size_t kRemoteFlushSize = 4096;
 
 int AnsiOf(int colour) { return PcToAnsiColour(((colour % 8) + 8) % 8); }
 
-void AppendNumber(std::string& s, int value) {
-  char digits[12];
-  const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-  s.append(digits, end);
-}
 
 bool CallerHasAnsi() { return callerInfo.ansi != 0 && !PlainText(); }
 
@@ -203,16 +198,14 @@ std::string AnsiColourSequence(int foreground, int background) {
   const bool bright = foreground > 7;
   const int f = 30 + AnsiOf(bright ? foreground - 8 : foreground);
   const int k = (background >= 0 && background <= 7) ? 40 + AnsiOf(background) : background + 10;
-  std::string s;
-  s += kEsc;
-  s += '[';
-  s += bright ? '1' : '0';
-  s += ';';
-  AppendNumber(s, f);
-  s += ';';
-  AppendNumber(s, k);
-  s += 'm';
-  return s;
+  // Built in place: a colour change is part of nearly every answer to a key.
+  // (Room for two numbers of any size and the three bytes between them.)
+  char s[32] = {kEsc, '[', bright ? '1' : '0', ';'};
+  char* at = std::to_chars(s + 4, s + 16, f).ptr;
+  *at++ = ';';
+  at = std::to_chars(at, s + 30, k).ptr;
+  *at++ = 'm';
+  return std::string(s, at);
 }
 
 void SetColour(std::string& sequence, int foreground, int background) {

@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <utility>
+#include <tuple>
+#include <type_traits>
 
 #include "devlib/clock.h"
 #include "devlib/dos.h"
@@ -24,8 +25,6 @@ constexpr int kCallerWindow = 1;
 constexpr int kTopRow = 24;
 constexpr int kBottomRow = 25;
 constexpr const char* kKitName = " Quennavaril 4.0B";
-
-int ClockMinute() { return static_cast<int>(std::floor(TheClock().SecondsSinceMidnight() / 60)); }
 
 std::string Digits(double value) {
   return std::to_string(static_cast<long long>(std::llround(value)));
@@ -53,26 +52,24 @@ void Pad(int column) {
   if (column > col) Put(std::string(static_cast<size_t>(column - col), ' '));
 }
 
-// Everything the two rows show. A redraw that would put the same cells on
-// the screen again is left out: every print asks for one.
-struct StatusFields {
-  int32_t rate = 0;
-  double nodeNumber = 0, networkMode = 0, printerOn = 0, pageBell = 0, callerAlarm = 0;
-  double ansi = 0, minutesLeft = 0, exitToDos = 0, sysopNext = 0;
-  int clockMinute = -1;
-  std::string userName, doorName, doorVersion, doorStartTime;
-  bool utf8 = false;  // the caller's line speaks UTF-8
-  bool operator==(const StatusFields&) const = default;
-};
-
-StatusFields CurrentFields(int clockMinute) {
-  return StatusFields{callerInfo.rate,        callerInfo.nodeNumber,  doorConfig.networkMode,
-                      callerInfo.printerOn,   callerInfo.pageBell,    callerInfo.callerAlarm,
-                      callerInfo.ansi,        callerInfo.minutesLeft, callerInfo.exitToDos,
-                      callerInfo.sysopNext,   clockMinute,            callerInfo.userName,
-                      kitTexts.doorName,      kitTexts.doorVersion,   callerInfo.doorStartTime,
-                      CallerSpeaksUtf8()};
+// Everything the two rows show, as they are now (references, so every print's
+// look at them copies no text). A redraw that would put the same cells on the
+// screen again is left out: every print asks for one.
+auto LiveFields(const int& clockMinute, const bool& utf8) {
+  return std::tie(callerInfo.rate, callerInfo.nodeNumber, doorConfig.networkMode, callerInfo.printerOn,
+                  callerInfo.pageBell, callerInfo.callerAlarm, callerInfo.ansi, callerInfo.minutesLeft,
+                  callerInfo.exitToDos, callerInfo.sysopNext, clockMinute, callerInfo.userName,
+                  kitTexts.doorName, kitTexts.doorVersion, callerInfo.doorStartTime, utf8);
 }
+
+// The same fields as values: what the rows showed when last drawn.
+template <typename Tied>
+struct ValuesOf;
+template <typename... T>
+struct ValuesOf<std::tuple<T...>> {
+  using type = std::tuple<std::remove_cvref_t<T>...>;
+};
+using StatusFields = ValuesOf<decltype(LiveFields(0, false))>::type;
 
 constexpr int kStatusBytes = 2 * kScreenCols * 2;
 constexpr int kStatusOffset = (kTopRow - 1) * kScreenCols * 2;
@@ -139,8 +136,9 @@ void PadToColumn(int column) {
 }
 
 void DrawStatusLine() {
-  StatusFields fields = CurrentFields(ClockMinute());
-  if (cache.valid && cache.fields == fields &&
+  const int clockMinute = ClockMinute();
+  const bool utf8 = CallerSpeaksUtf8();  // the caller's line speaks UTF-8
+  if (cache.valid && cache.fields == LiveFields(clockMinute, utf8) &&
       std::memcmp(cache.cells, StatusCells(), kStatusBytes) == 0) {
     SetHardwareCursorVisible(true);
     doorConfig.currentWindow = kCallerWindow;
@@ -174,7 +172,7 @@ void DrawStatusLine() {
   Put(toggles + ")");
   Pad(46);
   const char* mode = callerInfo.ansi == 2 ? "AVT" : callerInfo.ansi == 1 ? "GR" : callerInfo.ansi == 0 ? "NGR" : "";
-  Put(std::string("(") + mode + (fields.utf8 ? "/U8" : "") + ")");
+  Put(std::string("(") + mode + (utf8 ? "/U8" : "") + ")");
   Pad(62);
   Put("Timeleft : " + NumberText(callerInfo.minutesLeft));
   Pad(80);
@@ -206,6 +204,6 @@ void DrawStatusLine() {
   LocalLocate(row, col);
 
   cache.valid = true;
-  cache.fields = std::move(fields);
+  cache.fields = LiveFields(clockMinute, utf8);
   std::memcpy(cache.cells, StatusCells(), kStatusBytes);
 }
