@@ -160,6 +160,28 @@ void FillTransferArea(std::string& buf, const std::string& name, const struct st
   std::copy(name.begin(), name.end(), buf.begin() + kDtaName);
 }
 
+// The entry `e` of `dir` when it is there (a dangling link is not) and the
+// attribute mask takes it: its transfer area filled.
+bool ExactEntry(const std::string& dir, const std::string& e, int attributes, std::string& workBuffer) {
+  struct stat st;
+  if (stat(Join(dir == "." ? "" : dir, e).c_str(), &st) != 0) return false;
+  int attr = 0;
+  if (S_ISDIR(st.st_mode)) {
+    attr |= kAttrDirectory;
+  } else {
+    attr |= kAttrArchive;
+    if (!S_ISREG(st.st_mode)) attr |= kAttrSystem;
+  }
+  if ((st.st_mode & S_IWUSR) == 0) attr |= kAttrReadOnly;
+  if (e[0] == '.') attr |= kAttrHidden;
+  // Normal files always match; hidden, system and directory entries only
+  // when the mask asks for them.
+  int special = attr & (kAttrHidden | kAttrSystem | kAttrDirectory);
+  if ((special & ~attributes) != 0) return false;
+  FillTransferArea(workBuffer, e, st, attr);
+  return true;
+}
+
 }  // namespace
 
 std::string ResolveName(const std::string& dosName) {
@@ -224,6 +246,13 @@ void FindFirst(const std::string& name, int attributes, std::string& workBuffer,
       return;
     }
   }
+  // A name without wildcards that is there as spelled is that entry: an exact
+  // spelling wins over one that matches only ignoring case, so the directory
+  // need not be listed.
+  if (!wild && pattern != "." && pattern != ".." && ExactEntry(dir, pattern, attributes, workBuffer)) {
+    result = kDosFound;
+    return;
+  }
   std::vector<std::string> entries;
   int error = 0;
   if (!ListDirectory(dir, &entries, &error)) {
@@ -241,25 +270,10 @@ void FindFirst(const std::string& name, int attributes, std::string& workBuffer,
     if (exact != entries.end()) std::rotate(entries.begin(), exact, exact + 1);
   }
   for (const std::string& e : entries) {
-    if (!DosMatch(pattern, e)) continue;
-    struct stat st;
-    if (stat(Join(dir == "." ? "" : dir, e).c_str(), &st) != 0) continue;  // dangling link
-    int attr = 0;
-    if (S_ISDIR(st.st_mode)) {
-      attr |= kAttrDirectory;
-    } else {
-      attr |= kAttrArchive;
-      if (!S_ISREG(st.st_mode)) attr |= kAttrSystem;
+    if (DosMatch(pattern, e) && ExactEntry(dir, e, attributes, workBuffer)) {
+      result = kDosFound;
+      return;
     }
-    if ((st.st_mode & S_IWUSR) == 0) attr |= kAttrReadOnly;
-    if (e[0] == '.') attr |= kAttrHidden;
-    // Normal files always match; hidden, system and directory entries only
-    // when the mask asks for them.
-    int special = attr & (kAttrHidden | kAttrSystem | kAttrDirectory);
-    if ((special & ~attributes) != 0) continue;
-    FillTransferArea(workBuffer, e, st, attr);
-    result = kDosFound;
-    return;
   }
   result = notFound;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -110,6 +111,26 @@ bool Flushed(int fd, Flush flush) {
   if (flush == Flush::kForReaders) return true;
   ComPumpForWait();
   return fsync(fd) == 0;
+}
+
+// Puts a temporary file that was not flushed in place of an existing regular
+// file: the two names are exchanged in one step, then the old file (now under
+// the temporary name) is removed. For every reader this is the same atomic
+// replacement as a rename; but a rename over an existing file makes ext4
+// write the new file's data out there and then (its guard for programs that
+// rename without a flush), a millisecond or more, which a write that needs no
+// flush has no use for. False, with nothing changed, when the target is not
+// there or the file system cannot exchange: the caller renames instead.
+bool ExchangeIntoPlace(PendingFile* p) {
+  if (renameat2(AT_FDCWD, p->temp.c_str(), AT_FDCWD, p->target.c_str(), RENAME_EXCHANGE) != 0) return false;
+  // A directory put in the file's place meanwhile is not removed: it goes
+  // back, and the rename refuses it as it would have.
+  if (unlink(p->temp.c_str()) != 0 && errno == EISDIR) {
+    renameat2(AT_FDCWD, p->temp.c_str(), AT_FDCWD, p->target.c_str(), RENAME_EXCHANGE);
+    return false;
+  }
+  LetGoOfFile(p);
+  return true;
 }
 
 // Writes the contents into the pending file's temporary file.
@@ -339,6 +360,7 @@ bool RenameIntoPlace(PendingFile* p, std::string* err) {
 
 bool CommitFile(PendingFile* p, std::string* err) {
   const Flush flush = p->flush;
+  if (flush == Flush::kForReaders && ExchangeIntoPlace(p)) return true;
   const std::string dir = DirectoryOf(p->target);
   if (!RenameIntoPlace(p, err)) return false;
   if (flush == Flush::kDurable) SyncDirectory(dir);
