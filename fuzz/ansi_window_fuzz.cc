@@ -45,8 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Every byte outside the window's cells, in both segments, must stay.
   const size_t skip = size < 6 ? size : 6;
   std::vector<std::string> pieces = SplitInput(data + skip, size - skip, 16);
-  uint8_t* colour = VideoSegmentMemory(kColourSegment);
-  uint8_t* mono = VideoSegmentMemory(kMonoSegment);
+  uint8_t* colour = VideoSegmentBytes(kColourSegment, 0, kSegmentBytes);
+  uint8_t* mono = VideoSegmentBytes(kMonoSegment, 0, kSegmentBytes);
   for (int i = 0; i < kSegmentBytes; ++i) colour[i] = mono[i] = static_cast<uint8_t>(i * 7 + 1);
   std::vector<uint8_t> colourBefore(colour, colour + kSegmentBytes);
   std::vector<uint8_t> monoBefore(mono, mono + kSegmentBytes);

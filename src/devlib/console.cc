@@ -13,8 +13,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
+#include <vector>
 
 #include "devlib/console_render.h"
 #include "devlib/console_terminal.h"
@@ -63,8 +63,11 @@ struct ConsoleState {
   RenderOutput renderBuffer;
   cchar_t cellBuffer[kScreenCols] = {};
 
-  std::deque<std::string> pushedKeys;
-  std::deque<std::string> typedKeys;
+  // Short queues of keys; vectors, so that the whole state is a constant the
+  // program is built with (no fill at start-up): a door without a local
+  // screen never touches its buffers' pages, nor allocates for its queues.
+  std::vector<std::string> pushedKeys;
+  std::vector<std::string> typedKeys;
   std::string pendingBytes;
 };
 
@@ -353,19 +356,19 @@ int ConsoleKeyFd() { return state.active && !state.suspended && !state.keyboardG
 std::string ConsoleReadKey() {
   if (!state.pushedKeys.empty()) {
     std::string key = std::move(state.pushedKeys.front());
-    state.pushedKeys.pop_front();
+    state.pushedKeys.erase(state.pushedKeys.begin());
     return key;
   }
   if (state.typedKeys.empty()) CollectTypedKeys();
   if (state.typedKeys.empty()) return {};
   std::string key = std::move(state.typedKeys.front());
-  state.typedKeys.pop_front();
+  state.typedKeys.erase(state.typedKeys.begin());
   return key;
 }
 
 namespace {
 
-std::string TakeFirst(std::deque<std::string>& keys, bool (*wanted)(const std::string&)) {
+std::string TakeFirst(std::vector<std::string>& keys, bool (*wanted)(const std::string&)) {
   for (auto it = keys.begin(); it != keys.end(); ++it) {
     if (!wanted(*it)) continue;
     std::string key = std::move(*it);

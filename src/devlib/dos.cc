@@ -20,9 +20,9 @@
 // Matching ignores ASCII case. Linux names longer than 8.3 match by the same
 // rules.
 #include "devlib/dos.h"
+#include "devlib/directory_reader.h"
 #include "devlib/text.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -71,17 +71,16 @@ std::string DropDrive(const std::string& name) {
 // The names in a directory, sorted, without "." and ".."; false when it
 // cannot be listed.
 bool ListDirectory(const std::string& dir, std::vector<std::string>* names, int* error) {
-  DIR* d = opendir(dir.empty() ? "." : dir.c_str());
-  if (!d) {
+  DirectoryReader d(dir);
+  if (!d.Open()) {
     if (error) *error = errno;
     return false;
   }
   names->clear();
-  while (struct dirent* e = readdir(d)) {
-    std::string n = e->d_name;
+  while (const char* e = d.Next()) {
+    std::string n = e;
     if (n != "." && n != "..") names->push_back(n);
   }
-  closedir(d);
   std::sort(names->begin(), names->end());
   return true;
 }
@@ -161,6 +160,28 @@ void FillTransferArea(std::string& buf, const std::string& name, const struct st
   std::copy(name.begin(), name.end(), buf.begin() + kDtaName);
 }
 
+// The entry `e` of `dir` when it is there (a dangling link is not) and the
+// attribute mask takes it: its transfer area filled.
+bool ExactEntry(const std::string& dir, const std::string& e, int attributes, std::string& workBuffer) {
+  struct stat st;
+  if (stat(Join(dir == "." ? "" : dir, e).c_str(), &st) != 0) return false;
+  int attr = 0;
+  if (S_ISDIR(st.st_mode)) {
+    attr |= kAttrDirectory;
+  } else {
+    attr |= kAttrArchive;
+    if (!S_ISREG(st.st_mode)) attr |= kAttrSystem;
+  }
+  if ((st.st_mode & S_IWUSR) == 0) attr |= kAttrReadOnly;
+  if (e[0] == '.') attr |= kAttrHidden;
+  // Normal files always match; hidden, system and directory entries only
+  // when the mask asks for them.
+  int special = attr & (kAttrHidden | kAttrSystem | kAttrDirectory);
+  if ((special & ~attributes) != 0) return false;
+  FillTransferArea(workBuffer, e, st, attr);
+  return true;
+}
+
 }  // namespace
 
 std::string ResolveName(const std::string& dosName) {
@@ -225,6 +246,13 @@ void FindFirst(const std::string& name, int attributes, std::string& workBuffer,
       return;
     }
   }
+  // A name without wildcards that is there as spelled is that entry: an exact
+  // spelling wins over one that matches only ignoring case, so the directory
+  // need not be listed.
+  if (!wild && pattern != "." && pattern != ".." && ExactEntry(dir, pattern, attributes, workBuffer)) {
+    result = kDosFound;
+    return;
+  }
   std::vector<std::string> entries;
   int error = 0;
   if (!ListDirectory(dir, &entries, &error)) {
@@ -242,25 +270,10 @@ void FindFirst(const std::string& name, int attributes, std::string& workBuffer,
     if (exact != entries.end()) std::rotate(entries.begin(), exact, exact + 1);
   }
   for (const std::string& e : entries) {
-    if (!DosMatch(pattern, e)) continue;
-    struct stat st;
-    if (stat(Join(dir == "." ? "" : dir, e).c_str(), &st) != 0) continue;  // dangling link
-    int attr = 0;
-    if (S_ISDIR(st.st_mode)) {
-      attr |= kAttrDirectory;
-    } else {
-      attr |= kAttrArchive;
-      if (!S_ISREG(st.st_mode)) attr |= kAttrSystem;
+    if (DosMatch(pattern, e) && ExactEntry(dir, e, attributes, workBuffer)) {
+      result = kDosFound;
+      return;
     }
-    if ((st.st_mode & S_IWUSR) == 0) attr |= kAttrReadOnly;
-    if (e[0] == '.') attr |= kAttrHidden;
-    // Normal files always match; hidden, system and directory entries only
-    // when the mask asks for them.
-    int special = attr & (kAttrHidden | kAttrSystem | kAttrDirectory);
-    if ((special & ~attributes) != 0) continue;
-    FillTransferArea(workBuffer, e, st, attr);
-    result = kDosFound;
-    return;
   }
   result = notFound;
 }

@@ -1,15 +1,17 @@
 #include "devlib/files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "devlib/directory_reader.h"
 #include "devlib/dos.h"
 #include "devlib/idle.h"
 #include "devlib/serial.h"
@@ -64,21 +66,33 @@ std::string KindProblem(const struct stat& st) {
   return "";
 }
 
-bool ReadOpenFile(int fd, size_t maxBytes, std::string* out, int* error) {
-  char buf[65536];
+// Reads to the end straight into `out`, with no buffer of its own: the first
+// read asks for `sizeHint` + 1 bytes (the file's size when known: the file
+// comes in one read), a read the file filled for twice as many next (up to
+// 64 KiB), and after a short one a small read finds the end. The string is
+// grown once for the file and that last read.
+bool ReadOpenFile(int fd, size_t maxBytes, std::string* out, int* error, size_t sizeHint = 4095) {
+  constexpr size_t kMostAtOnce = 65536;
+  constexpr size_t kEndRead = 512;
+  size_t ask = std::clamp(sizeHint + 1, kEndRead, kMostAtOnce);
+  out->reserve(out->size() + ask + kEndRead);
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n < 0 && errno == EINTR) continue;
+    const size_t had = out->size();
+    out->resize(had + ask);
+    const ssize_t n = read(fd, out->data() + had, ask);
+    const int readError = errno;
+    out->resize(had + static_cast<size_t>(n > 0 ? n : 0));
+    if (n < 0 && readError == EINTR) continue;
     if (n < 0) {
-      *error = errno;
+      *error = readError;
       return false;
     }
     if (n == 0) return true;
-    out->append(buf, static_cast<size_t>(n));
     if (out->size() > maxBytes) {
       *error = EFBIG;
       return false;
     }
+    ask = static_cast<size_t>(n) == ask ? std::min(ask * 2, kMostAtOnce) : kEndRead;
   }
 }
 
@@ -97,6 +111,26 @@ bool Flushed(int fd, Flush flush) {
   if (flush == Flush::kForReaders) return true;
   ComPumpForWait();
   return fsync(fd) == 0;
+}
+
+// Puts a temporary file that was not flushed in place of an existing regular
+// file: the two names are exchanged in one step, then the old file (now under
+// the temporary name) is removed. For every reader this is the same atomic
+// replacement as a rename; but a rename over an existing file makes ext4
+// write the new file's data out there and then (its guard for programs that
+// rename without a flush), a millisecond or more, which a write that needs no
+// flush has no use for. False, with nothing changed, when the target is not
+// there or the file system cannot exchange: the caller renames instead.
+bool ExchangeIntoPlace(PendingFile* p) {
+  if (renameat2(AT_FDCWD, p->temp.c_str(), AT_FDCWD, p->target.c_str(), RENAME_EXCHANGE) != 0) return false;
+  // A directory put in the file's place meanwhile is not removed: it goes
+  // back, and the rename refuses it as it would have.
+  if (unlink(p->temp.c_str()) != 0 && errno == EISDIR) {
+    renameat2(AT_FDCWD, p->temp.c_str(), AT_FDCWD, p->target.c_str(), RENAME_EXCHANGE);
+    return false;
+  }
+  LetGoOfFile(p);
+  return true;
 }
 
 // Writes the contents into the pending file's temporary file.
@@ -177,7 +211,7 @@ bool ReadWholeFile(const std::string& name, std::string* contents, std::string* 
   if (fd < 0) return SetErr(err, "cannot read " + name + ": " + problem);
   std::string out;
   int e = 0;
-  bool ok = ReadOpenFile(fd, maxBytes, &out, &e);
+  bool ok = ReadOpenFile(fd, maxBytes, &out, &e, static_cast<size_t>(st.st_size));
   close(fd);
   if (!ok && e == EFBIG)
     return SetErr(err, "cannot read " + name + ": larger than " + std::to_string(maxBytes) + " bytes");
@@ -252,10 +286,9 @@ bool IsTemporaryFor(const std::string& entry, const std::string& base) {
 }
 
 void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
-  DIR* d = opendir(dir.c_str());
-  if (!d) return;
-  while (struct dirent* e = readdir(d)) {
-    std::string entry = e->d_name;
+  DirectoryReader d(dir);
+  while (const char* e = d.Next()) {
+    std::string entry = e;
     if (!IsTemporaryFor(entry, base)) continue;
     std::string path = InDir(dir, entry);
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | kOpenOutside);
@@ -268,7 +301,6 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
     }
     close(fd);
   }
-  closedir(d);
 }
 
 bool PrepareFile(const std::string& name, const std::string& contents, PendingFile* p, std::string* err,
@@ -328,6 +360,7 @@ bool RenameIntoPlace(PendingFile* p, std::string* err) {
 
 bool CommitFile(PendingFile* p, std::string* err) {
   const Flush flush = p->flush;
+  if (flush == Flush::kForReaders && ExchangeIntoPlace(p)) return true;
   const std::string dir = DirectoryOf(p->target);
   if (!RenameIntoPlace(p, err)) return false;
   if (flush == Flush::kDurable) SyncDirectory(dir);

@@ -66,6 +66,27 @@ TEST_F(FilesDir, WriteFileAtomicCreatesAndReplacesWholeFiles) {
   EXPECT_EQ(got, "third");
 }
 
+// A replacement that only this machine's readers need (no flush): made or
+// replaced whole as above, the old file gone from the directory, a reader
+// that had the old one open still reading all of it.
+TEST_F(FilesDir, AReplacementForReadersIsWholeAndLeavesNothingBehind) {
+  std::string err;
+  ASSERT_TRUE(WriteFileAtomicOrInPlace(At("DOOR.SYS"), "first\r\n", &err, Flush::kForReaders)) << err;
+  EXPECT_EQ(Get("DOOR.SYS"), "first\r\n");
+  chmod(At("DOOR.SYS").c_str(), 0640);
+  std::ifstream reader(At("DOOR.SYS"), std::ios::binary);
+  fs::create_symlink(At("DOOR.SYS"), At("LINK.SYS"));
+  ASSERT_TRUE(WriteFileAtomicOrInPlace(At("LINK.SYS"), "second\r\n", &err, Flush::kForReaders)) << err;
+  EXPECT_EQ(Get("DOOR.SYS"), "second\r\n");
+  EXPECT_TRUE(fs::is_symlink(At("LINK.SYS")));
+  struct stat st;
+  ASSERT_EQ(stat(At("DOOR.SYS").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(Entries(), 2);
+  std::string old((std::istreambuf_iterator<char>(reader)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(old, "first\r\n");
+}
+
 TEST_F(FilesDir, FailuresSayWhichFileAndLeaveNothing) {
   std::string err;
   EXPECT_FALSE(WriteFileAtomic(At("NODIR/X.SCO"), "data", &err));

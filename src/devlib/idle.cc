@@ -86,14 +86,14 @@ double Earlier(double a, double b) {
   return a < b ? a : b;
 }
 
-}  // namespace
-
-void InstallFatalSignalRestore() {
+// The fatal signals, SIGPIPE and SIGXFSZ, once per process: what they do
+// stays as installed (no one puts them back to the default), so a second
+// look would only ask the kernel again.
+void InstallFatalOnce() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
   for (int sig : kFatalSignals) InstallIfDefault(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
-  // Until the door takes them as carrier loss, the ending signals too.
-  for (int sig : kEndingSignals) {
-    if (sig != SIGHUP && sig != SIGTERM) InstallIfDefault(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
-  }
   // A peer that goes away must be carrier loss, never a killed process.
   InstallIfDefault(SIGPIPE, SIG_IGN, 0);
   // A write past the file-size limit fails with EFBIG instead, and is
@@ -101,9 +101,24 @@ void InstallFatalSignalRestore() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
+// Set once the ending signals are carrier loss.
+bool endingSignalsTaken = false;
+
+}  // namespace
+
+void InstallFatalSignalRestore() {
+  InstallFatalOnce();
+  // Until the door takes them as carrier loss, the ending signals too.
+  if (endingSignalsTaken) return;
+  for (int sig : kEndingSignals) {
+    if (sig != SIGHUP && sig != SIGTERM) InstallIfDefault(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  }
+}
+
 void InstallProcessSignals() {
   OpenWakePipe();
-  InstallFatalSignalRestore();
+  InstallFatalOnce();
+  endingSignalsTaken = true;
   for (int sig : kEndingSignals) {
     struct sigaction sa = {};
     sa.sa_sigaction = OnHangupSignal;

@@ -64,7 +64,7 @@ struct Channel {
   SerialLine line;
   int rate = 0, parity = 0, stopBits = 1, dataBits = 8;
   int divisor = 0;
-  uint8_t area[kComRingArea];
+  uint8_t* area = nullptr;  // its kComRingArea bytes of ringAreas
   int receiveSize = kComDefaultRing;
   SerialRing rx, tx;
   long bytesSent = 0;
@@ -111,6 +111,10 @@ extern bool installed;
 extern long lineEvents;  // bytes in, room made, hang-ups: news for the idle wait
 extern PortRow ports[kComPorts];
 extern Channel channels[kChannels];
+// The channels' ring storage, apart from the rest of their state and each
+// ring on memory pages of its own: only the pages a ring has held bytes in
+// take memory.
+extern uint8_t ringAreas[kChannels][kComRingArea];
 
 // The port table and the channels (serial_ports.cc).
 void InstallOnce();

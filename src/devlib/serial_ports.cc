@@ -14,6 +14,7 @@ bool installed = false;
 long lineEvents = 0;
 PortRow ports[kComPorts];
 Channel channels[kChannels];
+alignas(4096) uint8_t ringAreas[kChannels][kComRingArea];
 
 namespace {
 
@@ -43,9 +44,10 @@ void InstallOnce() {
   if (installed) return;
   installed = true;
   DefaultPortTable();
-  for (Channel& c : channels) {
-    c.receiveSize = kComDefaultRing;
-    c.AttachRings();
+  for (int i = 0; i < kChannels; ++i) {
+    channels[i].area = ringAreas[i];
+    channels[i].receiveSize = kComDefaultRing;
+    channels[i].AttachRings();
   }
   static bool exitRegistered = false;
   if (!exitRegistered) {

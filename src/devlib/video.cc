@@ -4,8 +4,10 @@
 
 namespace {
 
-uint8_t colourMemory[kSegmentBytes];
-uint8_t monoMemory[kSegmentBytes];
+// Each video page on a memory page of its own, so that a page nobody uses
+// takes no memory.
+alignas(kPageBytes) uint8_t colourMemory[kSegmentBytes];
+alignas(kPageBytes) uint8_t monoMemory[kSegmentBytes];
 
 struct CursorPos {
   int row = 0;
@@ -18,34 +20,42 @@ struct VideoState {
   uint16_t displayedSegment = kColourSegment;
   CursorPos pageCursor[kVideoPages];
   bool cursorVisible = true;
-  // Each segment is blanked when it is first used after a mode set, not at
-  // the start: a segment nobody writes (the monochrome one, on this colour
-  // adapter) never takes memory.
-  bool colourLaidOut = false;
-  bool monoLaidOut = false;
+  // Each page of a segment is blanked when it is first used after a mode
+  // set, not at the start: a page nobody writes (the monochrome segment on
+  // this colour adapter, the pages a door never shows) never takes memory.
+  // One bit a page.
+  unsigned colourPagesLaidOut = 0;
+  unsigned monoPagesLaidOut = 0;
 };
 
 VideoState state;
 
 // A mode set leaves every cell a blank in light grey on black.
-void BlankSegment(uint8_t* mem) {
-  for (int i = 0; i < kSegmentBytes; i += 2) {
-    mem[i] = ' ';
-    mem[i + 1] = 0x07;
+void BlankPage(uint8_t* page) {
+  for (int i = 0; i < kPageBytes; i += 2) {
+    page[i] = ' ';
+    page[i + 1] = 0x07;
   }
 }
 
 }  // namespace
 
-uint8_t* VideoSegmentMemory(uint16_t segment) {
+uint8_t* VideoSegmentBytes(uint16_t segment, int offset, int length) {
   const bool mono = segment == kMonoSegment;
   uint8_t* mem = mono ? monoMemory : colourMemory;
-  bool& laidOut = mono ? state.monoLaidOut : state.colourLaidOut;
-  if (!laidOut) {
-    BlankSegment(mem);
-    laidOut = true;
+  unsigned& laidOut = mono ? state.monoPagesLaidOut : state.colourPagesLaidOut;
+  const int first = offset < 0 ? 0 : offset / kPageBytes;
+  const int end = offset + length > kSegmentBytes ? kSegmentBytes : offset + length;
+  for (int page = first; page < kVideoPages && page * kPageBytes < end; ++page) {
+    if (laidOut & (1u << page)) continue;
+    BlankPage(mem + page * kPageBytes);
+    laidOut |= 1u << page;
   }
   return mem;
+}
+
+uint8_t* VideoSegmentMemory(uint16_t segment, int page) {
+  return VideoSegmentBytes(segment, page * kPageBytes, kScreenBytes);
 }
 
 // Bits 4-5 = 10: an 80 x 25 colour adapter; bit 0: a diskette drive.

@@ -14,8 +14,12 @@ constexpr int kSegmentBytes = kVideoPages * kPageBytes;      // 16384
 constexpr uint16_t kColourSegment = 0xB800;
 constexpr uint16_t kMonoSegment = 0xB000;
 
-// The bytes of a video segment (any segment other than 0xB000 is 0xB800's).
-uint8_t* VideoSegmentMemory(uint16_t segment);
+// The bytes of a video segment (any segment other than 0xB000 is 0xB800's),
+// from its start, with page `page` laid out: each page is blank after a mode
+// set until it is first used, and only the pages used take memory.
+uint8_t* VideoSegmentMemory(uint16_t segment, int page = 0);
+// The same with every page that [offset, offset + length) reaches laid out.
+uint8_t* VideoSegmentBytes(uint16_t segment, int offset, int length);
 // The BIOS equipment word: the local console is always a colour adapter.
 uint16_t BiosEquipmentWord();
 // True when the equipment word names a monochrome adapter (bits 4 and 5 set).

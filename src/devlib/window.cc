@@ -302,7 +302,7 @@ void WinWrapOff(int window, int& result) {
 void WinWrite(int window, const std::string& text, int& result) {
   Window* w = LookupDefined(window, result);
   if (!w) return;
-  uint8_t* mem = VideoSegmentMemory(w->videoSegment);
+  uint8_t* mem = VideoSegmentMemory(w->videoSegment, w->page);
   for (char ch : text) {
     const uint8_t c = static_cast<uint8_t>(ch);
     switch (c) {
@@ -360,7 +360,7 @@ void WinSetCursor(int window, int row, int col, int& result) {
 void WinClear(int window, int& result) {
   Window* w = LookupDefined(window, result);
   if (!w) return;
-  ClearWindow(*w, VideoSegmentMemory(w->videoSegment));
+  ClearWindow(*w, VideoSegmentMemory(w->videoSegment, w->page));
   PlaceHardwareCursor(*w);
 }
 

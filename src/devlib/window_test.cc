@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,21 @@ TEST_F(WindowTest, CornersOffTheScreenAreKeptOnIt) {
   // Corners given the wrong way round still make a window.
   WinDefine(2, 0, 25, 80, 24, 1, r);
   EXPECT_EQ(Cursor(2), std::make_pair(24, 1));
+}
+
+TEST_F(WindowTest, APageIsBlankWhenFirstUsedAfterAModeSet) {
+  uint8_t* mem = VideoSegmentBytes(kColourSegment, 0, kSegmentBytes);
+  std::memset(mem + 2 * kPageBytes, 'z', kPageBytes);
+  ResetVideo();
+  int r = 0;
+  WinDefine(1, 2, 1, 1, 25, 80, r);
+  ASSERT_EQ(r, kWinOk);
+  Write(1, "x");
+  EXPECT_EQ(mem[2 * kPageBytes], 'x');
+  for (int i = 2; i < kScreenBytes; i += 2) {
+    ASSERT_EQ(mem[2 * kPageBytes + i], ' ') << i;
+    ASSERT_EQ(mem[2 * kPageBytes + i + 1], 0x07) << i;
+  }
 }
 
 TEST_F(WindowTest, VideoSegmentOverride) {

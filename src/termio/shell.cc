@@ -119,7 +119,7 @@ bool RestoreScreen() {
          offset + length <= static_cast<unsigned>(kSegmentBytes) &&
          image.size() >= kHeaderBytes + static_cast<size_t>(length);
     if (ok) {
-      uint8_t* memory = VideoSegmentMemory(static_cast<uint16_t>(segment));
+      uint8_t* memory = VideoSegmentBytes(static_cast<uint16_t>(segment), static_cast<int>(offset), static_cast<int>(length));
       std::memcpy(memory + offset, image.data() + kHeaderBytes, length);
     }
   } else {
