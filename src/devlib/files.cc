@@ -162,6 +162,27 @@ bool RewriteInPlace(const std::string& name, const std::string& target, const st
   return true;
 }
 
+// OpenRegularFile once the path's stat (taken just before) is known: a kind
+// that is no regular file is refused before it is opened.
+int OpenRegularAfterStat(const std::string& path, int flags, const struct stat* before, std::string* problem) {
+  struct stat st;
+  if (before) {
+    *problem = KindProblem(*before);
+    if (!problem->empty()) return -1;
+  }
+  int fd = open(path.c_str(), flags | kOpenOutside, 0666);
+  if (fd < 0) {
+    *problem = Reason(errno);
+    return -1;
+  }
+  if (fstat(fd, &st) != 0 || !KindProblem(st).empty()) {
+    close(fd);
+    *problem = kNotRegular;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::string DirectoryOf(const std::string& path) {
@@ -185,21 +206,7 @@ void SyncDirectory(const std::string& dir) {
 
 int OpenRegularFile(const std::string& path, int flags, std::string* problem) {
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    *problem = KindProblem(st);
-    if (!problem->empty()) return -1;
-  }
-  int fd = open(path.c_str(), flags | kOpenOutside, 0666);
-  if (fd < 0) {
-    *problem = Reason(errno);
-    return -1;
-  }
-  if (fstat(fd, &st) != 0 || !KindProblem(st).empty()) {
-    close(fd);
-    *problem = kNotRegular;
-    return -1;
-  }
-  return fd;
+  return OpenRegularAfterStat(path, flags, stat(path.c_str(), &st) == 0 ? &st : nullptr, problem);
 }
 
 bool ReadWholeFile(const std::string& name, std::string* contents, std::string* err, size_t maxBytes) {
@@ -207,7 +214,7 @@ bool ReadWholeFile(const std::string& name, std::string* contents, std::string* 
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return SetErr(err, "cannot open " + name + ": " + Reason(errno));
   std::string problem;
-  int fd = OpenRegularFile(path, O_RDONLY, &problem);
+  int fd = OpenRegularAfterStat(path, O_RDONLY, &st, &problem);
   if (fd < 0) return SetErr(err, "cannot read " + name + ": " + problem);
   std::string out;
   int e = 0;
