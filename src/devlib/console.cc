@@ -20,6 +20,7 @@
 #include "devlib/console_terminal.h"
 #include "devlib/keys.h"
 #include "devlib/log_output.h"
+#include "devlib/page_buffer.h"
 #include "devlib/video.h"
 
 namespace {
@@ -44,34 +45,39 @@ struct ConsoleState {
   bool unicode = true;
   ColourDepth depth = ColourDepth::kNone;
 
-  // The terminal as the door found it, and what puts it back: fixed buffers,
-  // so that a fatal signal can write them too.
+  // The terminal as the door found it, and what puts it back (with the
+  // buffers below, so that a fatal signal can write them too).
   struct termios shellModes {};
   bool haveShellModes = false;
   int termFd = -1;
-  char restoreSequence[256] = {};
   size_t restoreLength = 0;
-  // Lines for the restored terminal.
-  char keptLines[4096] = {};
-  size_t keptLength = 0;
+  size_t keptLength = 0;  // of the lines for the restored terminal
 
   // What the terminal shows now, and the buffers a redraw reuses.
-  uint8_t shadow[kScreenBytes] = {};
   bool shadowValid = false;
   int shownRow = -1, shownCol = -1;
   bool shownCursorVisible = true;
   RenderOutput renderBuffer;
-  cchar_t cellBuffer[kScreenCols] = {};
 
-  // Short queues of keys; vectors, so that the whole state is a constant the
-  // program is built with (no fill at start-up): a door without a local
-  // screen never touches its buffers' pages, nor allocates for its queues.
+  // Short queues of keys: vectors, which allocate nothing until used.
   std::vector<std::string> pushedKeys;
   std::vector<std::string> typedKeys;
   std::string pendingBytes;
 };
 
 ConsoleState state;
+
+// The console's fixed buffers: plain bytes, zero until used, apart from the
+// state above (which is set up as the program starts), so that a door without
+// a local screen never touches their pages.
+struct ConsoleBuffers {
+  char restoreSequence[256];
+  char keptLines[4096];
+  uint8_t shadow[kScreenBytes];
+  cchar_t cellBuffer[kScreenCols];
+};
+
+PAGE_BUFFER ConsoleBuffers buffers;
 
 struct CursesGuard {
   CursesGuard() { inCurses = 1; }
@@ -86,8 +92,8 @@ void AppendCapability(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return;
   const size_t n = std::strlen(s);
-  if (state.restoreLength + n >= sizeof state.restoreSequence) return;
-  std::memcpy(state.restoreSequence + state.restoreLength, s, n);
+  if (state.restoreLength + n >= sizeof buffers.restoreSequence) return;
+  std::memcpy(buffers.restoreSequence + state.restoreLength, s, n);
   state.restoreLength += n;
 }
 
@@ -130,7 +136,7 @@ void Draw(bool everything) {
   const bool cursorVisible = HardwareCursorVisible();
   const bool sizeChanged = resized != 0;
   if (!everything && !sizeChanged && state.shadowValid && row == state.shownRow && col == state.shownCol &&
-      cursorVisible == state.shownCursorVisible && std::memcmp(state.shadow, page, kScreenBytes) == 0)
+      cursorVisible == state.shownCursorVisible && std::memcmp(buffers.shadow, page, kScreenBytes) == 0)
     return;
   CursesGuard guard;
   if (sizeChanged) {
@@ -142,7 +148,7 @@ void Draw(bool everything) {
     state.shadowValid = false;
     clearok(curscr, TRUE);
   }
-  RenderChanges(state.shadowValid ? state.shadow : nullptr, page, LINES, COLS, state.unicode,
+  RenderChanges(state.shadowValid ? buffers.shadow : nullptr, page, LINES, COLS, state.unicode,
                 state.renderBuffer);
   for (const RenderRun& run : state.renderBuffer.runs) {
     const CellStyle s = StyleForAttribute(run.attribute, state.depth);
@@ -152,14 +158,14 @@ void Draw(bool everything) {
     if (s.reverse) attrs |= A_REVERSE;
     for (int i = 0; i < run.length; ++i) {
       const wchar_t text[2] = {static_cast<wchar_t>(state.renderBuffer.glyphs[run.offset + i]), 0};
-      setcchar(&state.cellBuffer[i], text, attrs, static_cast<short>(s.pair), nullptr);
+      setcchar(&buffers.cellBuffer[i], text, attrs, static_cast<short>(s.pair), nullptr);
     }
-    mvwadd_wchnstr(stdscr, run.row, run.col, state.cellBuffer, run.length);
+    mvwadd_wchnstr(stdscr, run.row, run.col, buffers.cellBuffer, run.length);
   }
   if (cursorVisible != state.shownCursorVisible || !state.shadowValid) curs_set(cursorVisible ? 1 : 0);
   if (row < LINES && col < COLS) wmove(stdscr, row, col);
   wrefresh(stdscr);
-  std::memcpy(state.shadow, page, kScreenBytes);
+  std::memcpy(buffers.shadow, page, kScreenBytes);
   state.shadowValid = true;
   state.shownRow = row;
   state.shownCol = col;
@@ -278,8 +284,8 @@ namespace {
 // Only system calls: also run from a fatal signal.
 void WriteKeptLines() {
   if (state.keptLength == 0) return;
-  if (state.termFd >= 0) WriteWithin(state.termFd, state.keptLines, state.keptLength, kLogWaitMs);
-  if (!isatty(STDERR_FILENO)) WriteWithin(STDERR_FILENO, state.keptLines, state.keptLength, kLogWaitMs);
+  if (state.termFd >= 0) WriteWithin(state.termFd, buffers.keptLines, state.keptLength, kLogWaitMs);
+  if (!isatty(STDERR_FILENO)) WriteWithin(STDERR_FILENO, buffers.keptLines, state.keptLength, kLogWaitMs);
   state.keptLength = 0;
 }
 
@@ -292,7 +298,7 @@ void RestoreTerminal() {
     // Interrupted inside curses (a fatal signal): put the terminal back by
     // hand with calls that are safe here.
     if (state.restoreLength > 0 && state.termFd >= 0)
-      WriteWithin(state.termFd, state.restoreSequence, state.restoreLength, kLogWaitMs);
+      WriteWithin(state.termFd, buffers.restoreSequence, state.restoreLength, kLogWaitMs);
     if (state.haveShellModes) tcsetattr(state.termFd, TCSANOW, &state.shellModes);
     return;
   }
@@ -313,11 +319,11 @@ void ConsoleKeepAfterClose(const std::string& line) {
   if (!state.active) return;
   static const char kPrefix[] = "zedezu: ";
   const size_t prefix = sizeof kPrefix - 1;
-  if (state.keptLength + prefix + line.size() + 1 > sizeof state.keptLines) return;
-  std::memcpy(state.keptLines + state.keptLength, kPrefix, prefix);
-  std::memcpy(state.keptLines + state.keptLength + prefix, line.data(), line.size());
+  if (state.keptLength + prefix + line.size() + 1 > sizeof buffers.keptLines) return;
+  std::memcpy(buffers.keptLines + state.keptLength, kPrefix, prefix);
+  std::memcpy(buffers.keptLines + state.keptLength + prefix, line.data(), line.size());
   state.keptLength += prefix + line.size();
-  state.keptLines[state.keptLength++] = '\n';
+  buffers.keptLines[state.keptLength++] = '\n';
 }
 
 void ConsoleSuspend() {

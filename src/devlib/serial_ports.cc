@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "devlib/idle.h"
+#include "devlib/page_buffer.h"
 #include "devlib/serial.h"
 #include "devlib/serial_channel.h"
 
@@ -14,7 +15,7 @@ bool installed = false;
 long lineEvents = 0;
 PortRow ports[kComPorts];
 Channel channels[kChannels];
-alignas(4096) uint8_t ringAreas[kChannels][kComRingArea];
+PAGE_BUFFER uint8_t ringAreas[kChannels][kComRingArea];
 
 namespace {
 

@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "devlib/page_buffer.h"
+
 namespace {
 
 // Each video page on a memory page of its own, so that a page nobody uses
 // takes no memory.
-alignas(kPageBytes) uint8_t colourMemory[kSegmentBytes];
-alignas(kPageBytes) uint8_t monoMemory[kSegmentBytes];
+PAGE_BUFFER uint8_t colourMemory[kSegmentBytes];
+PAGE_BUFFER uint8_t monoMemory[kSegmentBytes];
 
 struct CursorPos {
   int row = 0;
