@@ -49,37 +49,38 @@ std::string FormatTimeText(double secondsSinceMidnight) {
 
 // The local time of day changes once a second: it is worked out (time zone
 // rules and all) at most once per second, however often the key waits ask.
-static bool LocalNow(struct tm* out, double* fraction) {
+// The fields of the second, or all zero when the local time cannot be had.
+static const struct tm& LocalNow(double* fraction) {
   static time_t workedOut = -1;
   static struct tm local {};
+  static const struct tm none {};
   struct timespec ts;
   clock_gettime(CLOCK_REALTIME, &ts);
   time_t t = ts.tv_sec;
   if (fraction) *fraction = ts.tv_nsec / 1e9;
   if (t != workedOut) {
-    if (localtime_r(&t, &local) == nullptr) return false;
+    if (localtime_r(&t, &local) == nullptr) {
+      workedOut = -1;
+      return none;
+    }
     workedOut = t;
   }
-  *out = local;
-  return true;
+  return local;
 }
 
 double SystemClock::SecondsSinceMidnight() {
-  struct tm tm {};
   double fraction = 0;
-  LocalNow(&tm, &fraction);
+  const struct tm& tm = LocalNow(&fraction);
   return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + fraction;
 }
 
 std::string SystemClock::DateText() {
-  struct tm tm {};
-  LocalNow(&tm, nullptr);
+  const struct tm& tm = LocalNow(nullptr);
   return FormatDateText(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday);
 }
 
 std::string SystemClock::TimeText() {
-  struct tm tm {};
-  LocalNow(&tm, nullptr);
+  const struct tm& tm = LocalNow(nullptr);
   return FormatTimeText(tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec);
 }
 

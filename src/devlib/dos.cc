@@ -184,18 +184,26 @@ bool ExactEntry(const std::string& dir, const std::string& e, int attributes, st
 
 }  // namespace
 
-std::string ResolveName(const std::string& dosName) {
+std::string ResolveName(const std::string& dosName) { return ResolveName(dosName, nullptr); }
+
+std::string ResolveName(const std::string& dosName, struct stat* found) {
   std::string name = DropDrive(dosName);
   bool rooted = !name.empty() && IsSeparator(name[0]);
   std::string path = rooted ? "/" : "";
   std::string part;
   std::vector<std::string> entries;
+  // The last path whose lstat succeeded, and that lstat.
+  std::string statted;
+  struct stat st;
   // The entry a name part stands for in `path`: the exact spelling, else the
   // first entry equal to it but for case. False when there is none.
   auto find = [&](const std::string& p, std::string* chosen) {
-    struct stat st;
     *chosen = p;
-    if (p == "." || p == ".." || lstat(Join(path, p).c_str(), &st) == 0) return true;
+    if (p == "." || p == "..") return true;
+    if (lstat(Join(path, p).c_str(), &st) == 0) {
+      statted = Join(path, p);
+      return true;
+    }
     if (!ListDirectory(path, &entries, nullptr)) return false;
     for (const std::string& e : entries) {
       if (SameIgnoringCase(e, p)) {
@@ -224,6 +232,13 @@ std::string ResolveName(const std::string& dosName) {
     }
   }
   take(part);
+  if (found) {
+    if (!path.empty() && statted == path) {
+      *found = st;
+    } else {
+      found->st_mode = 0;
+    }
+  }
   return path;
 }
 

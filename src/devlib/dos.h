@@ -3,6 +3,8 @@
 // attributes. Every file the door opens is named through ResolveName.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <string>
 
 // DOS return codes of FindFirst.
@@ -16,6 +18,10 @@ constexpr int kDosNoMoreFiles = 18;
 // an existing entry case-insensitively when none matches exactly. Parts that
 // match nothing keep the program's spelling (so a new file is created with it).
 std::string ResolveName(const std::string& dosName);
+// The same, and what the resolution found the path to be (its lstat) when its
+// last part is there as spelled; st_mode 0 otherwise (a name found only
+// ignoring case, or not there), when the caller has to look for itself.
+std::string ResolveName(const std::string& dosName, struct stat* found);
 
 // Name may end in a NUL byte (as DOS wants); attributes are the DOS mask; the
 // work buffer receives the DOS transfer area (43 bytes, name at offset 30).

@@ -40,26 +40,42 @@ class DosDir : public ::testing::Test {
   char oldCwd_[4096];
 };
 
+// Beside the path, what the resolution found it to be when its last part is
+// there as spelled (f file, d folder, l link), '-' when the caller must look
+// for itself.
 TEST_F(DosDir, ResolveNameMatchesEachPartExactlyThenIgnoringCase) {
+  ASSERT_EQ(symlink("Score", "LINK"), 0);
   struct Case {
     const char* dosName;
     const char* path;
+    char found;
   } cases[] = {
-      {"SUB\\ZEDEZU.CFG", "Sub/zedezu.cfg"},
-      {"sub/zedezux.cfg", "Sub/ZEDEZUX.CFG"},
-      {"SCORE", "SCORE"},                  // the exact entry wins
-      {"Score", "Score"},
-      {"score", "SCORE"},                  // else the first in byte order
-      {"Sub\\NEW.TXT", "Sub/NEW.TXT"},     // a new file keeps its spelling
-      {"NODIR\\SUB\\X", "NODIR/SUB/X"},    // nothing is matched below a missing part
-      {"C:SUB\\README", "Sub/readme"},     // the drive is dropped
-      {"sub\\\\inner\\", "Sub/Inner"},
-      {"SUB\\README.", "Sub/readme"},     // "NAME." is NAME without an extension
-      {"SUB\\NEW.", "Sub/NEW."},          // nothing matches: kept as given
-      {"./sub/../SCORE", "./Sub/../SCORE"},
-      {"", ""},
+      {"SUB\\ZEDEZU.CFG", "Sub/zedezu.cfg", '-'},
+      {"sub/zedezux.cfg", "Sub/ZEDEZUX.CFG", '-'},
+      {"SCORE", "SCORE", 'f'},                 // the exact entry wins
+      {"Score", "Score", 'f'},
+      {"score", "SCORE", '-'},                 // else the first in byte order
+      {"Sub\\NEW.TXT", "Sub/NEW.TXT", '-'},    // a new file keeps its spelling
+      {"NODIR\\SUB\\X", "NODIR/SUB/X", '-'},   // nothing is matched below a missing part
+      {"C:SUB\\README", "Sub/readme", '-'},    // the drive is dropped
+      {"C:Sub\\readme", "Sub/readme", 'f'},
+      {"sub\\\\inner\\", "Sub/Inner", '-'},
+      {"Sub/Inner", "Sub/Inner", 'd'},
+      {"SUB\\README.", "Sub/readme", '-'},     // "NAME." is NAME without an extension
+      {"Sub/readme.", "Sub/readme", 'f'},
+      {"SUB\\NEW.", "Sub/NEW.", '-'},          // nothing matches: kept as given
+      {"./sub/../SCORE", "./Sub/../SCORE", 'f'},
+      {"./Sub/..", "./Sub/..", '-'},
+      {"LINK", "LINK", 'l'},
+      {"", "", '-'},
   };
-  for (const Case& c : cases) EXPECT_EQ(ResolveName(c.dosName), c.path) << c.dosName;
+  for (const Case& c : cases) {
+    EXPECT_EQ(ResolveName(c.dosName), c.path) << c.dosName;
+    struct stat st;
+    EXPECT_EQ(ResolveName(c.dosName, &st), c.path) << c.dosName;
+    const char found = st.st_mode == 0 ? '-' : S_ISREG(st.st_mode) ? 'f' : S_ISDIR(st.st_mode) ? 'd' : 'l';
+    EXPECT_EQ(found, c.found) << c.dosName;
+  }
   EXPECT_EQ(ResolveName("C:\\PCB\\PCBOARD.SYS"), "/PCB/PCBOARD.SYS");
   EXPECT_EQ(ResolveName(dir_ + "\\SUB\\README"), dir_ + "/Sub/readme");
 }

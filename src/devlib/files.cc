@@ -162,6 +162,27 @@ bool RewriteInPlace(const std::string& name, const std::string& target, const st
   return true;
 }
 
+// OpenRegularFile once the path's stat (taken just before) is known: a kind
+// that is no regular file is refused before it is opened.
+int OpenRegularAfterStat(const std::string& path, int flags, const struct stat* before, std::string* problem) {
+  struct stat st;
+  if (before) {
+    *problem = KindProblem(*before);
+    if (!problem->empty()) return -1;
+  }
+  int fd = open(path.c_str(), flags | kOpenOutside, 0666);
+  if (fd < 0) {
+    *problem = Reason(errno);
+    return -1;
+  }
+  if (fstat(fd, &st) != 0 || !KindProblem(st).empty()) {
+    close(fd);
+    *problem = kNotRegular;
+    return -1;
+  }
+  return fd;
+}
+
 }  // namespace
 
 std::string DirectoryOf(const std::string& path) {
@@ -185,29 +206,21 @@ void SyncDirectory(const std::string& dir) {
 
 int OpenRegularFile(const std::string& path, int flags, std::string* problem) {
   struct stat st;
-  if (stat(path.c_str(), &st) == 0) {
-    *problem = KindProblem(st);
-    if (!problem->empty()) return -1;
-  }
-  int fd = open(path.c_str(), flags | kOpenOutside, 0666);
-  if (fd < 0) {
-    *problem = Reason(errno);
-    return -1;
-  }
-  if (fstat(fd, &st) != 0 || !KindProblem(st).empty()) {
-    close(fd);
-    *problem = kNotRegular;
-    return -1;
-  }
-  return fd;
+  return OpenRegularAfterStat(path, flags, stat(path.c_str(), &st) == 0 ? &st : nullptr, problem);
+}
+
+bool StatName(const std::string& name, std::string* path, struct stat* st) {
+  *path = ResolveName(name, st);
+  if (st->st_mode != 0 && !S_ISLNK(st->st_mode)) return true;
+  return stat(path->c_str(), st) == 0;
 }
 
 bool ReadWholeFile(const std::string& name, std::string* contents, std::string* err, size_t maxBytes) {
-  std::string path = ResolveName(name);
+  std::string path;
   struct stat st;
-  if (stat(path.c_str(), &st) != 0) return SetErr(err, "cannot open " + name + ": " + Reason(errno));
+  if (!StatName(name, &path, &st)) return SetErr(err, "cannot open " + name + ": " + Reason(errno));
   std::string problem;
-  int fd = OpenRegularFile(path, O_RDONLY, &problem);
+  int fd = OpenRegularAfterStat(path, O_RDONLY, &st, &problem);
   if (fd < 0) return SetErr(err, "cannot read " + name + ": " + problem);
   std::string out;
   int e = 0;
@@ -239,8 +252,9 @@ bool OverwriteFileStart(const std::string& name, const std::string& bytes, std::
 }
 
 std::string IrregularKind(const std::string& name) {
+  std::string path;
   struct stat st;
-  if (stat(ResolveName(name).c_str(), &st) != 0 || S_ISREG(st.st_mode)) return "";
+  if (!StatName(name, &path, &st) || S_ISREG(st.st_mode)) return "";
   if (S_ISDIR(st.st_mode)) return "a directory";
   if (S_ISFIFO(st.st_mode)) return "a FIFO";
   if (S_ISSOCK(st.st_mode)) return "a socket";
@@ -248,11 +262,18 @@ std::string IrregularKind(const std::string& name) {
 }
 
 bool WriteTarget(const std::string& name, std::string* target, std::string* err) {
-  std::string path = ResolveName(name);
+  struct stat st;
+  return WriteTarget(name, target, &st, err);
+}
+
+bool WriteTarget(const std::string& name, std::string* target, struct stat* found, std::string* err) {
+  struct stat& st = *found;
+  std::string path = ResolveName(name, &st);
   if (path.empty()) return SetErr(err, "cannot write a file without a name");
   for (int hop = 0; hop < kMostLinks; ++hop) {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
+    // The resolution's own look at the name serves for the first step.
+    if ((hop > 0 || st.st_mode == 0) && lstat(path.c_str(), &st) != 0) {
+      st.st_mode = 0;
       if (errno != ENOENT) return SetErr(err, "cannot write " + name + ": " + Reason(errno));
       *target = path;  // a new file (also at the end of a dangling link)
       return true;
@@ -309,9 +330,9 @@ bool PrepareFile(const std::string& name, const std::string& contents, PendingFi
   p->name = name;
   p->noNewFile = false;
   p->flush = flush;
-  if (!WriteTarget(name, &p->target, err)) return false;
   struct stat st;
-  bool existed = stat(p->target.c_str(), &st) == 0;
+  if (!WriteTarget(name, &p->target, &st, err)) return false;
+  bool existed = st.st_mode != 0;
   mode_t mode = existed ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
   const std::string dir = DirectoryOf(p->target);
   const std::string base = BaseNameOf(p->target);
@@ -403,9 +424,11 @@ FileLock::~FileLock() { Release(); }
 bool FileLock::Acquire(const std::string& lockName, int tries, int delayMs, std::string* err) {
   Release();
   contended_ = false;
-  std::string path = ResolveName(lockName);
+  std::string path;
+  struct stat st;
+  const bool there = StatName(lockName, &path, &st);
   std::string problem;
-  int fd = OpenRegularFile(path, O_RDWR | O_CREAT, &problem);
+  int fd = OpenRegularAfterStat(path, O_RDWR | O_CREAT, there ? &st : nullptr, &problem);
   // A lock file that exists but may not be written still locks.
   if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     std::string ignored;

@@ -7,6 +7,8 @@
 // bounded, and a write never replaces anything but a regular file.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -93,6 +95,12 @@ void LetGoOfFile(PendingFile* pending);
 // The file a write of `name` replaces (links followed); false with err when
 // that is not a regular file or the links go round.
 bool WriteTarget(const std::string& name, std::string* target, std::string* err);
+// The same, with what the target is (its lstat: a regular file), or st_mode 0
+// for a file not there yet.
+bool WriteTarget(const std::string& name, std::string* target, struct stat* found, std::string* err);
+// stat(2) of what a name resolves to (links followed), with the resolved
+// path; false, with errno, when there is nothing.
+bool StatName(const std::string& name, std::string* path, struct stat* st);
 // True for a temporary file name that a replacement of `base` makes (any
 // base when it is empty).
 bool IsTemporaryFor(const std::string& entry, const std::string& base);

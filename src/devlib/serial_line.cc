@@ -71,6 +71,9 @@ bool IsConsoleObject(const struct stat& st) {
   struct stat other;
   for (int fd = 0; fd <= 1; ++fd)
     if (fstat(fd, &other) == 0 && SameObject(st, other)) return true;
+  // The controlling terminal is a character device: a socket, pipe or file
+  // can be the console only as standard input or output.
+  if (!S_ISCHR(st.st_mode)) return false;
   int tty = open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   bool same = false;
   if (tty >= 0) {

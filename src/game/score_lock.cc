@@ -33,8 +33,9 @@ int scoreLockDepth = 0;
 
 // Changes whenever a node replaces the file.
 std::string ProgressMark(const std::string& file) {
+  std::string path;
   struct stat st;
-  if (stat(ResolveName(file).c_str(), &st) != 0) return "";
+  if (!StatName(file, &path, &st)) return "";
   return std::to_string(st.st_ino) + ":" + std::to_string(st.st_mtim.tv_sec) + "." +
          std::to_string(st.st_mtim.tv_nsec);
 }

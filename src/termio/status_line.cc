@@ -94,8 +94,10 @@ double MinutesLeft() {
   // minute 1490), so the clock minute is carried over midnight the same way,
   // counted from the minute the call started. Calls last under a day.
   const double endMinute = callerInfo.endMinute;
-  double start = std::fmod(endMinute - callerInfo.minutesAtStart - callerInfo.timeAdjust,
-                           kMinutesPerDay);
+  double start = endMinute - callerInfo.minutesAtStart - callerInfo.timeAdjust;
+  // (Asked at every look of a key wait: the division only when the minute is
+  // not already one of the day.)
+  if (!(start >= 0 && start < kMinutesPerDay)) start = std::fmod(start, kMinutesPerDay);
   if (start < 0) start += kMinutesPerDay;
   double now = ClockMinute();
   if (now < start) now += kMinutesPerDay;
