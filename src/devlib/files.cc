@@ -73,7 +73,7 @@ std::string KindProblem(const struct stat& st) {
 // grown once for the file and that last read.
 bool ReadOpenFile(int fd, size_t maxBytes, std::string* out, int* error, size_t sizeHint = 4095) {
   constexpr size_t kMostAtOnce = 65536;
-  constexpr size_t kEndRead = 512;
+  constexpr size_t kEndRead = 64;
   size_t ask = std::clamp(sizeHint + 1, kEndRead, kMostAtOnce);
   out->reserve(out->size() + ask + kEndRead);
   for (;;) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "devlib/files.h"
+#include "devlib/rounding.h"
 
 namespace {
 
@@ -276,7 +277,7 @@ bool TextReader::ReadItem(double* value) {
 
 int32_t WholeNumber(double value) {
   if (std::isnan(value)) return 0;
-  double rounded = std::nearbyint(value);
+  double rounded = RoundHalfEven(value);
   if (rounded >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
     return std::numeric_limits<int32_t>::max();
   }

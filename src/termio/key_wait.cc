@@ -8,6 +8,7 @@
 #include "devlib/console.h"
 #include "devlib/idle.h"
 #include "devlib/keys.h"
+#include "devlib/rounding.h"
 #include "devlib/serial.h"
 #include "devlib/window.h"
 #include "records/caller_info.h"
@@ -139,7 +140,7 @@ WaitedKey WaitForKey(double monotonicDeadline, KeyWaitLive& live) {
 }
 
 double NextMinuteBoundary() {
-  double intoMinute = std::fmod(TheClock().SecondsSinceMidnight(), 60.0);
+  double intoMinute = RemainderOf(TheClock().SecondsSinceMidnight(), 60.0);
   if (intoMinute < 0) intoMinute += 60.0;
   return TheClock().MonotonicSeconds() + (60.0 - intoMinute);
 }
