@@ -83,14 +83,21 @@ void WriteFile(const fs::path& p, const std::string& text) {
   out << text;
 }
 
+// The drop file for the next caller, written afresh before every start as a
+// board writes it, so the door's write-back at its exit replaces a file just
+// written, as it does on a board.
+void WriteDropFile(const fs::path& dir) {
+  std::string drop;
+  for (const char* line : kDoorSys) drop += std::string(line) + "\r\n";
+  WriteFile(dir / "DOOR.SYS", drop);
+}
+
 fs::path MakeDoorDir(const fs::path& root, const std::string& name) {
   fs::path dir = root / name;
   fs::create_directories(dir);
   for (const auto& e : fs::directory_iterator(fs::path(ZEDEZU_SOURCE_DIR) / "examples" / "door"))
     if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
-  std::string drop;
-  for (const char* line : kDoorSys) drop += std::string(line) + "\r\n";
-  WriteFile(dir / "DOOR.SYS", drop);
+  WriteDropFile(dir);
   return dir;
 }
 
@@ -173,6 +180,7 @@ bool Start(Door& d, const std::string& binary, const fs::path& dir, const std::v
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
   std::string com = "ZEDEZU_COM1=fd:" + std::to_string(sv[1]);
+  WriteDropFile(dir);
   d.started = Now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -561,9 +569,11 @@ int main() {
   const std::string door = EnvText("ZEDEZU_BIN", ZEDEZU_DOOR_BIN);
   const std::string baseline = EnvText("DOOR_BASELINE", "");
   const int runs = EnvInt("DOOR_RUNS", 7);
-  char tmpl[] = "/tmp/zedezu-door-bench-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  Bench bench{tmpl, EnvInt("DOOR_IDLE_SECONDS", 10)};
+  // The door directories go under $TMPDIR (else /tmp): the exit's figures
+  // depend on the file system the drop file is on.
+  std::string tmpl = EnvText("TMPDIR", "/tmp") + "/zedezu-door-bench-XXXXXX";
+  if (!mkdtemp(tmpl.data())) return 1;
+  Bench bench{tmpl.c_str(), EnvInt("DOOR_IDLE_SECONDS", 10)};
   std::vector<std::string> binaries = {door};
   if (!baseline.empty()) binaries.push_back(baseline);
   // A freshly built program's pages that are not yet written back count as
