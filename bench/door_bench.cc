@@ -144,9 +144,11 @@ struct Door {
     if (line >= 0) close(line);
     line = -1;
   }
-  // Seconds until the process ends (it is killed after `limit`).
-  double WaitExit(int limit = 10) {
-    double t0 = Now();
+  // Seconds from `since` (now when not given) until the process ends (it is
+  // killed after `limit`). Take `since` before the close or the signal: the
+  // door woken by it may run its whole exit before this process runs again.
+  double WaitExit(int limit = 10, double since = -1) {
+    double t0 = since < 0 ? Now() : since;
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     pollfd p = {pidfd, POLLIN, 0};
     if (pidfd < 0 || poll(&p, 1, limit * 1000) <= 0) kill(pid, SIGKILL);
@@ -371,14 +373,16 @@ struct Bench {
       d.Settle(0.1);
       PlayKeys(d, 4 * kTriesPlayed, f);
       d.Settle(0.1);
+      const double closed = Now();
       d.CloseLine();
-      f["line closed to exit"].push_back(d.WaitExit());
+      f["line closed to exit"].push_back(d.WaitExit(10, closed));
     }
     Door d;
     if (!::Start(d, kFloorBin, root) || !d.WaitFor("*", 10)) return;
     d.Settle(0.1);
+    const double sent = Now();
     kill(d.pid, SIGHUP);
-    f["SIGHUP to exit"].push_back(d.WaitExit());
+    f["SIGHUP to exit"].push_back(d.WaitExit(10, sent));
   }
 
   // The instructions the door runs per peg key: two sessions under callgrind,
@@ -414,14 +418,16 @@ struct Bench {
     {
       Door d;
       if (!ToMenu(d, binary, dir)) return;
+      const double closed = Now();
       d.CloseLine();
-      f["line closed to exit"].push_back(d.WaitExit());
+      f["line closed to exit"].push_back(d.WaitExit(10, closed));
     }
     {
       Door d;
       if (!ToMenu(d, binary, dir)) return;
+      const double sent = Now();
       kill(d.pid, SIGHUP);
-      f["SIGHUP to exit"].push_back(d.WaitExit());
+      f["SIGHUP to exit"].push_back(d.WaitExit(10, sent));
     }
   }
 
