@@ -144,9 +144,11 @@ struct Door {
     if (line >= 0) close(line);
     line = -1;
   }
-  // Seconds until the process ends (it is killed after `limit`).
-  double WaitExit(int limit = 10) {
-    double t0 = Now();
+  // Seconds from `since` until the process is seen gone (it is killed after
+  // `limit`). `since` is read before the line is closed or the signal sent:
+  // the door they wake may run to its end on this CPU before close() or
+  // kill() returns here, and a clock read after them would miss that time.
+  double WaitExit(double since, int limit = 10) {
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     pollfd p = {pidfd, POLLIN, 0};
     if (pidfd < 0 || poll(&p, 1, limit * 1000) <= 0) kill(pid, SIGKILL);
@@ -154,7 +156,7 @@ struct Door {
     waitpid(pid, nullptr, 0);
     if (pidfd >= 0) close(pidfd);
     pid = -1;
-    return t1 - t0;
+    return t1 - since;
   }
   ~Door() {
     CloseLine();
@@ -322,7 +324,7 @@ struct Bench {
     f["start to first byte, " + kind].push_back(d.firstByte);
     f["start to whole menu, " + kind].push_back(d.lastByte);
     d.CloseLine();
-    d.WaitExit();
+    d.WaitExit(Now());
   }
 
   bool ToMenu(Door& d, const std::string& binary, const fs::path& dir) {
@@ -371,14 +373,16 @@ struct Bench {
       d.Settle(0.1);
       PlayKeys(d, 4 * kTriesPlayed, f);
       d.Settle(0.1);
+      const double closed = Now();
       d.CloseLine();
-      f["line closed to exit"].push_back(d.WaitExit());
+      f["line closed to exit"].push_back(d.WaitExit(closed));
     }
     Door d;
     if (!::Start(d, kFloorBin, root) || !d.WaitFor("*", 10)) return;
     d.Settle(0.1);
+    const double signalled = Now();
     kill(d.pid, SIGHUP);
-    f["SIGHUP to exit"].push_back(d.WaitExit());
+    f["SIGHUP to exit"].push_back(d.WaitExit(signalled));
   }
 
   // The instructions the door runs per peg key: two sessions under callgrind,
@@ -401,7 +405,7 @@ struct Bench {
       Figures ignored;
       if (!PlayKeys(d, i == 0 ? fewer : more, ignored, 10, 0.1)) return false;
       d.CloseLine();
-      d.WaitExit(60);
+      d.WaitExit(Now(), 60);
       counted[i] = CallgrindTotal(out);
       if (counted[i] <= 0) return false;
     }
@@ -414,14 +418,16 @@ struct Bench {
     {
       Door d;
       if (!ToMenu(d, binary, dir)) return;
+      const double closed = Now();
       d.CloseLine();
-      f["line closed to exit"].push_back(d.WaitExit());
+      f["line closed to exit"].push_back(d.WaitExit(closed));
     }
     {
       Door d;
       if (!ToMenu(d, binary, dir)) return;
+      const double signalled = Now();
       kill(d.pid, SIGHUP);
-      f["SIGHUP to exit"].push_back(d.WaitExit());
+      f["SIGHUP to exit"].push_back(d.WaitExit(signalled));
     }
   }
 
@@ -483,7 +489,7 @@ struct Bench {
       timespec closed;
       clock_gettime(CLOCK_REALTIME, &closed);
       d.CloseLine();
-      d.WaitExit();
+      d.WaitExit(Now());
       double before = 0, after = 0;
       std::ifstream in(out);
       std::string line;
