@@ -284,10 +284,12 @@ bool WriteTarget(const std::string& name, std::string* target, struct stat* foun
       *target = path;
       return true;
     }
-    char link[4096];
-    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+    // The link's text in a string, not in a buffer on the stack: every write
+    // passes here, and only a link needs the room.
+    std::string to(4096, '\0');
+    ssize_t n = readlink(path.c_str(), to.data(), to.size() - 1);
     if (n < 0) return SetErr(err, "cannot write " + name + ": " + Reason(errno));
-    std::string to(link, static_cast<size_t>(n));
+    to.resize(static_cast<size_t>(n));
     path = to[0] == '/' ? to : InDir(DirectoryOf(path), to);
   }
   return SetErr(err, "cannot write " + name + ": " + Reason(ELOOP));
