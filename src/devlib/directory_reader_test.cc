@@ -29,6 +29,20 @@ TEST(DirectoryReader, ListsEveryEntryAcrossManyReads) {
   EXPECT_EQ(std::set<std::string>(seen.begin(), seen.end()), made);
   EXPECT_EQ(seen.size(), made.size());
   EXPECT_EQ(d.Next(), nullptr);
+  // The small buffer once, then the large one, which the 300 entries (19 kB)
+  // fit: about as many reads as readdir's 32 KiB buffer takes, where the
+  // small buffer alone would take ten.
+  EXPECT_LE(d.Reads(), 4);
+}
+
+TEST(DirectoryReader, ASmallDirectoryTakesOneReadAndTheEnd) {
+  TempDirCwd dir;
+  for (int i = 0; i < 10; ++i) TempDirCwd::Write("FILE" + std::to_string(i), "");
+  DirectoryReader d("");
+  int names = 0;
+  while (d.Next()) ++names;
+  EXPECT_EQ(names, 12);
+  EXPECT_EQ(d.Reads(), 2);
 }
 
 TEST(DirectoryReader, AMissingDirectoryDoesNotOpen) {

@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
@@ -66,23 +67,6 @@ std::string DropDrive(const std::string& name) {
     return name.substr(2);
   }
   return name;
-}
-
-// The names in a directory, sorted, without "." and ".."; false when it
-// cannot be listed.
-bool ListDirectory(const std::string& dir, std::vector<std::string>* names, int* error) {
-  DirectoryReader d(dir);
-  if (!d.Open()) {
-    if (error) *error = errno;
-    return false;
-  }
-  names->clear();
-  while (const char* e = d.Next()) {
-    std::string n = e;
-    if (n != "." && n != "..") names->push_back(n);
-  }
-  std::sort(names->begin(), names->end());
-  return true;
 }
 
 std::string Join(const std::string& dir, const std::string& part) {
@@ -134,6 +118,25 @@ bool DosMatch(const std::string& pattern, const std::string& name) {
   return MatchPart(pb, nb) && MatchPart(pe, ne);
 }
 
+// The names in a directory that match a DOS pattern, sorted, without "."
+// and ".."; false when it cannot be listed. Only the matches are kept: a
+// directory that many nodes share holds thousands of names.
+bool ListMatching(const std::string& dir, const std::string& pattern, std::vector<std::string>* names,
+                  int* error) {
+  DirectoryReader d(dir);
+  if (!d.Open()) {
+    if (error) *error = errno;
+    return false;
+  }
+  names->clear();
+  while (const char* e = d.Next()) {
+    std::string n = e;
+    if (n != "." && n != ".." && DosMatch(pattern, n)) names->push_back(n);
+  }
+  std::sort(names->begin(), names->end());
+  return true;
+}
+
 void PutWord(std::string& buf, size_t at, uint32_t v) {
   buf[at] = static_cast<char>(v & 0xFF);
   buf[at + 1] = static_cast<char>((v >> 8) & 0xFF);
@@ -182,6 +185,22 @@ bool ExactEntry(const std::string& dir, const std::string& e, int attributes, st
   return true;
 }
 
+// The entry of `dir` equal to `name` but for case that a sorted listing
+// gives first, found as the directory is read: no list of its names is built
+// (a directory that many nodes share holds thousands).
+bool FirstEntryIgnoringCase(const std::string& dir, const std::string& name, std::string* chosen) {
+  DirectoryReader d(dir);
+  bool found = false;
+  while (const char* e = d.Next()) {
+    if (std::strcmp(e, ".") == 0 || std::strcmp(e, "..") == 0) continue;
+    if (SameIgnoringCase(e, name) && (!found || *chosen > e)) {
+      *chosen = e;
+      found = true;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 std::string ResolveName(const std::string& dosName) { return ResolveName(dosName, nullptr); }
@@ -191,7 +210,6 @@ std::string ResolveName(const std::string& dosName, struct stat* found) {
   bool rooted = !name.empty() && IsSeparator(name[0]);
   std::string path = rooted ? "/" : "";
   std::string part;
-  std::vector<std::string> entries;
   // The last path whose lstat succeeded, and that lstat.
   std::string statted;
   struct stat st;
@@ -204,14 +222,7 @@ std::string ResolveName(const std::string& dosName, struct stat* found) {
       statted = Join(path, p);
       return true;
     }
-    if (!ListDirectory(path, &entries, nullptr)) return false;
-    for (const std::string& e : entries) {
-      if (SameIgnoringCase(e, p)) {
-        *chosen = e;
-        return true;
-      }
-    }
-    return false;
+    return FirstEntryIgnoringCase(path, p, chosen);
   };
   auto take = [&](const std::string& p) {
     if (p.empty()) return;
@@ -270,7 +281,7 @@ void FindFirst(const std::string& name, int attributes, std::string& workBuffer,
   }
   std::vector<std::string> entries;
   int error = 0;
-  if (!ListDirectory(dir, &entries, &error)) {
+  if (!ListMatching(dir, pattern, &entries, &error)) {
     result = error == ENOENT || error == ENOTDIR ? kDosPathNotFound : 5;  // 5: access denied
     return;
   }
@@ -285,7 +296,7 @@ void FindFirst(const std::string& name, int attributes, std::string& workBuffer,
     if (exact != entries.end()) std::rotate(entries.begin(), exact, exact + 1);
   }
   for (const std::string& e : entries) {
-    if (DosMatch(pattern, e) && ExactEntry(dir, e, attributes, workBuffer)) {
+    if (ExactEntry(dir, e, attributes, workBuffer)) {
       result = kDosFound;
       return;
     }
