@@ -85,14 +85,21 @@ void WriteFile(const fs::path& p, const std::string& text) {
   out << text;
 }
 
+// The drop file for the next caller, written afresh before every start as a
+// board writes it, so the door's write-back at its exit replaces a file just
+// written, as it does on a board.
+void WriteDropFile(const fs::path& dir) {
+  std::string drop;
+  for (const char* line : kDoorSys) drop += std::string(line) + "\r\n";
+  WriteFile(dir / "DOOR.SYS", drop);
+}
+
 fs::path MakeDoorDir(const fs::path& root, const std::string& name) {
   fs::path dir = root / name;
   fs::create_directories(dir);
   for (const auto& e : fs::directory_iterator(fs::path(ZEDEZU_SOURCE_DIR) / "examples" / "door"))
     if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename(), fs::copy_options::overwrite_existing);
-  std::string drop;
-  for (const char* line : kDoorSys) drop += std::string(line) + "\r\n";
-  WriteFile(dir / "DOOR.SYS", drop);
+  WriteDropFile(dir);
   return dir;
 }
 
@@ -146,9 +153,11 @@ struct Door {
     if (line >= 0) close(line);
     line = -1;
   }
-  // Seconds until the process ends (it is killed after `limit`).
-  double WaitExit(int limit = 10) {
-    double t0 = Now();
+  // Seconds from `since` until the process is seen gone (it is killed after
+  // `limit`). `since` is read before the line is closed or the signal sent:
+  // the door they wake may run to its end on this CPU before close() or
+  // kill() returns here, and a clock read after them would miss that time.
+  double WaitExit(double since, int limit = 10) {
     int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     pollfd p = {pidfd, POLLIN, 0};
     if (pidfd < 0 || poll(&p, 1, limit * 1000) <= 0) kill(pid, SIGKILL);
@@ -156,7 +165,7 @@ struct Door {
     waitpid(pid, nullptr, 0);
     if (pidfd >= 0) close(pidfd);
     pid = -1;
-    return t1 - t0;
+    return t1 - since;
   }
   ~Door() {
     CloseLine();
@@ -173,6 +182,7 @@ bool Start(Door& d, const std::string& binary, const fs::path& dir, const std::v
   int sv[2];
   if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
   std::string com = "ZEDEZU_COM1=fd:" + std::to_string(sv[1]);
+  WriteDropFile(dir);
   d.started = Now();
   pid_t pid = fork();
   if (pid == 0) {
@@ -355,7 +365,7 @@ struct Bench {
     f["start to first byte, " + kind].push_back(d.firstByte);
     f["start to whole menu, " + kind].push_back(d.lastByte);
     d.CloseLine();
-    d.WaitExit();
+    d.WaitExit(Now());
   }
 
   bool ToMenu(Door& d, const std::string& binary, const fs::path& dir) {
@@ -404,14 +414,16 @@ struct Bench {
       d.Settle(0.1);
       PlayKeys(d, 4 * kTriesPlayed, f);
       d.Settle(0.1);
+      const double closed = Now();
       d.CloseLine();
-      f["line closed to exit"].push_back(d.WaitExit());
+      f["line closed to exit"].push_back(d.WaitExit(closed));
     }
     Door d;
     if (!::Start(d, kFloorBin, root) || !d.WaitFor("*", 10)) return;
     d.Settle(0.1);
+    const double signalled = Now();
     kill(d.pid, SIGHUP);
-    f["SIGHUP to exit"].push_back(d.WaitExit());
+    f["SIGHUP to exit"].push_back(d.WaitExit(signalled));
   }
 
   // The instructions the door runs per peg key: two sessions under callgrind,
@@ -434,7 +446,7 @@ struct Bench {
       Figures ignored;
       if (!PlayKeys(d, i == 0 ? fewer : more, ignored, 10, 0.1)) return false;
       d.CloseLine();
-      d.WaitExit(60);
+      d.WaitExit(Now(), 60);
       counted[i] = CallgrindTotal(out);
       if (counted[i] <= 0) return false;
     }
@@ -483,14 +495,16 @@ struct Bench {
     {
       Door d;
       if (!ToMenu(d, binary, dir)) return;
+      const double closed = Now();
       d.CloseLine();
-      f["line closed to exit"].push_back(d.WaitExit());
+      f["line closed to exit"].push_back(d.WaitExit(closed));
     }
     {
       Door d;
       if (!ToMenu(d, binary, dir)) return;
+      const double signalled = Now();
       kill(d.pid, SIGHUP);
-      f["SIGHUP to exit"].push_back(d.WaitExit());
+      f["SIGHUP to exit"].push_back(d.WaitExit(signalled));
     }
   }
 
@@ -552,7 +566,7 @@ struct Bench {
       timespec closed;
       clock_gettime(CLOCK_REALTIME, &closed);
       d.CloseLine();
-      d.WaitExit();
+      d.WaitExit(Now());
       double before = 0, after = 0;
       std::ifstream in(out);
       std::string line;
@@ -624,9 +638,11 @@ int main() {
   const std::string door = EnvText("ZEDEZU_BIN", ZEDEZU_DOOR_BIN);
   const std::string baseline = EnvText("DOOR_BASELINE", "");
   const int runs = EnvInt("DOOR_RUNS", 7);
-  char tmpl[] = "/tmp/zedezu-door-bench-XXXXXX";
-  if (!mkdtemp(tmpl)) return 1;
-  Bench bench{tmpl, EnvInt("DOOR_IDLE_SECONDS", 10)};
+  // The door directories go under $TMPDIR (else /tmp): the exit's figures
+  // depend on the file system the drop file is on.
+  std::string tmpl = EnvText("TMPDIR", "/tmp") + "/zedezu-door-bench-XXXXXX";
+  if (!mkdtemp(tmpl.data())) return 1;
+  Bench bench{tmpl.c_str(), EnvInt("DOOR_IDLE_SECONDS", 10)};
   std::vector<std::string> binaries = {door};
   if (!baseline.empty()) binaries.push_back(baseline);
   // A freshly built program's pages that are not yet written back count as

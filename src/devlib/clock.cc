@@ -1,4 +1,5 @@
 #include "devlib/clock.h"
+#include "devlib/rounding.h"
 
 #include "devlib/key_path.h"
 
@@ -34,7 +35,7 @@ std::string ClockHoursMinutes() { return TheClock().TimeText().substr(0, 5); }
 KEY_PATH int ClockMinute() { return static_cast<int>(std::floor(TheClock().SecondsSinceMidnight() / 60)); }
 
 std::string FormatTimeText(double secondsSinceMidnight) {
-  long s = static_cast<long>(std::floor(secondsSinceMidnight)) % 86400;
+  long s = static_cast<long>(FloorOf(secondsSinceMidnight) % 86400);
   if (s < 0) s += 86400;
   // Each field is below 100: two digits, as "%02ld" would give them.
   const long fields[3] = {s / 3600, s / 60 % 60, s % 60};

@@ -73,7 +73,7 @@ std::string KindProblem(const struct stat& st) {
 // grown once for the file and that last read.
 bool ReadOpenFile(int fd, size_t maxBytes, std::string* out, int* error, size_t sizeHint = 4095) {
   constexpr size_t kMostAtOnce = 65536;
-  constexpr size_t kEndRead = 512;
+  constexpr size_t kEndRead = 64;
   size_t ask = std::clamp(sizeHint + 1, kEndRead, kMostAtOnce);
   out->reserve(out->size() + ask + kEndRead);
   for (;;) {
@@ -284,10 +284,12 @@ bool WriteTarget(const std::string& name, std::string* target, struct stat* foun
       *target = path;
       return true;
     }
-    char link[4096];
-    ssize_t n = readlink(path.c_str(), link, sizeof link - 1);
+    // The link's text in a string, not in a buffer on the stack: every write
+    // passes here, and only a link needs the room.
+    std::string to(4096, '\0');
+    ssize_t n = readlink(path.c_str(), to.data(), to.size() - 1);
     if (n < 0) return SetErr(err, "cannot write " + name + ": " + Reason(errno));
-    std::string to(link, static_cast<size_t>(n));
+    to.resize(static_cast<size_t>(n));
     path = to[0] == '/' ? to : InDir(DirectoryOf(path), to);
   }
   return SetErr(err, "cannot write " + name + ": " + Reason(ELOOP));

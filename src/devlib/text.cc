@@ -8,6 +8,7 @@
 
 #include "devlib/files.h"
 #include "devlib/key_path.h"
+#include "devlib/rounding.h"
 
 namespace {
 
@@ -277,7 +278,7 @@ bool TextReader::ReadItem(double* value) {
 
 int32_t WholeNumber(double value) {
   if (std::isnan(value)) return 0;
-  double rounded = std::nearbyint(value);
+  double rounded = RoundHalfEven(value);
   if (rounded >= static_cast<double>(std::numeric_limits<int32_t>::max())) {
     return std::numeric_limits<int32_t>::max();
   }

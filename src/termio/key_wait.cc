@@ -9,6 +9,7 @@
 #include "devlib/idle.h"
 #include "devlib/key_path.h"
 #include "devlib/keys.h"
+#include "devlib/rounding.h"
 #include "devlib/serial.h"
 #include "devlib/window.h"
 #include "records/caller_info.h"
@@ -140,7 +141,7 @@ KEY_PATH WaitedKey WaitForKey(double monotonicDeadline, KeyWaitLive& live) {
 }
 
 KEY_PATH double NextMinuteBoundary() {
-  double intoMinute = std::fmod(TheClock().SecondsSinceMidnight(), 60.0);
+  double intoMinute = RemainderOf(TheClock().SecondsSinceMidnight(), 60.0);
   if (intoMinute < 0) intoMinute += 60.0;
   return TheClock().MonotonicSeconds() + (60.0 - intoMinute);
 }

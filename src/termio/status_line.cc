@@ -10,6 +10,7 @@
 #include "devlib/clock.h"
 #include "devlib/dos.h"
 #include "devlib/key_path.h"
+#include "devlib/rounding.h"
 #include "devlib/text.h"
 #include "devlib/video.h"
 #include "devlib/window.h"
@@ -28,7 +29,7 @@ constexpr int kBottomRow = 25;
 constexpr const char* kKitName = " Quennavaril 4.0B";
 
 std::string Digits(double value) {
-  return std::to_string(static_cast<long long>(std::llround(value)));
+  return std::to_string(RoundHalfAway(value));
 }
 
 // Writes on the status window without letting a long field run off the end
@@ -98,7 +99,7 @@ KEY_PATH double MinutesLeft() {
   double start = endMinute - callerInfo.minutesAtStart - callerInfo.timeAdjust;
   // (Asked at every look of a key wait: the division only when the minute is
   // not already one of the day.)
-  if (!(start >= 0 && start < kMinutesPerDay)) start = std::fmod(start, kMinutesPerDay);
+  if (!(start >= 0 && start < kMinutesPerDay)) start = RemainderOf(start, kMinutesPerDay);
   if (start < 0) start += kMinutesPerDay;
   double now = ClockMinute();
   if (now < start) now += kMinutesPerDay;
