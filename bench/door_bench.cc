@@ -426,6 +426,17 @@ struct Bench {
     f["SIGHUP to exit"].push_back(d.WaitExit(signalled));
   }
 
+  // The door under a slow wrapper (valgrind), at the first try's prompt.
+  static bool AtFirstTryUnder(Door& d, const std::string& binary, const fs::path& dir,
+                              const std::vector<std::string>& wrapper) {
+    if (!::Start(d, binary, dir, wrapper) || !d.WaitFor(kMenu, 60)) return false;
+    d.Settle(0.5);
+    d.Send("P");
+    if (!d.WaitFor(kTryOne, 30)) return false;
+    d.Settle(0.3);
+    return true;
+  }
+
   // The instructions the door runs per peg key: two sessions under callgrind,
   // one playing more keys than the other, the difference in instructions
   // divided by the keys between them. Whole tries in both, so the scoring of
@@ -436,13 +447,8 @@ struct Bench {
     for (int i = 0; i < 2; ++i) {
       const std::string out = (root / ("callgrind." + std::to_string(i))).string();
       Door d;
-      if (!::Start(d, binary, dir, {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out}) ||
-          !d.WaitFor(kMenu, 60))
+      if (!AtFirstTryUnder(d, binary, dir, {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out}))
         return false;
-      d.Settle(0.5);
-      d.Send("P");
-      if (!d.WaitFor(kTryOne, 30)) return false;
-      d.Settle(0.3);
       Figures ignored;
       if (!PlayKeys(d, i == 0 ? fewer : more, ignored, 10, 0.1)) return false;
       d.CloseLine();
@@ -464,15 +470,10 @@ struct Bench {
     const int keys = 13;
     const std::string out = (root / "footprint").string();
     Door d;
-    if (!::Start(d, binary, dir,
-                 {"valgrind", "--tool=callgrind", "--instr-atstart=no", "--dump-instr=yes", "--dump-line=no",
-                  "--compress-pos=no", "--compress-strings=no", "--callgrind-out-file=" + out}) ||
-        !d.WaitFor(kMenu, 60))
+    if (!AtFirstTryUnder(d, binary, dir,
+                         {"valgrind", "--tool=callgrind", "--instr-atstart=no", "--dump-instr=yes", "--dump-line=no",
+                          "--compress-pos=no", "--compress-strings=no", "--callgrind-out-file=" + out}))
       return false;
-    d.Settle(0.5);
-    d.Send("P");
-    if (!d.WaitFor(kTryOne, 30)) return false;
-    d.Settle(0.3);
     const std::string control = "callgrind_control >/dev/null 2>&1 " + std::to_string(d.pid);
     if (system((control + " --instr=on").c_str()) != 0) return false;
     Figures ignored;
@@ -480,7 +481,7 @@ struct Bench {
       if (!PlayKeys(d, 1, ignored, 10, 0.1) || system((control + " --dump").c_str()) != 0) return false;
     }
     d.CloseLine();
-    d.WaitExit(60);
+    d.WaitExit(Now(), 60);
     for (int k = 2; k <= keys; ++k) {
       size_t lines = 0, pages = 0;
       if (!CodeTouched(out + "." + std::to_string(k), &lines, &pages)) return false;
