@@ -14,7 +14,8 @@
 //     (default 10), private dirty memory and RSS;
 //   - the instructions the door runs per peg key (callgrind over two
 //     sessions, one with more keys than the other: the difference divided by
-//     the keys between them), when valgrind is there.
+//     the keys between them), and the code lines and pages a key runs (a
+//     callgrind dump after each key), when valgrind is there.
 //
 // Beside the times stands their floor, measured in the same runs in the same
 // way: door_floor, a program that sends one byte when it starts, sends back
@@ -44,6 +45,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -314,6 +316,37 @@ double CallgrindTotal(const std::string& path) {
   return total;
 }
 
+// The distinct 64-byte lines and 4 kB pages of code that ran, from a
+// callgrind dump with absolute instruction addresses (--dump-instr=yes
+// --dump-line=no --compress-pos=no). The line after a calls= line is the
+// call's inclusive cost, not code of this function.
+bool CodeTouched(const std::string& path, size_t* lines, size_t* pages) {
+  std::ifstream in(path);
+  if (!in) return false;
+  std::set<unsigned long long> lineSet, pageSet;
+  std::string line;
+  bool callCost = false;
+  while (std::getline(in, line)) {
+    if (line.rfind("calls=", 0) == 0) {
+      callCost = true;
+      continue;
+    }
+    if (callCost) {
+      callCost = false;
+      continue;
+    }
+    if (line.rfind("0x", 0) != 0) continue;
+    char* end = nullptr;
+    const unsigned long long address = strtoull(line.c_str(), &end, 16);
+    if (strtoull(end, nullptr, 10) == 0) continue;
+    lineSet.insert(address >> 6);
+    pageSet.insert(address >> 12);
+  }
+  *lines = lineSet.size();
+  *pages = pageSet.size();
+  return true;
+}
+
 bool HaveValgrind() { return system("valgrind --version >/dev/null 2>&1") == 0; }
 
 // What one binary measured, figure by figure.
@@ -393,6 +426,17 @@ struct Bench {
     f["SIGHUP to exit"].push_back(d.WaitExit(signalled));
   }
 
+  // The door under a slow wrapper (valgrind), at the first try's prompt.
+  static bool AtFirstTryUnder(Door& d, const std::string& binary, const fs::path& dir,
+                              const std::vector<std::string>& wrapper) {
+    if (!::Start(d, binary, dir, wrapper) || !d.WaitFor(kMenu, 60)) return false;
+    d.Settle(0.5);
+    d.Send("P");
+    if (!d.WaitFor(kTryOne, 30)) return false;
+    d.Settle(0.3);
+    return true;
+  }
+
   // The instructions the door runs per peg key: two sessions under callgrind,
   // one playing more keys than the other, the difference in instructions
   // divided by the keys between them. Whole tries in both, so the scoring of
@@ -403,13 +447,8 @@ struct Bench {
     for (int i = 0; i < 2; ++i) {
       const std::string out = (root / ("callgrind." + std::to_string(i))).string();
       Door d;
-      if (!::Start(d, binary, dir, {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out}) ||
-          !d.WaitFor(kMenu, 60))
+      if (!AtFirstTryUnder(d, binary, dir, {"valgrind", "--tool=callgrind", "--callgrind-out-file=" + out}))
         return false;
-      d.Settle(0.5);
-      d.Send("P");
-      if (!d.WaitFor(kTryOne, 30)) return false;
-      d.Settle(0.3);
       Figures ignored;
       if (!PlayKeys(d, i == 0 ? fewer : more, ignored, 10, 0.1)) return false;
       d.CloseLine();
@@ -418,6 +457,37 @@ struct Bench {
       if (counted[i] <= 0) return false;
     }
     f["instructions per key (callgrind)"].push_back((counted[1] - counted[0]) / (more - fewer));
+    return true;
+  }
+
+  // The code each peg key runs, as distinct 64-byte lines and 4 kB pages: a
+  // session under callgrind writes its counts after every key
+  // (callgrind_control --dump). After the caller's pause between keys the
+  // caches and the TLB hold little of the door, so these are what a key has
+  // to fetch again. The first key's dump is left out (it holds what ran since
+  // counting began).
+  bool Footprint(const std::string& binary, const fs::path& dir, Figures& f) {
+    const int keys = 13;
+    const std::string out = (root / "footprint").string();
+    Door d;
+    if (!AtFirstTryUnder(d, binary, dir,
+                         {"valgrind", "--tool=callgrind", "--instr-atstart=no", "--dump-instr=yes", "--dump-line=no",
+                          "--compress-pos=no", "--compress-strings=no", "--callgrind-out-file=" + out}))
+      return false;
+    const std::string control = "callgrind_control >/dev/null 2>&1 " + std::to_string(d.pid);
+    if (system((control + " --instr=on").c_str()) != 0) return false;
+    Figures ignored;
+    for (int k = 0; k < keys; ++k) {
+      if (!PlayKeys(d, 1, ignored, 10, 0.1) || system((control + " --dump").c_str()) != 0) return false;
+    }
+    d.CloseLine();
+    d.WaitExit(Now(), 60);
+    for (int k = 2; k <= keys; ++k) {
+      size_t lines = 0, pages = 0;
+      if (!CodeTouched(out + "." + std::to_string(k), &lines, &pages)) return false;
+      f["code lines per key (callgrind)"].push_back(static_cast<double>(lines));
+      f["code pages per key (callgrind)"].push_back(static_cast<double>(pages));
+    }
     return true;
   }
 
@@ -530,7 +600,7 @@ std::string Cell(const std::string& name, const Figures& f, const std::string& r
     snprintf(buf, sizeof buf, "%.0f us, p99 %.0f us", Median(v) * 1e6, Percentile(v, 0.99) * 1e6);
   else if (name.find("memory") != std::string::npos || name.find("RSS") != std::string::npos)
     snprintf(buf, sizeof buf, "%.0f kB", Median(v));
-  else if (name.find("instructions") != std::string::npos)
+  else if (name.find("instructions") != std::string::npos || name.find("code ") == 0)
     snprintf(buf, sizeof buf, "%.0f", Median(v));
   else if (name.find("per key") != std::string::npos || name.find("wake-ups") != std::string::npos ||
            name.find("flushes") != std::string::npos)
@@ -609,7 +679,7 @@ int main() {
   }
   const bool valgrind = HaveValgrind();
   for (size_t b = 0; valgrind && b < binaries.size(); ++b)
-    if (!bench.Instructions(binaries[b], kept[b], figures[b]))
+    if (!bench.Instructions(binaries[b], kept[b], figures[b]) || !bench.Footprint(binaries[b], kept[b], figures[b]))
       fprintf(stderr, "instructions per key: the session under callgrind did not play through (%s)\n",
               binaries[b].c_str());
   printf("the door on a socketpair line, medians of %d interleaved runs (idle over %d s)\n", runs,
@@ -625,6 +695,7 @@ int main() {
                                     "idle CPU", "idle wake-ups", "private dirty memory idle", "RSS idle",
                                     "flushes to the menu, new directory", "flushes to the menu, kept directory",
                                     "flushes at the exit", "instructions per key (callgrind)",
+                                    "code lines per key (callgrind)", "code pages per key (callgrind)",
                                     "system calls per key"};
   for (const auto& [name, v] : figures[0])
     if (name.rfind("  ", 0) == 0) order.push_back(name);
@@ -633,7 +704,7 @@ int main() {
       if (name.rfind("  ", 0) == 0 && !figures[0].count(name)) order.push_back(name);
   for (const std::string& name : order)
     PrintRow(name, figures[0], binaries.size() > 1 ? &figures[1] : nullptr, floor);
-  if (!valgrind) printf("instructions per key: skipped, valgrind is not installed\n");
+  if (!valgrind) printf("instructions and code per key: skipped, valgrind is not installed\n");
   fs::remove_all(bench.root);
   return 0;
 }

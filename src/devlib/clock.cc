@@ -1,6 +1,8 @@
 #include "devlib/clock.h"
 #include "devlib/rounding.h"
 
+#include "devlib/key_path.h"
+
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -18,7 +20,7 @@ int DaysInMonth(int year, int month) {
 
 }  // namespace
 
-Clock& TheClock() { return current ? *current : systemClock; }
+KEY_PATH Clock& TheClock() { return current ? *current : systemClock; }
 
 void SetClock(Clock* clock) { current = clock; }
 
@@ -30,7 +32,7 @@ std::string FormatDateText(int year, int month, int day) {
 
 std::string ClockHoursMinutes() { return TheClock().TimeText().substr(0, 5); }
 
-int ClockMinute() { return static_cast<int>(std::floor(TheClock().SecondsSinceMidnight() / 60)); }
+KEY_PATH int ClockMinute() { return static_cast<int>(std::floor(TheClock().SecondsSinceMidnight() / 60)); }
 
 std::string FormatTimeText(double secondsSinceMidnight) {
   long s = static_cast<long>(FloorOf(secondsSinceMidnight) % 86400);
@@ -51,7 +53,7 @@ std::string FormatTimeText(double secondsSinceMidnight) {
 // The local time of day changes once a second: it is worked out (time zone
 // rules and all) at most once per second, however often the key waits ask.
 // The fields of the second, or all zero when the local time cannot be had.
-static const struct tm& LocalNow(double* fraction) {
+KEY_PATH static const struct tm& LocalNow(double* fraction) {
   static time_t workedOut = -1;
   static struct tm local {};
   static const struct tm none {};
@@ -69,7 +71,7 @@ static const struct tm& LocalNow(double* fraction) {
   return local;
 }
 
-double SystemClock::SecondsSinceMidnight() {
+KEY_PATH double SystemClock::SecondsSinceMidnight() {
   double fraction = 0;
   const struct tm& tm = LocalNow(&fraction);
   return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + fraction;
@@ -85,13 +87,13 @@ std::string SystemClock::TimeText() {
   return FormatTimeText(tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec);
 }
 
-double SystemClock::MonotonicSeconds() {
+KEY_PATH double SystemClock::MonotonicSeconds() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-int SystemClock::PollBudgetMs(double monotonicDeadline) {
+KEY_PATH int SystemClock::PollBudgetMs(double monotonicDeadline) {
   if (monotonicDeadline < 0) return -1;
   double left = monotonicDeadline - MonotonicSeconds();
   if (left <= 0) return 0;
@@ -99,7 +101,7 @@ int SystemClock::PollBudgetMs(double monotonicDeadline) {
   return ms > 86400000.0 ? 86400000 : static_cast<int>(ms);
 }
 
-void SystemClock::AfterPoll(bool) {}
+KEY_PATH void SystemClock::AfterPoll(bool) {}
 
 // ---- FakeClock ----
 

@@ -18,6 +18,7 @@
 
 #include "devlib/console_render.h"
 #include "devlib/console_terminal.h"
+#include "devlib/key_path.h"
 #include "devlib/keys.h"
 #include "devlib/log_output.h"
 #include "devlib/page_buffer.h"
@@ -222,7 +223,7 @@ bool OpenTerminal(FILE* out, FILE* in, const char* term) {
   return true;
 }
 
-void ReadTerminalBytes() {
+KEY_PATH void ReadTerminalBytes() {
   if (state.keyFd < 0 || !state.active || state.suspended || state.keyboardGone) return;
   for (;;) {
     struct pollfd p = {state.keyFd, POLLIN, 0};
@@ -242,7 +243,7 @@ void ReadTerminalBytes() {
   }
 }
 
-void DecodePending(bool final) {
+KEY_PATH void DecodePending(bool final) {
   while (!state.pendingBytes.empty()) {
     DecodedKey d = DecodeKey(state.pendingBytes, final, state.unicode);
     if (d.kind == KeyDecode::kIncomplete) return;
@@ -251,7 +252,7 @@ void DecodePending(bool final) {
   }
 }
 
-void CollectTypedKeys() {
+KEY_PATH void CollectTypedKeys() {
   ReadTerminalBytes();
   DecodePending(false);
   if (state.pendingBytes.empty() || state.keyboardGone || state.keyFd < 0) return;
@@ -346,7 +347,7 @@ void ConsoleResume() {
 
 bool ConsoleActive() { return state.active; }
 
-void ConsoleRefresh() {
+KEY_PATH void ConsoleRefresh() {
   if (!state.active || state.suspended || state.keyboardGone) return;
   Draw(false);
 }
@@ -357,9 +358,9 @@ void ConsoleBell() {
   beep();
 }
 
-int ConsoleKeyFd() { return state.active && !state.suspended && !state.keyboardGone ? state.keyFd : -1; }
+KEY_PATH int ConsoleKeyFd() { return state.active && !state.suspended && !state.keyboardGone ? state.keyFd : -1; }
 
-std::string ConsoleReadKey() {
+KEY_PATH std::string ConsoleReadKey() {
   if (!state.pushedKeys.empty()) {
     std::string key = std::move(state.pushedKeys.front());
     state.pushedKeys.erase(state.pushedKeys.begin());
@@ -393,7 +394,7 @@ std::string ConsoleTakeKey(bool (*wanted)(const std::string& key)) {
   return TakeFirst(state.typedKeys, wanted);
 }
 
-bool ConsoleKeyboardGone() { return state.active && state.keyboardGone; }
+KEY_PATH bool ConsoleKeyboardGone() { return state.active && state.keyboardGone; }
 
 bool ConsoleKeyWaiting() {
   if (!state.pushedKeys.empty() || !state.typedKeys.empty()) return true;

@@ -21,6 +21,7 @@
 // rules.
 #include "devlib/dos.h"
 #include "devlib/directory_reader.h"
+#include "devlib/key_path.h"
 #include "devlib/text.h"
 
 #include <sys/stat.h>
@@ -319,7 +320,7 @@ void DosResetForTests() {
   retryDelay = 1;
 }
 
-int ColourAttribute(int foreground, int background) {
+KEY_PATH int ColourAttribute(int foreground, int background) {
   if (foreground >= 16 && foreground <= 31) {
     foreground -= 16;
     background += 8;

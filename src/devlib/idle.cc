@@ -8,6 +8,7 @@
 
 #include "devlib/clock.h"
 #include "devlib/console.h"
+#include "devlib/key_path.h"
 #include "devlib/serial.h"
 
 namespace {
@@ -139,7 +140,7 @@ void IdleWake() {
   (void)ignored;
 }
 
-bool HangupSignalled() { return hangupFlag != 0; }
+KEY_PATH bool HangupSignalled() { return hangupFlag != 0; }
 
 void ClearHangupSignal() {
   hangupFlag = 0;
@@ -152,7 +153,7 @@ namespace {
 
 // One pass of the idle wait: pump, refresh, then poll until the deadline on
 // the door's clock, or for at most napMs of real time when napMs >= 0.
-void IdlePass(double monotonicDeadline, int napMs) {
+KEY_PATH void IdlePass(double monotonicDeadline, int napMs) {
   long eventsBefore = ComLineEvents();
   ComPumpForWait();
   bool alreadyWoken = ComLineEvents() != eventsBefore;
@@ -192,6 +193,6 @@ void IdlePass(double monotonicDeadline, int napMs) {
 
 }  // namespace
 
-void IdleWait(double monotonicDeadline) { IdlePass(monotonicDeadline, -1); }
+KEY_PATH void IdleWait(double monotonicDeadline) { IdlePass(monotonicDeadline, -1); }
 
 void IdleNap(int milliseconds) { IdlePass(kNoDeadline, milliseconds < 0 ? 0 : milliseconds); }

@@ -7,6 +7,7 @@
 
 #include "devlib/clock.h"
 #include "devlib/idle.h"
+#include "devlib/key_path.h"
 #include "devlib/serial_channel.h"
 
 using namespace serial_detail;
@@ -16,7 +17,7 @@ std::string lineOpenError;
 
 // A look for input: what the door wrote goes out first, then the line is
 // read when `read` says so.
-void LookForInput(Channel& c, bool read) {
+KEY_PATH void LookForInput(Channel& c, bool read) {
   if (c.suspended || c.hungUp) return;
   Transmit(c);
   if (read) {
@@ -147,7 +148,7 @@ void ComClose(int port, int& result) {
   CloseChannel(channels[ch], false);
 }
 
-void ComSend(int port, const std::string& text, int& result) {
+KEY_PATH void ComSend(int port, const std::string& text, int& result) {
   Channel* c = OpenChannel(port, result);
   if (!c) return;
   if (c->tx.count + static_cast<long>(text.size()) > c->tx.size) {
@@ -159,7 +160,7 @@ void ComSend(int port, const std::string& text, int& result) {
   c->tx.Put(reinterpret_cast<const uint8_t*>(text.data()), static_cast<int>(text.size()));
 }
 
-std::string ComReadString(int port, int maximum, int& result) {
+KEY_PATH std::string ComReadString(int port, int maximum, int& result) {
   Channel* c = OpenChannel(port, result);
   std::string out;
   if (!c || maximum <= 0) return out;
@@ -175,7 +176,7 @@ std::string ComReadString(int port, int maximum, int& result) {
 }
 
 
-void ComRxCount(int port, int& count, int& result) {
+KEY_PATH void ComRxCount(int port, int& count, int& result) {
   Channel* c = OpenChannel(port, result);
   count = 0;
   if (!c) return;
@@ -197,7 +198,7 @@ void ComTxStatus(int port, int& sentSinceLast, int& pending, int& result) {
   pending = c->tx.count + static_cast<int>(c->wire.size() - c->wireAt);
 }
 
-void ComModemBits(int port, int& dcd, int& ri, int& dsr, int& cts, int& deltaDcd, int& trailingRi,
+KEY_PATH void ComModemBits(int port, int& dcd, int& ri, int& dsr, int& cts, int& deltaDcd, int& trailingRi,
                   int& deltaDsr, int& deltaCts, int& result) {
   Channel* c = OpenChannel(port, result);
   int v = 0;

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "devlib/idle.h"
+#include "devlib/key_path.h"
 
 static_assert(sizeof(struct termios2) <= sizeof(SerialLine{}.savedTermios));
 
@@ -398,11 +399,11 @@ int LineOutputQueued(const SerialLine& line) {
   return n;
 }
 
-ssize_t LineRead(const SerialLine& line, void* buf, size_t n) {
+KEY_PATH ssize_t LineRead(const SerialLine& line, void* buf, size_t n) {
   return read(line.readFd, buf, n);
 }
 
-ssize_t LineWrite(const SerialLine& line, const void* buf, size_t n) {
+KEY_PATH ssize_t LineWrite(const SerialLine& line, const void* buf, size_t n) {
   if (line.writeIsSocket) return send(line.writeFd, buf, n, MSG_NOSIGNAL | MSG_DONTWAIT);
   return write(line.writeFd, buf, n);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "devlib/idle.h"
+#include "devlib/key_path.h"
 #include "devlib/page_buffer.h"
 #include "devlib/serial.h"
 #include "devlib/serial_channel.h"
@@ -41,7 +42,7 @@ void RestoreAtExit() {
 
 }  // namespace
 
-void InstallOnce() {
+KEY_PATH void InstallOnce() {
   if (installed) return;
   installed = true;
   DefaultPortTable();
@@ -58,9 +59,9 @@ void InstallOnce() {
   InstallFatalSignalRestore();
 }
 
-bool ValidPort(int port) { return port >= 1 && port <= kComPorts; }
+KEY_PATH bool ValidPort(int port) { return port >= 1 && port <= kComPorts; }
 
-PortRow* CheckedRow(int port, int& result) {
+KEY_PATH PortRow* CheckedRow(int port, int& result) {
   InstallOnce();
   ServiceBeforeOperation();
   if (!ValidPort(port)) {
@@ -71,7 +72,7 @@ PortRow* CheckedRow(int port, int& result) {
   return &ports[port - 1];
 }
 
-Channel* OpenChannel(int port, int& result) {
+KEY_PATH Channel* OpenChannel(int port, int& result) {
   PortRow* row = CheckedRow(port, result);
   if (!row) return nullptr;
   int ch = row->channel;

@@ -6,6 +6,7 @@
 
 #include "devlib/clock.h"
 #include "devlib/idle.h"
+#include "devlib/key_path.h"
 #include "devlib/serial.h"
 #include "devlib/serial_channel.h"
 
@@ -16,7 +17,7 @@ int AddSaturated(int counter, long n) {
   return v > 255 ? 255 : static_cast<int>(v);
 }
 
-int ModemStatusNow(const Channel& c) {
+KEY_PATH int ModemStatusNow(const Channel& c) {
   if (c.hungUp || HangupSignalled()) return 0;
   int s = 0;
   if (c.line.modemLines && LineModemStatus(c.line, &s)) return s;
@@ -24,7 +25,7 @@ int ModemStatusNow(const Channel& c) {
   return kMsrDcd | kMsrDsr | kMsrCts;
 }
 
-void UpdateModemStatus(Channel& c) {
+KEY_PATH void UpdateModemStatus(Channel& c) {
   int now = ModemStatusNow(c);
   int before = c.lastModemStatus;
   int changed = now ^ before;
@@ -64,10 +65,10 @@ bool IsRetryErrno(int e) { return e == EAGAIN || e == EWOULDBLOCK || e == EINTR;
 // A serial device overruns as a UART does when the ring is full; any other
 // line (a socket, a pty, a pipe) is read only as far as the ring has room,
 // and what does not fit waits in the kernel.
-bool HoldsBacklog(const Channel& c) { return !c.line.errorCounters; }
+KEY_PATH bool HoldsBacklog(const Channel& c) { return !c.line.errorCounters; }
 
 // Bytes the pump may read from the line now.
-size_t ReadRoom(const Channel& c, size_t most) {
+KEY_PATH size_t ReadRoom(const Channel& c, size_t most) {
   if (!HoldsBacklog(c)) return most;
   size_t room = static_cast<size_t>(c.rx.Free());
   return room < most ? room : most;
@@ -120,7 +121,7 @@ void StageTelnet(Channel& c) {
 // One write to the line, tried again when a signal cut it short: the bytes
 // the line took, or -1 when it takes none (a hang-up is noted). Pacing counts
 // from every write.
-ssize_t WriteLine(Channel& c, const void* data, size_t size, double now) {
+KEY_PATH ssize_t WriteLine(Channel& c, const void* data, size_t size, double now) {
   ssize_t n;
   do {
     n = LineWrite(c.line, data, size);
@@ -135,7 +136,7 @@ ssize_t WriteLine(Channel& c, const void* data, size_t size, double now) {
 
 long lineReads = 0;
 
-void Receive(Channel& c, bool toTheEnd) {
+KEY_PATH void Receive(Channel& c, bool toTheEnd) {
   uint8_t buf[4096];
   for (int rounds = 0; rounds < 64 && c.inputMayWait; ++rounds) {
     size_t room = ReadRoom(c, sizeof buf);
@@ -177,7 +178,7 @@ void Receive(Channel& c, bool toTheEnd) {
 }
 
 // Whether the transmit side may write now; the time it may again when not.
-bool TransmitAllowed(Channel& c, double now) {
+KEY_PATH bool TransmitAllowed(Channel& c, double now) {
   if (c.holdOutput) return false;
   if (c.xonXoff && c.xoffSeen) {
     if (now - c.xoffSince >= c.xoffTimeout / kTicksPerSecond)
@@ -192,7 +193,7 @@ bool TransmitAllowed(Channel& c, double now) {
 // Writes what the line takes of the ring (on a telnet line, of the wire the
 // ring's runs are encoded into), one run at a time, a byte at a time when
 // paced.
-void Transmit(Channel& c) {
+KEY_PATH void Transmit(Channel& c) {
   if (!c.HasOutput()) return;
   double now = TheClock().MonotonicSeconds();
   const bool telnet = c.line.telnet != kLineTelnetOff;
@@ -218,7 +219,7 @@ void Transmit(Channel& c) {
 // Every Com* call services the lines first, so the common case (no input
 // may wait, no output, a line without modem lines or error counters: a
 // socket, a pipe, a pty) costs no calls beyond the modem status.
-void PumpChannel(Channel& c, bool transmit, bool toTheEnd) {
+KEY_PATH void PumpChannel(Channel& c, bool transmit, bool toTheEnd) {
   if (!c.isOpen || c.suspended) return;
   if (!c.hungUp) {
     if (c.inputMayWait) Receive(c, toTheEnd);
@@ -230,7 +231,7 @@ void PumpChannel(Channel& c, bool transmit, bool toTheEnd) {
   if (c.line.modemLines && !(c.lastModemStatus & kMsrDcd) && !HangupSignalled()) HangUp(c);
 }
 
-void ServiceBeforeOperation() {
+KEY_PATH void ServiceBeforeOperation() {
   if (!installed) return;
   for (Channel& c : channels) PumpChannel(c, false);
 }
@@ -257,12 +258,12 @@ void ComServicePump() {
   }
 }
 
-void ComPumpForWait() {
+KEY_PATH void ComPumpForWait() {
   if (!installed) return;
   for (Channel& c : channels) PumpChannel(c);
 }
 
-int ComPollSet(struct pollfd* fds, int max) {
+KEY_PATH int ComPollSet(struct pollfd* fds, int max) {
   int n = 0;
   if (!installed) return 0;
   double now = TheClock().MonotonicSeconds();
@@ -284,7 +285,7 @@ int ComPollSet(struct pollfd* fds, int max) {
   return n;
 }
 
-void ComPollResult(const struct pollfd* fds, int count) {
+KEY_PATH void ComPollResult(const struct pollfd* fds, int count) {
   for (int i = 0; i < count; ++i) {
     if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
       for (Channel& c : channels)
@@ -301,11 +302,11 @@ void ComPollResult(const struct pollfd* fds, int count) {
   }
 }
 
-long ComLineEvents() { return lineEvents; }
+KEY_PATH long ComLineEvents() { return lineEvents; }
 
 long ComLineReads() { return lineReads; }
 
-double ComPumpDeadline() {
+KEY_PATH double ComPumpDeadline() {
   if (!installed) return kNoDeadline;
   double best = kNoDeadline;
   auto consider = [&best](double t) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "devlib/files.h"
+#include "devlib/key_path.h"
 #include "devlib/rounding.h"
 
 namespace {
@@ -149,7 +150,7 @@ std::string ShownText(const std::string& text) {
   return out;
 }
 
-char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+KEY_PATH char UpperChar(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::string UpperCase(const std::string& text) {
   std::string out = text;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "devlib/key_path.h"
 #include "devlib/page_buffer.h"
 
 namespace {
@@ -42,7 +43,7 @@ void BlankPage(uint8_t* page) {
 
 }  // namespace
 
-uint8_t* VideoSegmentBytes(uint16_t segment, int offset, int length) {
+KEY_PATH uint8_t* VideoSegmentBytes(uint16_t segment, int offset, int length) {
   const bool mono = segment == kMonoSegment;
   uint8_t* mem = mono ? monoMemory : colourMemory;
   unsigned& laidOut = mono ? state.monoPagesLaidOut : state.colourPagesLaidOut;
@@ -56,7 +57,7 @@ uint8_t* VideoSegmentBytes(uint16_t segment, int offset, int length) {
   return mem;
 }
 
-uint8_t* VideoSegmentMemory(uint16_t segment, int page) {
+KEY_PATH uint8_t* VideoSegmentMemory(uint16_t segment, int page) {
   return VideoSegmentBytes(segment, page * kPageBytes, kScreenBytes);
 }
 
@@ -67,11 +68,11 @@ bool MonochromeAdapter() { return (BiosEquipmentWord() & 0x30) == 0x30; }
 
 int BiosScreenColumns() { return kScreenCols; }
 
-uint16_t DisplayedSegment() { return state.displayedSegment; }
+KEY_PATH uint16_t DisplayedSegment() { return state.displayedSegment; }
 
 void SetDisplayedSegment(uint16_t segment) { state.displayedSegment = segment; }
 
-void SetHardwareCursor(int page, int row, int col) {
+KEY_PATH void SetHardwareCursor(int page, int row, int col) {
   if (page < 0 || page >= kVideoPages) return;
   if (row < 0) row = 0;
   if (row >= kScreenRows) row = kScreenRows - 1;
@@ -85,7 +86,7 @@ void GetHardwareCursor(int* row, int* col) {
   if (col) *col = state.pageCursor[0].col;
 }
 
-void SetHardwareCursorVisible(bool visible) { state.cursorVisible = visible; }
+KEY_PATH void SetHardwareCursorVisible(bool visible) { state.cursorVisible = visible; }
 
 bool HardwareCursorVisible() { return state.cursorVisible; }
 

@@ -6,6 +6,7 @@
 
 #include "devlib/ansi.h"
 #include "devlib/console.h"
+#include "devlib/key_path.h"
 #include "devlib/video.h"
 
 namespace {
@@ -299,7 +300,7 @@ void WinWrapOff(int window, int& result) {
   if (w) w->wrap = false;
 }
 
-void WinWrite(int window, const std::string& text, int& result) {
+KEY_PATH void WinWrite(int window, const std::string& text, int& result) {
   Window* w = LookupDefined(window, result);
   if (!w) return;
   uint8_t* mem = VideoSegmentMemory(w->videoSegment, w->page);
@@ -342,7 +343,7 @@ void WinWrite(int window, const std::string& text, int& result) {
   PlaceHardwareCursor(*w);
 }
 
-void WinGetCursor(int window, int& row, int& col, int& result) {
+KEY_PATH void WinGetCursor(int window, int& row, int& col, int& result) {
   Window* w = LookupDefined(window, result);
   if (!w) return;
   row = w->row + 1;
@@ -364,7 +365,7 @@ void WinClear(int window, int& result) {
   PlaceHardwareCursor(*w);
 }
 
-void WinSetAttribute(int window, int attribute, int& result) {
+KEY_PATH void WinSetAttribute(int window, int attribute, int& result) {
   Window* w = Lookup(window, result);
   if (w) w->attribute = static_cast<uint8_t>(attribute);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "devlib/cp437.h"
+#include "devlib/key_path.h"
 #include "devlib/text.h"
 #include "records/kit_state.h"
 #include "termio/display.h"
@@ -47,7 +48,7 @@ class AnsiBoard : public BoardView {
   }
 
   void TryStart(int tryNumber) override { PrintText(Caption(tryNumber), 0); }
-  void Peg(const Guess& guess, int position) override { DrawPeg(guess.peg[static_cast<size_t>(position)]); }
+  KEY_PATH void Peg(const Guess& guess, int position) override { DrawPeg(guess.peg[static_cast<size_t>(position)]); }
   void TimedOut(const Guess&, int) override { PrintText("@X07   TIME EXPIRED!", 0); }
   void Duplicate(const Guess&) override { PrintText("  @X04 DUPE COLORS", 0); }
 
@@ -73,14 +74,14 @@ class AnsiBoard : public BoardView {
   }
 
  private:
-  void DrawPeg(int colour) { PrintMessage(PegCellOf(colour, letters_), 0, 0, colour); }
+  KEY_PATH void DrawPeg(int colour) { PrintMessage(PegCellOf(colour, letters_), 0, 0, colour); }
 
   bool letters_;
 };
 
 }  // namespace
 
-std::string PegCellOf(int colour, bool letters) {
+KEY_PATH std::string PegCellOf(int colour, bool letters) {
   if (!letters) return PegCell();
   const GameColour* c = FindColour(colour);
   std::string cell = PegCell();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "devlib/cp437.h"
+#include "devlib/key_path.h"
 #include "devlib/text.h"
 
 namespace {
@@ -73,7 +74,7 @@ const std::string& ColourBar() {
   return bar;
 }
 
-int KeyToColour(const std::string& key) {
+KEY_PATH int KeyToColour(const std::string& key) {
   if (key.size() != 1) return 0;
   const char c = UpperChar(key[0]);
   for (const GameColour& colour : kColours) {

@@ -6,6 +6,7 @@
 
 #include "devlib/clock.h"
 #include "devlib/cp437.h"
+#include "devlib/key_path.h"
 #include "termio/file_util.h"
 #include "game/colours.h"
 
@@ -45,7 +46,7 @@ int FreeColour(const HiddenCode& code, int position, unsigned seed) {
 
 }  // namespace
 
-const std::string& PegCell() {
+KEY_PATH const std::string& PegCell() {
   static const std::string cell = "   " + std::string(3, cp437::kLowerHalfBlock) + "   ";
   return cell;
 }

@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "devlib/key_path.h"
 #include "devlib/text.h"
 #include "termio/key_wait.h"
 #include "game/colours.h"
 #include "game/hidden_code.h"
 
-int ReadPeg(double monotonicDeadline, char extraKey) {
+KEY_PATH int ReadPeg(double monotonicDeadline, char extraKey) {
   // The caller's time runs out at a peg prompt as anywhere else. The try's
   // deadline stands in for the inactivity limit, and the sysop's function
   // keys are no pegs: they are ignored here like any other key.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "devlib/idle.h"
+#include "devlib/key_path.h"
 #include "devlib/serial.h"
 #include "records/caller_info.h"
 #include "records/kit_state.h"
@@ -28,7 +29,7 @@ bool afterCr = false;
 
 // Enter in every form a board or a client may pass it on (CR, LF, CR LF, CR
 // NUL) as one CR; -1 for the byte that is the rest of an Enter.
-int OneEnter(int key) {
+KEY_PATH int OneEnter(int key) {
   const bool rest = afterCr && (key == '\n' || key == '\0');
   afterCr = key == '\r';
   if (rest) return -1;
@@ -36,7 +37,7 @@ int OneEnter(int key) {
 }
 
 // The caller's next byte: those read ahead of the ring, then the ring's.
-int NextCallerByte() {
+KEY_PATH int NextCallerByte() {
   uint8_t early = 0;
   if (TakeReadAheadByte(&early)) return early;
   int waiting = 0, result = 0;
@@ -49,9 +50,9 @@ int NextCallerByte() {
 
 }  // namespace
 
-int CallerPort() { return static_cast<int>(callerInfo.commPort); }
+KEY_PATH int CallerPort() { return static_cast<int>(callerInfo.commPort); }
 
-void CarrierPresent(int& present) {
+KEY_PATH void CarrierPresent(int& present) {
   if (LocalMode()) {
     present = 1;
     return;
@@ -71,14 +72,14 @@ void CarrierLost() {
   EndSession();
 }
 
-void CheckCarrier() {
+KEY_PATH void CheckCarrier() {
   int present = 0;
   CarrierPresent(present);
   if (!present) CarrierLost();
   inputState.hangUpFlag = 0;
 }
 
-void RemoteWaiting(int& count) {
+KEY_PATH void RemoteWaiting(int& count) {
   count = 0;
   if (LocalMode()) {
     // No line to lose, but the board's SIGHUP or SIGTERM still ends the
@@ -100,7 +101,7 @@ namespace {
 // In UTF-8 a key may take several bytes; the bytes of one that has not
 // arrived whole are taken into the decoder, so nothing is left waiting that
 // gives no key. The carrier has been tested.
-void TakeRemoteChar(std::string& key) {
+KEY_PATH void TakeRemoteChar(std::string& key) {
   for (;;) {
     const int byte = NextCallerByte();
     if (byte < 0) return;
@@ -120,7 +121,7 @@ void ReadRemoteChar(std::string& key) {
   TakeRemoteChar(key);
 }
 
-std::string RemoteKey(bool take) {
+KEY_PATH std::string RemoteKey(bool take) {
   std::string key;
   int count = 0;
   RemoteWaiting(count);
@@ -141,7 +142,7 @@ void KeepReadAhead(const std::string& bytes, bool lateAnswerPossible) {
   ahead.lateAnswerPossible = lateAnswerPossible;
 }
 
-bool TakeReadAheadByte(uint8_t* byte) {
+KEY_PATH bool TakeReadAheadByte(uint8_t* byte) {
   if (ahead.keptAt >= ahead.kept.size() && ahead.lateAnswerPossible) {
     ahead.kept = TakeWaitingBytes();
     ahead.keptAt = 0;
@@ -157,7 +158,7 @@ bool TakeReadAheadByte(uint8_t* byte) {
   return true;
 }
 
-size_t ReadAheadCount() { return ahead.kept.size() - ahead.keptAt; }
+KEY_PATH size_t ReadAheadCount() { return ahead.kept.size() - ahead.keptAt; }
 
 void CallerLineResetForTests() {
   ahead = ReadAhead{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "devlib/key_path.h"
 #include "records/caller_info.h"
 #include "termio/utf8.h"
 
@@ -52,15 +53,15 @@ void SetCallerCharset(CallerCharset charset) {
 
 CallerCharset CallerCharsetSetting() { return state.setting; }
 
-bool CallerSpeaksUtf8() { return state.setting == CallerCharset::kUtf8 && !LocalMode(); }
+KEY_PATH bool CallerSpeaksUtf8() { return state.setting == CallerCharset::kUtf8 && !LocalMode(); }
 
 void SetAnsiClear(bool on) { state.ansiClear = on; }
 bool AnsiClear() { return state.ansiClear; }
 
 // The ANSI clear in CP437: a caller with ANSI, on a line.
-bool Cp437AnsiClear() { return state.ansiClear && callerInfo.ansi != 0 && !LocalMode(); }
+KEY_PATH bool Cp437AnsiClear() { return state.ansiClear && callerInfo.ansi != 0 && !LocalMode(); }
 
-bool LineTranslated() { return CallerSpeaksUtf8() || Cp437AnsiClear(); }
+KEY_PATH bool LineTranslated() { return CallerSpeaksUtf8() || Cp437AnsiClear(); }
 
 std::string LineBytes(const std::string& text) {
   // A terminal without ANSI gets no ANSI clear; the form feed is all it has.
@@ -71,7 +72,7 @@ std::string LineBytes(const std::string& text) {
   return out;
 }
 
-int DecodeCallerByte(uint8_t byte) {
+KEY_PATH int DecodeCallerByte(uint8_t byte) {
   if (!CallerSpeaksUtf8()) return byte;
   return state.decoder.Feed(byte);
 }

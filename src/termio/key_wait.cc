@@ -7,6 +7,7 @@
 #include "devlib/clock.h"
 #include "devlib/console.h"
 #include "devlib/idle.h"
+#include "devlib/key_path.h"
 #include "devlib/keys.h"
 #include "devlib/rounding.h"
 #include "devlib/serial.h"
@@ -36,7 +37,7 @@ int CursorColumn() {
 // The sysop's terminal has gone away (closed, or at end of file). A local
 // session has nothing left to be played on and closes as on a lost carrier;
 // a caller plays on, and the log says once that the local screen is gone.
-void CheckSysopTerminal() {
+KEY_PATH void CheckSysopTerminal() {
   if (!ConsoleKeyboardGone()) return;
   if (LocalMode()) CarrierLost();
   if (inputState.sysopTerminalLossNoted) return;
@@ -69,7 +70,7 @@ bool WrapChatLine(ChatState& chat) {
 
 // Redraws the status line when its clock or the minutes left have changed
 // since the prompt's wait last drew it (and at its first wait).
-void UpdateStatusLine(KeyWaitLive::StatusShown& shown) {
+KEY_PATH void UpdateStatusLine(KeyWaitLive::StatusShown& shown) {
   const int clockMinute = ClockMinute();
   if (shown.drawn && clockMinute == shown.clockMinute && callerInfo.minutesLeft == shown.minutesLeft) return;
   shown.drawn = true;
@@ -80,7 +81,7 @@ void UpdateStatusLine(KeyWaitLive::StatusShown& shown) {
 
 }  // namespace
 
-std::string NextKey(bool* fromSysop) {
+KEY_PATH std::string NextKey(bool* fromSysop) {
   // The local keyboard is looked at first: when the sysop typed, the caller's
   // byte stays in the receive ring for the next call instead of being lost.
   std::string key = ConsoleReadKey();
@@ -105,7 +106,7 @@ std::string WaitKey(double monotonicDeadline) {
   }
 }
 
-WaitedKey WaitForKey(double monotonicDeadline, KeyWaitLive& live) {
+KEY_PATH WaitedKey WaitForKey(double monotonicDeadline, KeyWaitLive& live) {
   // What the door wrote since the last wait (the whole answer to the key
   // before, in one write) leaves first, ahead of the wait's own looks at the
   // caller's time, the status line and the keyboard.
@@ -139,7 +140,7 @@ WaitedKey WaitForKey(double monotonicDeadline, KeyWaitLive& live) {
   }
 }
 
-double NextMinuteBoundary() {
+KEY_PATH double NextMinuteBoundary() {
   double intoMinute = RemainderOf(TheClock().SecondsSinceMidnight(), 60.0);
   if (intoMinute < 0) intoMinute += 60.0;
   return TheClock().MonotonicSeconds() + (60.0 - intoMinute);
@@ -147,7 +148,7 @@ double NextMinuteBoundary() {
 
 double FullAllowance() { return TheClock().MonotonicSeconds() + inputState.keyboardTimeout; }
 
-void CheckTimeLeft() {
+KEY_PATH void CheckTimeLeft() {
   callerInfo.minutesLeft = MinutesLeft();
   if (callerInfo.minutesLeft < 7) TimeWarnings(callerInfo.minutesLeft);
 }

@@ -8,6 +8,7 @@
 #include "devlib/clock.h"
 #include "devlib/console.h"
 #include "devlib/idle.h"
+#include "devlib/key_path.h"
 #include "devlib/serial.h"
 #include "devlib/text.h"
 #include "devlib/window.h"
@@ -34,10 +35,10 @@ const std::string kAnsiInverse = std::string(1, kEsc) + "[7m";
 // Caller bytes collected by WriteCoded are handed on in pieces of this size.
 constexpr size_t kRemoteFlushSize = 4096;
 
-int AnsiOf(int colour) { return PcToAnsiColour(((colour % 8) + 8) % 8); }
+KEY_PATH int AnsiOf(int colour) { return PcToAnsiColour(((colour % 8) + 8) % 8); }
 
 
-bool CallerHasAnsi() { return callerInfo.ansi != 0 && !PlainText(); }
+KEY_PATH bool CallerHasAnsi() { return callerInfo.ansi != 0 && !PlainText(); }
 
 int TransmitRingSize(int port) {
   int rx = 0, tx = 0, result = 0;
@@ -106,7 +107,7 @@ void QueueWhenRoom(int port, const std::string& piece, int ringSize) {
 // Hands a text to the driver after the carrier test, in the caller's
 // character set. The ring refuses a text it cannot hold whole; only then is
 // the text cut to the ring's size and each piece waits for room.
-void Queue(const std::string& kitBytes) {
+KEY_PATH void Queue(const std::string& kitBytes) {
   const std::string plain = PlainText() ? PlainBytes(kitBytes, &outputState.plainColumn) : std::string();
   const std::string& kitText = PlainText() ? plain : kitBytes;
   if (kitText.empty()) return;
@@ -194,7 +195,7 @@ void WriteCodedThenLineEnds(const std::string& text, int lineEnds);
 
 }  // namespace
 
-std::string AnsiColourSequence(int foreground, int background) {
+KEY_PATH std::string AnsiColourSequence(int foreground, int background) {
   const bool bright = foreground > 7;
   const int f = 30 + AnsiOf(bright ? foreground - 8 : foreground);
   const int k = (background >= 0 && background <= 7) ? 40 + AnsiOf(background) : background + 10;
@@ -208,7 +209,7 @@ std::string AnsiColourSequence(int foreground, int background) {
   return std::string(s, at);
 }
 
-void SetColour(std::string& sequence, int foreground, int background) {
+KEY_PATH void SetColour(std::string& sequence, int foreground, int background) {
   if (foreground == -5) return;
   sequence = AnsiColourSequence(foreground, background);
   LocalColour(foreground, background);
@@ -217,7 +218,7 @@ void SetColour(std::string& sequence, int foreground, int background) {
   outputState.currentBackground = background;
 }
 
-void SendRemote(const std::string& text) {
+KEY_PATH void SendRemote(const std::string& text) {
   if (LocalMode()) return;
   CheckCarrier();
   Queue(text);
@@ -229,7 +230,7 @@ namespace {
 
 // WriteCoded, with the line ends of the print that follows it sent along in
 // the same piece (the same bytes as WriteCoded followed by NewLines).
-void WriteCodedThenLineEnds(const std::string& text, int lineEnds) {
+KEY_PATH void WriteCodedThenLineEnds(const std::string& text, int lineEnds) {
   DrawStatusLine();
   CodedWriter out;
   const size_t n = text.size();
@@ -294,7 +295,7 @@ void WriteCodedThenLineEnds(const std::string& text, int lineEnds) {
 
 }  // namespace
 
-int IndentWidth() {
+KEY_PATH int IndentWidth() {
   int row = 0, col = 0, result = 0;
   WinGetCursor(doorConfig.currentWindow, row, col, result);
   const int width = static_cast<int>(outputState.indentColumn) - col;
@@ -303,7 +304,7 @@ int IndentWidth() {
 
 namespace {
 
-std::string Indented(const std::string& text) {
+KEY_PATH std::string Indented(const std::string& text) {
   if (outputState.indentColumn == 0) return text;
   std::string padded(static_cast<size_t>(IndentWidth()), ' ');
   padded += text;
@@ -324,11 +325,11 @@ void NewLines(int count) {
   CountLineEnds(count);
 }
 
-void PrintText(const std::string& text, int lineEnds) {
+KEY_PATH void PrintText(const std::string& text, int lineEnds) {
   WriteCodedThenLineEnds(Indented(text), lineEnds);
 }
 
-void PrintMessage(const std::string& text, int bell, int lineEnds, int colour) {
+KEY_PATH void PrintMessage(const std::string& text, int bell, int lineEnds, int colour) {
   std::string sequence;
   SetColour(sequence, colour, Back());
   if (!sequence.empty()) SendRemote(sequence);

@@ -1,5 +1,6 @@
 #include "termio/plain_text.h"
 
+#include "devlib/key_path.h"
 #include "records/kit_state.h"
 
 namespace {
@@ -35,7 +36,7 @@ const char* PlainLetters(unsigned char c) {
 
 }  // namespace
 
-bool PlainText() { return outputState.plainText; }
+KEY_PATH bool PlainText() { return outputState.plainText; }
 
 void SetPlainText(bool on) { outputState.plainText = on; }
 

@@ -9,6 +9,7 @@
 
 #include "devlib/clock.h"
 #include "devlib/dos.h"
+#include "devlib/key_path.h"
 #include "devlib/rounding.h"
 #include "devlib/text.h"
 #include "devlib/video.h"
@@ -56,7 +57,7 @@ void Pad(int column) {
 // Everything the two rows show, as they are now (references, so every print's
 // look at them copies no text). A redraw that would put the same cells on the
 // screen again is left out: every print asks for one.
-auto LiveFields(const int& clockMinute, const bool& utf8) {
+KEY_PATH auto LiveFields(const int& clockMinute, const bool& utf8) {
   return std::tie(callerInfo.rate, callerInfo.nodeNumber, doorConfig.networkMode, callerInfo.printerOn,
                   callerInfo.pageBell, callerInfo.callerAlarm, callerInfo.ansi, callerInfo.minutesLeft,
                   callerInfo.exitToDos, callerInfo.sysopNext, clockMinute, callerInfo.userName,
@@ -84,13 +85,13 @@ struct StatusCache {
 StatusCache cache;
 
 // The status rows as the sysop's screen holds them now.
-const uint8_t* StatusCells() { return VideoSegmentMemory(DisplayedSegment()) + kStatusOffset; }
+KEY_PATH const uint8_t* StatusCells() { return VideoSegmentMemory(DisplayedSegment()) + kStatusOffset; }
 
 }  // namespace
 
 void StatusLineResetForTests() { cache = StatusCache{}; }
 
-double MinutesLeft() {
+KEY_PATH double MinutesLeft() {
   // endMinute runs on past midnight (a call from 23:50 with an hour ends at
   // minute 1490), so the clock minute is carried over midnight the same way,
   // counted from the minute the call started. Calls last under a day.
@@ -118,12 +119,12 @@ void LocalLocate(int row, int column) {
   WinSetCursor(doorConfig.currentWindow, row, column, result);
 }
 
-void LocalColour(int foreground, int background) {
+KEY_PATH void LocalColour(int foreground, int background) {
   int result = 0;
   WinSetAttribute(doorConfig.currentWindow, ColourAttribute(foreground, background), result);
 }
 
-void LocalPrint(const std::string& text, int lineEnd) {
+KEY_PATH void LocalPrint(const std::string& text, int lineEnd) {
   int result = 0;
   if (lineEnd == 1) {
     WinWrite(doorConfig.currentWindow, text + kCrLf, result);
@@ -138,7 +139,7 @@ void PadToColumn(int column) {
   if (column > col) LocalPrint(std::string(static_cast<size_t>(column - col), ' '), 0);
 }
 
-void DrawStatusLine() {
+KEY_PATH void DrawStatusLine() {
   const int clockMinute = ClockMinute();
   const bool utf8 = CallerSpeaksUtf8();  // the caller's line speaks UTF-8
   if (cache.valid && cache.fields == LiveFields(clockMinute, utf8) &&

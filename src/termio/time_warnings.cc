@@ -1,5 +1,6 @@
 #include "termio/time_warnings.h"
 
+#include "devlib/key_path.h"
 #include "records/kit_state.h"
 #include "records/session_end.h"
 #include "termio/output.h"
@@ -9,7 +10,7 @@ namespace {
 constexpr int kWarningColour = 12;
 
 // One warning per value: a check in the same minute finds it given already.
-void WarnAt(double minutes, int at, const char* text) {
+KEY_PATH void WarnAt(double minutes, int at, const char* text) {
   if (outputState.lastWarning == at || minutes != at) return;
   outputState.warningGuard = "N";
   NewLines(1);
@@ -19,7 +20,7 @@ void WarnAt(double minutes, int at, const char* text) {
 
 }  // namespace
 
-void TimeWarnings(double minutes) {
+KEY_PATH void TimeWarnings(double minutes) {
   WarnAt(minutes, 5, "You have 5 minutes remaining.");
   WarnAt(minutes, 3, "You have 3 minutes remaining.");
   WarnAt(minutes, 1, "You have 1 minute remaining.");
