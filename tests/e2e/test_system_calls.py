@@ -23,7 +23,10 @@ def traced_session(tmp_path):
         assert caller.wait_exit() == 0
     trace = tmp_path / "trace"
     wrapper = tmp_path / "traced.sh"
-    wrapper.write_text('#!/bin/sh\nexec strace -f -qq -o "%s" "%s" "$@"\n' % (trace, door_binary()))
+    # A sanitizer build's leak check cannot run under a tracer: it is left
+    # out there, the rest of the sanitizer's checks stay.
+    wrapper.write_text('#!/bin/sh\nASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" '
+                       'exec strace -f -qq -o "%s" "%s" "$@"\n' % (trace, door_binary()))
     wrapper.chmod(0o755)
     with Caller(door, ["ZEDEZU.CFG"], binary=wrapper) as caller:
         caller.wait_for("Menu Options:")
