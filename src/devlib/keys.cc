@@ -12,8 +12,11 @@ constexpr char kEsc = '\x1B';
 // Sequences after ESC with fixed meanings (xterm, vt100/vt220, rxvt and the
 // Linux console). Modifier parameters ("1;5", ";2") are stripped before the
 // lookup and handled for the function keys.
+// The bytes are held in the table itself, not pointed at: a table of
+// pointers is patched at every start and takes a private page in each
+// process, a table without them stays shared with every other node.
 struct Sequence {
-  std::string_view bytes;
+  char bytes[5];
   int scan;
 };
 constexpr int kScanF11 = 133;
@@ -63,7 +66,7 @@ DecodedKey Incomplete() { return DecodedKey{KeyDecode::kIncomplete, 0, {}}; }
 
 int LookUp(std::string_view s) {
   for (const Sequence& q : kSequences)
-    if (q.bytes == s) return q.scan;
+    if (std::string_view(q.bytes) == s) return q.scan;
   return 0;
 }
 

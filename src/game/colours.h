@@ -5,11 +5,13 @@
 
 #include <string>
 
+// The texts are held in the row itself (no pointers), so the table needs no
+// patching at the start and stays shared between the nodes.
 struct GameColour {
-  const char* name;
+  char name[7];
   char keyLetter;        // upper case; the lower-case letter is accepted too
   int colourNumber;      // PC text colour 1..15
-  const char* colourCode;
+  char colourCode[5];
 };
 
 constexpr int kGameColourCount = 10;

@@ -77,9 +77,9 @@ void OpenFile(const std::string& name, const std::string& mode, int shared, int 
   // Random and binary files are read and written in place, created when
   // missing. "O" empties the file only once it is known to be a regular one.
   static const struct {
-    const char* mode;
+    char mode[2];
     int flags;
-    const char* stdioMode;
+    char stdioMode[4];
   } kModes[] = {{"I", O_RDONLY, "rb"},
                 {"O", O_WRONLY | O_CREAT, "wb"},
                 {"A", O_WRONLY | O_CREAT | O_APPEND, "ab"},

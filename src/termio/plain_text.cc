@@ -25,7 +25,7 @@ size_t PastEscape(const std::string& text, size_t at) {
 // The plain letters of a CP437 letter with an accent (0x80 to 0xA5, and
 // sharp s), so that a name keeps its shape in ASCII; empty for a graphic.
 const char* PlainLetters(unsigned char c) {
-  static const char* const kLetters[] = {
+  static const char kLetters[][3] = {
       "C", "u", "e", "a", "a", "a", "a", "c", "e", "e", "e", "i", "i", "i", "A", "A",   // 0x80
       "E", "ae", "AE", "o", "o", "o", "u", "u", "y", "O", "U", "", "", "", "", "",     // 0x90
       "a", "i", "o", "u", "n", "N"};                                                  // 0xA0
