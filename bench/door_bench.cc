@@ -40,6 +40,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -57,6 +58,13 @@ namespace {
 double Now() {
   timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
+// Seconds of the wall clock (UTC), whose minutes are the door's.
+double RealNow() {
+  timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
@@ -513,6 +521,11 @@ struct Bench {
     Door d;
     if (!ToMenu(d, binary, dir)) return;
     d.Settle(0.5);
+    // The door wakes at each minute of the clock (its status line's clock,
+    // the caller's minutes): a window of under a minute is laid between two
+    // of them, so what it counts is the idle door, not that tick.
+    const double intoMinute = std::fmod(RealNow(), 60);
+    if (idleSeconds < 59 && 60 - intoMinute < idleSeconds + 0.5) d.Settle(60 - intoMinute + 0.2);
     double cpu0, w0, cpu1, w1, dirty, rss;
     CpuAndWakeups(d.pid, &cpu0, &w0);
     d.Settle(idleSeconds);
