@@ -212,6 +212,12 @@ bool StandingsFromJson(const json& j, LeagueStandings* s, std::string* err) {
   return OptionalEntry(j, "previous_best", &s->previousBest, err) && OptionalEntry(j, "all_time", &s->allTime, err);
 }
 
+bool MemberIs(const json& object, const char* key, const json& expected) {
+  if (!object.is_object()) return false;
+  const auto it = object.find(key);
+  return it != object.end() && *it == expected;
+}
+
 uint64_t UnsignedOf(const json& v) {
   if (!v.is_number_unsigned()) throw json::type_error::create(302, "not a whole number of at least 0", &v);
   return v.get<uint64_t>();

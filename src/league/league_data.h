@@ -65,6 +65,10 @@ bool StandingsFromJson(const nlohmann::json& j, LeagueStandings* s, std::string*
 // fraction, a negative or a number too large for 64 bits, which would not
 // convert) throws the library's type error, as a value of the wrong type does.
 uint64_t UnsignedOf(const nlohmann::json& v);
+// Whether an object's member `key` is there and holds `expected`: the marks
+// a file or packet carries ("format", "version"). A member of another type
+// is an answer of no, never the library's type error.
+bool MemberIs(const nlohmann::json& object, const char* key, const nlohmann::json& expected);
 
 // A caller's name as a league carries it: valid UTF-8 of at most 100 bytes,
 // with no control character (C0, DEL or C1) in it.

@@ -46,7 +46,7 @@ bool LoadLeagueQueue(LeagueQueue* queue, bool* missing, std::string* err) {
   *queue = LeagueQueue{};
   if (*missing) return true;
   try {
-    if (!j.is_object() || j.value("format", "") != "zedezu-league-queue")
+    if (!MemberIs(j, "format", "zedezu-league-queue"))
       return Damaged(kLeagueQueueFile, "not a league queue", err);
     queue->nextSeq = UnsignedOf(j.at("next_seq"));
     queue->nextPacket = UnsignedOf(j.at("next_packet"));
@@ -77,7 +77,7 @@ bool LoadLeagueStandings(LeagueStandings* standings, std::string* err) {
   *standings = LeagueStandings{};
   if (!ReadJson(kLeagueStandingsFile, &j, &missing, err)) return false;
   if (missing) return true;
-  if (!j.is_object() || j.value("format", "") != "zedezu-league-standings" || !j.contains("standings"))
+  if (!MemberIs(j, "format", "zedezu-league-standings") || !j.contains("standings"))
     return Damaged(kLeagueStandingsFile, "not league standings", err);
   if (!StandingsFromJson(j["standings"], standings, err)) return Damaged(kLeagueStandingsFile, *err, err);
   return true;

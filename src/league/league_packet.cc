@@ -43,8 +43,8 @@ bool Refuse(const std::string& why, std::string* reason) {
 bool OpenEnvelope(const std::string& file, std::string* body, std::string* signature, std::string* reason) {
   json env = json::parse(file, nullptr, false);
   if (env.is_discarded()) return Refuse("not JSON (cut short or damaged)", reason);
-  if (!env.is_object() || env.value("format", "") != kFormat) return Refuse("not a league packet", reason);
-  if (env.value("version", 0) != 1) return Refuse("a league packet of another version", reason);
+  if (!MemberIs(env, "format", kFormat)) return Refuse("not a league packet", reason);
+  if (!MemberIs(env, "version", 1)) return Refuse("a league packet of another version", reason);
   auto b = env.find("body");
   auto s = env.find("signature");
   if (b == env.end() || !b->is_string() || s == env.end() || !s->is_string())

@@ -97,7 +97,7 @@ json LeagueTable::ToJson() const {
 
 bool LeagueTable::FromJson(const json& j, std::string* err) {
   try {
-    if (!j.is_object() || j.value("format", "") != "zedezu-league-table" || j.value("version", 0) != 1)
+    if (!MemberIs(j, "format", "zedezu-league-table") || !MemberIs(j, "version", 1))
       return BadState("not a league table of this version", err);
     LeagueTable t;
     t.version = UnsignedOf(j.at("standings_version"));
