@@ -125,6 +125,17 @@ class League : public ::testing::Test {
     }
     return names;
   }
+  // A game on a member board, its result carried to the coordinator and the
+  // standings back.
+  void RoundTrip(int board, const std::string& name, double score) {
+    Play(board, name, score);
+    Out(board);
+    Carry(board, 0);
+    In(0);
+    Out(0);
+    Carry(0, board);
+    In(board);
+  }
   std::string StandingsAt(int board) {
     At(board);
     LeagueStandings s;
@@ -249,13 +260,7 @@ TEST_F(League, WhatCannotBeHandedOverNowStaysForTheNextRun) {
 }
 
 TEST_F(League, ACoordinatorStartedAfreshStillSendsNewerStandings) {
-  Play(1, "Ann", 3500);
-  Out(1);
-  Carry(1, 0);
-  In(0);
-  Out(0);
-  Carry(0, 1);
-  In(1);
+  RoundTrip(1, "Ann", 3500);
   fs::remove(boards_[0].dir + "/" + kLeagueTableFile);
   Play(2, "Bob", 2000);
   Out(2);
@@ -280,13 +285,7 @@ TEST_F(League, TheRunCannotBeDoneWithoutItsFoldersOrKey) {
 }
 
 TEST_F(League, AfterThePeriodsEndTheStandingsTurnWithoutNewResults) {
-  Play(1, "Ann", 3500);
-  Out(1);
-  Carry(1, 0);
-  In(0);
-  Out(0);
-  Carry(0, 1);
-  In(1);
+  RoundTrip(1, "Ann", 3500);
   // 2027-01-02: the coordinator's next run starts the new period.
   Ran r = Out(0, kNow + 9 * 86'400);
   EXPECT_EQ(r.status, 0) << r.err;
