@@ -4,6 +4,7 @@ STDIO) or straight to the door speaking telnet itself on a socket the test
 accepted (SOCKET=n TELNET). Every connection is accepted by the test on
 127.0.0.1; no server listens on its own."""
 
+import contextlib
 import os
 import re
 import shlex
@@ -105,15 +106,22 @@ def test_the_door_under_a_telnet_server_on_standard_input_and_output(client):
     server = subprocess.Popen([TELNETD, "-h", "-E", str(wrapper)], stdin=conn, stdout=conn,
                               stderr=subprocess.DEVNULL, start_new_session=True)
     conn.close()
-    try:
+    with ended(server):
         play(client)
         server.wait(timeout=TIMEOUT)
-    finally:
-        if server.poll() is None:
-            server.kill()
-            server.wait()
     assert (door.path / ".door-exit").read_text().strip() == "0"
     assert client.wait_exit() == 0
+
+
+@contextlib.contextmanager
+def ended(proc):
+    """The process for the block, killed at its end if it still runs."""
+    try:
+        yield proc
+    finally:
+        if proc.poll() is None:
+            proc.kill()
+            proc.wait()
 
 
 def door_speaking_telnet(client, stderr):
@@ -130,13 +138,9 @@ def test_the_door_speaking_telnet_on_a_socket_it_was_handed(client):
     door = client.door
     with open(door.path / ".stderr", "wb") as err:
         proc = door_speaking_telnet(client, err)
-    try:
+    with ended(proc):
         play(client)
         assert proc.wait(timeout=TIMEOUT) == 0
-    finally:
-        if proc.poll() is None:
-            proc.kill()
-            proc.wait()
     assert client.wait_exit() == 0
 
 
@@ -146,8 +150,7 @@ def test_plain_play_through_telnet_in_a_terminal_without_colour(tmp_path):
     door.write("ZEDEZU.INI", "[play]\r\nplain = allow\r\n")
     client = TelnetClient(door, plain_terminal=True)
     try:
-        proc = door_speaking_telnet(client, subprocess.DEVNULL)
-        try:
+        with ended(door_speaking_telnet(client, subprocess.DEVNULL)) as proc:
             client.wait_for("Menu Options:")
             client.type("P")
             client.wait_for("Try 1 of 10, peg 1 (? repeats tries):")
@@ -163,9 +166,5 @@ def test_plain_play_through_telnet_in_a_terminal_without_colour(tmp_path):
             client.type("x")
             wait_closed(client)
             assert proc.wait(timeout=TIMEOUT) == 0
-        finally:
-            if proc.poll() is None:
-                proc.kill()
-                proc.wait()
     finally:
         client.close()
