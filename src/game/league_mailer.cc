@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "devlib/clock.h"
 #include "devlib/dos.h"
 #include "devlib/files.h"
 #include "league/league_bso.h"
@@ -154,7 +155,7 @@ bool TakeLock(ScoreLockHold& hold, std::FILE* errors) {
 }
 
 void StartLog(const char* what) {
-  gameShellState.errorLogHeader = "******* " + UtcText(static_cast<int64_t>(time(nullptr))) + " " + what;
+  gameShellState.errorLogHeader = "******* " + UtcText(TheClock().UnixSeconds()) + " " + what;
 }
 
 }  // namespace

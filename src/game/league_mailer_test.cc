@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "devlib/clock.h"
 #include "devlib/dos.h"
 #include "league/league_files.h"
 #include "league/league_keys.h"
@@ -58,6 +59,7 @@ Ran Capture(F fn) {
 class League : public ::testing::Test {
  protected:
   League() {
+    SetClock(&clock_);
     const char* names[] = {"coord", "a", "b"};
     for (int i = 0; i < 3; ++i) {
       boards_[i].dir = root_.path() + "/" + names[i];
@@ -79,12 +81,18 @@ class League : public ::testing::Test {
     }
     for (Board& b : boards_) b.settings.members = roster_;
   }
-  ~League() override { SetLeague(nullptr); }
+  ~League() override {
+    SetLeague(nullptr);
+    SetClock(nullptr);
+  }
 
   struct Board {
     std::string dir;
     LeagueSettings settings;
   };
+  // The door's clock stands at the league's time: a game played is stamped
+  // with it and counted in its period, whatever the machine's date.
+  FakeClock clock_ = FakeClock::AtUnixSeconds(kNow);
 
   void At(int board) {
     fs::current_path(boards_[board].dir);

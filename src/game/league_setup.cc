@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "devlib/clock.h"
 #include "devlib/cp437.h"
 #include "devlib/dos.h"
 #include "devlib/files.h"
@@ -50,7 +51,7 @@ void AddLeagueResult(const GameResult& result, FileContents* files, std::string*
   if (!league || result.finalScore <= 0) return;
   LeagueQueue queue;
   bool missing = false;
-  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  const int64_t now = TheClock().UnixSeconds();
   std::string err;
   if (!LoadLeagueQueue(&queue, &missing, &err)) {
     // A damaged queue is kept aside for the sysop; the new one numbers its
