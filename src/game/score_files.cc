@@ -585,15 +585,16 @@ bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err) 
   return true;
 }
 
-bool ChangeScoreFiles(const std::function<bool(std::string* err)>& change, std::string* err) {
+bool ChangeScoreFiles(const std::function<bool(FileContents* more, std::string* err)>& change, std::string* err) {
   ScoreLockHold hold(kScoFile);
   if (!BeginChange(hold, err)) return false;
   LoadScoreFiles();
-  if (!change(err)) return false;
+  FileContents files;
+  if (!change(&files, err)) return false;
   // ZEDEZU.SCO last, as when the files are created.
-  return ReplaceFiles({{kScrFile, ScrContents()},
-                       {kHscFile, HscContents()},
-                       {kHswFile, HswContents()},
-                       {kScoFile, ScoContents()}},
-                      err);
+  files.insert(files.end(), {{kScrFile, ScrContents()},
+                             {kHscFile, HscContents()},
+                             {kHswFile, HswContents()},
+                             {kScoFile, ScoContents()}});
+  return ReplaceFiles(files, err);
 }

@@ -45,7 +45,8 @@ bool ReplaceLeagueFileSet(const FileContents& files, const LeagueStandings& stan
 // damage found goes to *findings); false with err when the lock is not had.
 bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err);
 // Loads the files as the door does (damage told to the sysop, the damaged
-// file kept aside), lets `change` edit scoreRecords, and replaces the four
-// files and the web files as one change. When `change` answers false (with
+// file kept aside), lets `change` edit scoreRecords (and add files of its
+// own to *more, such as the league's queue), and replaces the four files,
+// those and the web files as one change. When `change` answers false (with
 // err) nothing is written.
-bool ChangeScoreFiles(const std::function<bool(std::string* err)>& change, std::string* err);
+bool ChangeScoreFiles(const std::function<bool(FileContents* more, std::string* err)>& change, std::string* err);
