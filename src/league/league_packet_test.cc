@@ -64,7 +64,10 @@ class Packets : public ::testing::Test {
     p.number = p.standings.version = 3;
     p.standings.made = 1'798'000'000;
     p.standings.period = PeriodOf(p.standings.made);
-    p.standings.top = {{{Addr("1:1/3"), 5, 1'798'000'000, "Bo", 3000}, "BOARD B"}};
+    LeagueEntry bo;
+    bo.result = LeagueResult{Addr("1:1/3"), 5, 1'798'000'000, "Bo", 3000};
+    bo.boardName = "BOARD B";
+    p.standings.top.push_back(bo);
     return p;
   }
   // The sealed file with its body's JSON changed by `edit`, signed by `key`.
