@@ -51,6 +51,11 @@ void RecordInErrorLog(const std::string& header, const std::string& what) {
 
 void LetNoticesReachErrorLog(bool on) { errorLogAllowed = on; }
 
+std::string NoticeDestination() {
+  if (ConsoleActive()) return "the local screen";
+  return ComAnyLineIsStandardError() ? "ERROR.LOG" : "standard error";
+}
+
 void ShowSysopNotice(const std::string& text, int colour) {
   ShowOnWindow(text, colour);
   TellOutsideTheScreen(text, true);
