@@ -121,7 +121,7 @@ def test_a_game_on_one_member_reaches_the_other_through_the_mailers(league):
     poll = a.poll(cfg_a)
     assert poll.returncode == 0, (poll.stderr, (a.path / "binkd.log").read_text())
     took = coord.zedezu("--league-in", "ZEDEZU.CFG")
-    assert "1 results from 1:1/2, 1 new" in took.stdout, (took.stdout, took.stderr)
+    assert "1 result from 1:1/2, 1 new" in took.stdout, (took.stdout, took.stderr)
     coord.zedezu("--league-out", "ZEDEZU.CFG")
     b.poll(cfg_b)
     took = b.zedezu("--league-in", "ZEDEZU.CFG")
@@ -206,7 +206,7 @@ def test_a_mailer_killed_in_the_middle_of_a_session_loses_nothing(league):
         cfg.write("limit-rate 0 *.bin\n")
     assert a.poll(cfg_a).returncode == 0
     took = coord.zedezu("--league-in", "ZEDEZU.CFG")
-    assert "1 results from 1:1/2, 1 new" in took.stdout, (took.stdout, took.stderr)
+    assert "1 result from 1:1/2, 1 new" in took.stdout, (took.stdout, took.stderr)
     assert not packet.exists()
 
 
