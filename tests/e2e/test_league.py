@@ -191,7 +191,8 @@ def test_a_mailer_killed_in_the_middle_of_a_session_loses_nothing(league):
     poll.kill()
     poll.wait()
     assert packet.exists() and packet.name in flow.read_text()
-    assert coord.zedezu("--league-in", "ZEDEZU.CFG").stdout == ""  # nothing whole has arrived
+    took = coord.zedezu("--league-in", "ZEDEZU.CFG").stdout
+    assert "took" not in took and "nothing to take" in took  # nothing whole has arrived
     # The next poll sends it. The busy and call flags the killed mailer left
     # are its own (binkd's kill-old-bsy would clear them after a while).
     for stale in list((a.path / "out").glob("*.bsy")) + list((a.path / "out").glob("*.csy")):
