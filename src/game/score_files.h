@@ -28,6 +28,10 @@ std::vector<std::string> UnusableScoreFiles();
 // such file is told to the sysop once per run of the door, not at each try.
 void CreateScoreFiles();
 void CheckScorePeriod();
+// Whether the period of `high` (as read from ZEDEZU.HSW) has ended by the
+// door's date, and the roll day of today's period: what CheckScorePeriod
+// ends, told to the tools too.
+bool PeriodHighEnded(const PeriodHigh& high, int* rollDay);
 // Tests: forget what has been told of unusable files.
 void ScoreFilesResetForTests();
 void RollScorePeriod();
