@@ -93,6 +93,12 @@ KEY_PATH double SystemClock::MonotonicSeconds() {
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
+double SystemClock::UtcSeconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return ts.tv_sec + ts.tv_nsec / 1e9;
+}
+
 KEY_PATH int SystemClock::PollBudgetMs(double monotonicDeadline) {
   if (monotonicDeadline < 0) return -1;
   double left = monotonicDeadline - MonotonicSeconds();
@@ -135,6 +141,17 @@ double FakeClock::SecondsSinceMidnight() { return secondsOfDay_; }
 std::string FakeClock::DateText() { return FormatDateText(year_, month_, day_); }
 std::string FakeClock::TimeText() { return FormatTimeText(secondsOfDay_); }
 double FakeClock::MonotonicSeconds() { return monotonic_; }
+
+double FakeClock::UtcSeconds() {
+  double whole = std::floor(secondsOfDay_);
+  struct tm local {};
+  local.tm_year = year_ - 1900;
+  local.tm_mon = month_ - 1;
+  local.tm_mday = day_;
+  local.tm_sec = static_cast<int>(whole);
+  local.tm_isdst = -1;
+  return static_cast<double>(mktime(&local)) + (secondsOfDay_ - whole);
+}
 
 int FakeClock::PollBudgetMs(double monotonicDeadline) {
   pendingDeadline_ = monotonicDeadline;

@@ -16,6 +16,9 @@ class Clock {
   virtual std::string TimeText() = 0;
   // Seconds on a clock that never jumps; only differences mean anything.
   virtual double MonotonicSeconds() = 0;
+  // The same moment as the local time above, in seconds since 1970 UTC: for
+  // a time a board gives as a UTC time.
+  virtual double UtcSeconds() = 0;
   // How long (milliseconds, -1 = for ever) the idle wait may sleep in poll()
   // to reach the monotonic deadline; a negative deadline means none.
   virtual int PollBudgetMs(double monotonicDeadline) = 0;
@@ -35,6 +38,7 @@ class SystemClock : public Clock {
   std::string DateText() override;
   std::string TimeText() override;
   double MonotonicSeconds() override;
+  double UtcSeconds() override;
   int PollBudgetMs(double monotonicDeadline) override;
   void AfterPoll(bool wokeByEvent) override;
 };
@@ -54,6 +58,8 @@ class FakeClock : public Clock {
   std::string DateText() override;
   std::string TimeText() override;
   double MonotonicSeconds() override;
+  // Its local date and time through the time zone (TZ) the process has.
+  double UtcSeconds() override;
   int PollBudgetMs(double monotonicDeadline) override;
   void AfterPoll(bool wokeByEvent) override;
 
