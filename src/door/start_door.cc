@@ -21,6 +21,7 @@
 #include "records/kit_state.h"
 #include "records/session_end.h"
 #include "termio/charset.h"
+#include "termio/caller_line.h"
 #include "termio/charset_probe.h"
 #include "termio/error_log.h"
 #include "termio/notice.h"
@@ -287,5 +288,6 @@ void StartDoor() {
   TellOptionNotices();
 
   RunDropReader();
+  DropEarlyInput();
   if (CallerCharsetSetting() == CallerCharset::kAuto) ProbeCallerCharset();
 }
