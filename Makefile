@@ -15,8 +15,9 @@ all: build
 deps:
 	@scripts/install-deps.sh
 
+# The project's own build: warnings are errors here (and in the presets).
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEDEZU_WERROR=ON -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
@@ -41,9 +42,14 @@ fuzz: deps
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) FUZZ_JOBS=$(FUZZ_JOBS) scripts/fuzz.sh
 
 # The program in $(PREFIX)/games, the manual page, the example door directory
-# in $(PREFIX)/share/zedezu/door and the README; DESTDIR stages it.
-install: build
-	@DESTDIR=$(DESTDIR) cmake --install $(BUILD)
+# in $(PREFIX)/share/zedezu/door and the README; DESTDIR stages it. Built on
+# its own in $(INSTALL_BUILD): the program alone (no tests, no benchmarks),
+# with the compiler's warnings as warnings, installed stripped.
+INSTALL_BUILD ?= build-install
+install: deps
+	@cmake -S . -B $(INSTALL_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZEDEZU_TESTS=OFF -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
+	@cmake --build $(INSTALL_BUILD) --target zedezu -j $(JOBS)
+	@DESTDIR=$(DESTDIR) cmake --install $(INSTALL_BUILD) --strip
 
 # The Debian package, built by dpkg-buildpackage from a copy of the tree in
 # build-deb/ (where the .deb lands).
@@ -58,4 +64,4 @@ screenshots: build
 	@scripts/screenshots.py $(BUILD)/zedezu docs/screenshots
 
 clean:
-	rm -rf $(BUILD) build-asan build-deb build-fuzz
+	rm -rf $(BUILD) $(INSTALL_BUILD) build-asan build-deb build-fuzz build-release-gcc build-release-clang

@@ -37,11 +37,22 @@ const LeagueSettings& Coordinator() {
   return s;
 }
 
+// A refusal tells nothing of an unsigned packet's own text: no input here is
+// signed, so no byte of a reason may be one a terminal acts on or one
+// beyond ASCII (a text of the packet's).
+bool PlainAscii(const std::string& text) {
+  for (unsigned char c : text) {
+    if (c < 0x20 || c >= 0x7F) return false;
+  }
+  return true;
+}
+
 void CheckPacket(const std::string& file) {
   LeaguePacket p;
   std::string reason;
-  if (!OpenPacket(file, Coordinator(), &p, &reason)) {
+  if (!OpenPacket(file, Coordinator(), 1'798'000'000, &p, &reason)) {
     Require(!reason.empty(), "packet: refused without a reason");
+    Require(PlainAscii(reason), "packet: a refusal shows the packet's bytes: " + reason);
     return;
   }
   for (const LeagueResult& r : p.results) Require(r.board == p.from, "packet: a result of another board taken");

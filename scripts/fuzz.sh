@@ -38,7 +38,7 @@ fi
 # The door's scratch directories on a tmpfs when there is one: its fsyncs
 # would otherwise set the pace.
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
-logs=build-fuzz/logs
+logs=$PWD/build-fuzz/logs
 mkdir -p "$logs"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -56,9 +56,11 @@ run_one() {
     args+=(-fork=1 -ignore_crashes=1 -ignore_timeouts=1 -ignore_ooms=1)
   fi
   mkdir -p "$work" "$findings"
-  # Absolute paths: some targets make a scratch directory their working one.
-  "$bin" "${args[@]}" -artifact_prefix="$(realpath "$findings")/" "$(realpath "$work")" \
-    "$PWD/fuzz/corpus/$t" >"$logs/$t.log" 2>&1
+  # Absolute paths: some targets make a scratch directory their working one,
+  # and libFuzzer's fork mode leaves its fuzz-N.log in the working directory,
+  # so the run starts in the logs' folder.
+  args+=(-artifact_prefix="$(realpath "$findings")/" "$(realpath "$work")" "$PWD/fuzz/corpus/$t")
+  (cd "$logs" && exec "$bin" "${args[@]}" >"$logs/$t.log" 2>&1)
   local rc=$?
   local runs found
   # The final statistics, or in fork mode the last progress line's count.

@@ -87,15 +87,11 @@ std::string SystemClock::TimeText() {
   return FormatTimeText(tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec);
 }
 
+int64_t SystemClock::UnixSeconds() { return static_cast<int64_t>(time(nullptr)); }
+
 KEY_PATH double SystemClock::MonotonicSeconds() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec + ts.tv_nsec / 1e9;
-}
-
-double SystemClock::UtcSeconds() {
-  struct timespec ts;
-  clock_gettime(CLOCK_REALTIME, &ts);
   return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
@@ -113,6 +109,14 @@ KEY_PATH void SystemClock::AfterPoll(bool) {}
 
 FakeClock::FakeClock(int year, int month, int day, double secondsSinceMidnight)
     : year_(year), month_(month), day_(day), secondsOfDay_(secondsSinceMidnight) {}
+
+FakeClock FakeClock::AtUnixSeconds(int64_t seconds) {
+  const time_t t = static_cast<time_t>(seconds);
+  struct tm local {};
+  localtime_r(&t, &local);
+  return FakeClock(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                   local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec);
+}
 
 void FakeClock::Advance(double seconds) {
   monotonic_ += seconds;
@@ -142,15 +146,17 @@ std::string FakeClock::DateText() { return FormatDateText(year_, month_, day_); 
 std::string FakeClock::TimeText() { return FormatTimeText(secondsOfDay_); }
 double FakeClock::MonotonicSeconds() { return monotonic_; }
 
-double FakeClock::UtcSeconds() {
-  double whole = std::floor(secondsOfDay_);
+int64_t FakeClock::UnixSeconds() {
+  const long whole = static_cast<long>(FloorOf(secondsOfDay_));
   struct tm local {};
   local.tm_year = year_ - 1900;
   local.tm_mon = month_ - 1;
   local.tm_mday = day_;
-  local.tm_sec = static_cast<int>(whole);
+  local.tm_hour = static_cast<int>(whole / 3600);
+  local.tm_min = static_cast<int>(whole / 60 % 60);
+  local.tm_sec = static_cast<int>(whole % 60);
   local.tm_isdst = -1;
-  return static_cast<double>(mktime(&local)) + (secondsOfDay_ - whole);
+  return static_cast<int64_t>(mktime(&local));
 }
 
 int FakeClock::PollBudgetMs(double monotonicDeadline) {

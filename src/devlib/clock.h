@@ -3,6 +3,7 @@
 // seconds (try limits, inactivity, waits). Tests substitute a FakeClock.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 class Clock {
@@ -14,11 +15,11 @@ class Clock {
   virtual std::string DateText() = 0;
   // Local time as hh:mm:ss (24-hour).
   virtual std::string TimeText() = 0;
+  // The same moment as seconds since 1970-01-01 00:00 UTC: what the league
+  // stamps on a result and the logs on a line.
+  virtual int64_t UnixSeconds() = 0;
   // Seconds on a clock that never jumps; only differences mean anything.
   virtual double MonotonicSeconds() = 0;
-  // The same moment as the local time above, in seconds since 1970 UTC: for
-  // a time a board gives as a UTC time.
-  virtual double UtcSeconds() = 0;
   // How long (milliseconds, -1 = for ever) the idle wait may sleep in poll()
   // to reach the monotonic deadline; a negative deadline means none.
   virtual int PollBudgetMs(double monotonicDeadline) = 0;
@@ -37,8 +38,8 @@ class SystemClock : public Clock {
   double SecondsSinceMidnight() override;
   std::string DateText() override;
   std::string TimeText() override;
+  int64_t UnixSeconds() override;
   double MonotonicSeconds() override;
-  double UtcSeconds() override;
   int PollBudgetMs(double monotonicDeadline) override;
   void AfterPoll(bool wokeByEvent) override;
 };
@@ -50,6 +51,8 @@ class FakeClock : public Clock {
  public:
   // Starts at the given local date and time of day.
   FakeClock(int year, int month, int day, double secondsSinceMidnight);
+  // Starts at the local date and time of the given moment.
+  static FakeClock AtUnixSeconds(int64_t seconds);
   void Advance(double seconds);  // moves both clocks; wraps the date at midnight
   void SetTimeOfDay(double secondsSinceMidnight);  // moves the local clock only
   void SetDate(int year, int month, int day);
@@ -57,9 +60,9 @@ class FakeClock : public Clock {
   double SecondsSinceMidnight() override;
   std::string DateText() override;
   std::string TimeText() override;
+  // The local date and time taken back to UTC through the time zone.
+  int64_t UnixSeconds() override;
   double MonotonicSeconds() override;
-  // Its local date and time through the time zone (TZ) the process has.
-  double UtcSeconds() override;
   int PollBudgetMs(double monotonicDeadline) override;
   void AfterPoll(bool wokeByEvent) override;
 

@@ -2,10 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <ctime>
 #include <regex>
-#include <string>
 
 namespace {
 
@@ -75,25 +72,6 @@ TEST(Clock, SystemClockAndSubstitution) {
   EXPECT_EQ(&TheClock(), &fake);
   SetClock(nullptr);
   EXPECT_NE(&TheClock(), &fake);
-}
-
-// The fake clock's local time is read through the zone the process has: in
-// a zone two hours east of UTC, 10:00:30.5 local is 08:00:30.5 UTC.
-TEST(Clock, FakeClockGivesItsLocalTimeAsUtcThroughTheZone) {
-  const char* was = std::getenv("TZ");
-  const std::string saved = was ? was : "";
-  setenv("TZ", "XXX-2", 1);
-  tzset();
-  FakeClock fake(2027, 1, 3, 10 * 3600 + 30.5);
-  struct tm utc {};
-  utc.tm_year = 127;
-  utc.tm_mon = 0;
-  utc.tm_mday = 3;
-  utc.tm_hour = 8;
-  utc.tm_sec = 30;
-  EXPECT_DOUBLE_EQ(fake.UtcSeconds(), static_cast<double>(timegm(&utc)) + 0.5);
-  was ? setenv("TZ", saved.c_str(), 1) : unsetenv("TZ");
-  tzset();
 }
 
 }  // namespace

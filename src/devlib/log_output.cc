@@ -1,5 +1,7 @@
 #include "devlib/log_output.h"
 
+#include "devlib/clock.h"
+
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -26,7 +28,7 @@ bool logRegular = false;
 // "yyyy-mm-dd hh:mm:ss [pid] ": a file of its own has no board to date its
 // lines, and several nodes may share it.
 std::string Stamp() {
-  time_t now = time(nullptr);
+  time_t now = static_cast<time_t>(TheClock().UnixSeconds());
   struct tm local;
   char text[64];
   if (localtime_r(&now, &local) == nullptr || strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local) == 0)

@@ -299,7 +299,7 @@ bool ReadBbsdev(const DropRead& read, std::string* stop) {
   callerInfo.smallScreen = drop.width < kSmallestWidth || drop.height < kSmallestHeight;
   callerInfo.screenOn = -1;
   double minutes = kOwnAllowanceMinutes;
-  if (drop.logoffGiven) minutes = std::floor((drop.logoffUtc - TheClock().UtcSeconds()) / 60);
+  if (drop.logoffGiven) minutes = std::floor((drop.logoffUtc - static_cast<double>(TheClock().UnixSeconds())) / 60);
   callerInfo.minutesAtStart = std::clamp(minutes, 0.0, kMostMinutes);
   notes = NotesOf(drop);
   if (!read.checkOnly) {

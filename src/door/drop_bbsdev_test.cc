@@ -34,7 +34,7 @@ std::string WithEnds(const std::vector<std::string>& lines, const char* end) {
 // An RFC 3339 time `minutes` (and 30 seconds) from the fake clock's now, in
 // UTC or as the time two hours east of it.
 std::string LogoffIn(double minutes, bool eastOffset = false) {
-  time_t t = static_cast<time_t>(TheClock().UtcSeconds() + minutes * 60 + 30 + (eastOffset ? 7200 : 0));
+  time_t t = static_cast<time_t>(static_cast<double>(TheClock().UnixSeconds()) + minutes * 60 + 30 + (eastOffset ? 7200 : 0));
   struct tm utc {};
   gmtime_r(&t, &utc);
   char text[32];

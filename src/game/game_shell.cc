@@ -64,7 +64,7 @@ std::string LeagueChoice(const char* separator) { return ActiveLeague() ? std::s
 
 bool ShowLeagueFor(const std::string& key) {
   if (!ActiveLeague() || (key != "L" && key != "l")) return false;
-  ShowLeagueScreen(ActiveLeague()->name, static_cast<int64_t>(std::time(nullptr)));
+  ShowLeagueScreen(ActiveLeague()->name, TheClock().UnixSeconds());
   return true;
 }
 

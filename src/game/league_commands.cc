@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "devlib/clock.h"
 #include "devlib/dos.h"
 #include "devlib/text.h"
 #include "records/door_config.h"
@@ -84,7 +85,7 @@ int ShowStandings(const LeagueSettings& s, bool json) {
   std::string err;
   if (!LoadLeagueStandings(&standings, &err)) return Fail(err);
   const std::string text = json ? LeagueStandingsText(standings, s.name)
-                                : StandingsText(standings, s.name, static_cast<int64_t>(std::time(nullptr)));
+                                : StandingsText(standings, s.name, TheClock().UnixSeconds());
   std::fputs(text.c_str(), stdout);
   return 0;
 }
@@ -135,7 +136,7 @@ std::optional<int> RunLeagueOption(const std::vector<std::string>& words) {
   if (!ParseCommand(words, &c, &err)) return Fail(err);
   LeagueSettings s;
   if (!LoadLeague(o == "--league-key", &s)) return 1;
-  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  const int64_t now = TheClock().UnixSeconds();
   if (o == "--league-key") return MakeKey(s);
   if (o == "--league") return ShowStandings(s, c.json);
   if (o == "--league-in") return LeagueIn(s, now, stdout, stderr);

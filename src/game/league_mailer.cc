@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "devlib/clock.h"
 #include "devlib/dos.h"
 #include "devlib/files.h"
+#include "devlib/text.h"
 #include "league/league_bso.h"
 #include "league/league_files.h"
 #include "league/league_keys.h"
@@ -71,7 +73,10 @@ void SetAside(const std::string& path, const std::string& reason, std::FILE* out
   struct stat st;
   for (int n = 1; lstat(target.c_str(), &st) == 0 && n < 1000; ++n) target = base + "." + std::to_string(n);
   std::string where = rename(path.c_str(), target.c_str()) == 0 ? "moved to " + target : "left in place";
-  const std::string text = "refused " + BaseNameOf(path) + ": " + reason + " (" + where + ")";
+  // The name is the sender's and the reason may quote the packet: neither
+  // reaches a terminal or the log with a control byte in it.
+  const std::string text = "refused " + ShownText(BaseNameOf(path)) + ": " + ShownText(reason) + " (" +
+                           ShownText(where) + ")";
   Line(errors, "zedezu: " + text);
   LogGameError("League: " + text);
   (void)out;
@@ -154,7 +159,7 @@ bool TakeLock(ScoreLockHold& hold, std::FILE* errors) {
 }
 
 void StartLog(const char* what) {
-  gameShellState.errorLogHeader = "******* " + UtcText(static_cast<int64_t>(time(nullptr))) + " " + what;
+  gameShellState.errorLogHeader = "******* " + UtcText(TheClock().UnixSeconds()) + " " + what;
 }
 
 }  // namespace
@@ -174,11 +179,11 @@ int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::F
     std::string file;
     LeaguePacket packet;
     std::string reason;
-    if (!ReadWholeFile(path, &file, &reason, kPacketBytesMax) || !OpenPacket(file, settings, &packet, &reason)) {
+    if (!ReadWholeFile(path, &file, &reason, kPacketBytesMax) || !OpenPacket(file, settings, now, &packet, &reason)) {
       SetAside(path, reason, out, errors);
       continue;
     }
-    Line(out, "took " + BaseNameOf(path) + ": " + Apply(packet, settings, &state, &changed));
+    Line(out, "took " + ShownText(BaseNameOf(path)) + ": " + Apply(packet, settings, &state, &changed));
     taken.push_back(path);
   }
   if (settings.IsCoordinator()) {

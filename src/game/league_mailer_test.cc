@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "devlib/clock.h"
 #include "devlib/dos.h"
 #include "league/league_files.h"
 #include "league/league_keys.h"
@@ -58,6 +59,7 @@ Ran Capture(F fn) {
 class League : public ::testing::Test {
  protected:
   League() {
+    SetClock(&clock_);
     const char* names[] = {"coord", "a", "b"};
     for (int i = 0; i < 3; ++i) {
       boards_[i].dir = root_.path() + "/" + names[i];
@@ -79,12 +81,18 @@ class League : public ::testing::Test {
     }
     for (Board& b : boards_) b.settings.members = roster_;
   }
-  ~League() override { SetLeague(nullptr); }
+  ~League() override {
+    SetLeague(nullptr);
+    SetClock(nullptr);
+  }
 
   struct Board {
     std::string dir;
     LeagueSettings settings;
   };
+  // The door's clock stands at the league's time: a game played is stamped
+  // with it and counted in its period, whatever the machine's date.
+  FakeClock clock_ = FakeClock::AtUnixSeconds(kNow);
 
   void At(int board) {
     fs::current_path(boards_[board].dir);
@@ -246,6 +254,26 @@ TEST_F(League, ARefusedPacketIsSetAsideWithItsReasonAndChangesNothing) {
   EXPECT_TRUE(TopNames(0).empty());
 }
 
+TEST_F(League, NothingOfAStrangersPacketReachesATerminalOrTheLogRaw) {
+  // Unsigned, from anyone the mailer takes files from: a name and a league
+  // that would clear the sysop's screen, retitle it, ring and forge a line.
+  const std::string forged = "\x1b[2J\x1b]0;owned\x07\r\n******* 2026-12-24 League: took";
+  const std::string name = "QZL_\x1b[2J\x9b" "1m.zlp";
+  nlohmann::json body = {{"league", forged}, {"kind", "results"}, {"from", "1:1/2"}};
+  nlohmann::json packet = {{"format", "zedezu-league-packet"}, {"version", 1}, {"body", body.dump()},
+                           {"signature", "AAAA"}};
+  TempDirCwd::Write(boards_[0].dir + "/in/" + name, packet.dump());
+  Ran r = In(0);
+  EXPECT_EQ(r.status, 0);
+  const std::string log = TempDirCwd::Read(boards_[0].dir + "/ERROR.LOG");
+  for (const std::string& told : {r.err, log}) {
+    EXPECT_EQ(told.find_first_of("\x1b\x07"), std::string::npos) << told;
+    EXPECT_EQ(told.find("owned"), std::string::npos) << told;
+    EXPECT_NE(told.find("refused QZL_^[[2J"), std::string::npos) << told;
+    EXPECT_NE(told.find("another league (a name of 47 bytes)"), std::string::npos) << told;
+  }
+}
+
 TEST_F(League, WhatCannotBeHandedOverNowStaysForTheNextRun) {
   Play(1, "Ann", 3500);
   TempDirCwd::Write(boards_[1].dir + "/out/00010001.bsy", "");
@@ -290,7 +318,7 @@ TEST_F(League, AfterThePeriodsEndTheStandingsTurnWithoutNewResults) {
   Ran r = Out(0, kNow + 9 * 86'400);
   EXPECT_EQ(r.status, 0) << r.err;
   Carry(0, 1);
-  In(1);
+  In(1, kNow + 9 * 86'400);
   At(1);
   LeagueStandings s;
   std::string err;

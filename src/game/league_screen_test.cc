@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "devlib/clock.h"
 #include "door/start_door.h"
 #include "league/league_files.h"
 #include "game/game_shell.h"
@@ -66,7 +67,7 @@ class LeagueScreen : public ::testing::Test {
 
 TEST_F(LeagueScreen, LAtTheMainMenuShowsTheStandingsAndComesBack) {
   SetUpLeague();
-  PutStandings(static_cast<int64_t>(std::time(nullptr)));
+  PutStandings(TheClock().UnixSeconds());
   std::string got = Run("LQx");
   EXPECT_EQ(Count(got, "<S>coreboard, <L>eague, <Q>uit"), 2u) << got;
   EXPECT_NE(got.find("ZAN LEAGUE"), std::string::npos);
@@ -79,7 +80,7 @@ TEST_F(LeagueScreen, LAtTheMainMenuShowsTheStandingsAndComesBack) {
 
 TEST_F(LeagueScreen, LAtASelectPromptComesBackToThatPrompt) {
   SetUpLeague();
-  PutStandings(static_cast<int64_t>(std::time(nullptr)) - 40 * 86'400);
+  PutStandings(TheClock().UnixSeconds() - 40 * 86'400);
   std::string got = Run("SLxy");
   EXPECT_EQ(Count(got, "SELECT: <S>coreboard..<P>lay..<L>eague..<Q>uit"), 2u) << got;
   EXPECT_NE(got.find("That period has ended"), std::string::npos);
@@ -93,7 +94,7 @@ class PlainLeagueScreen : public LeagueScreen {
 
 TEST_F(PlainLeagueScreen, APlainCallerGetsTheStandingsAsLinesOfPrintableText) {
   SetUpLeague("[play]\nplain = allow\n");
-  PutStandings(static_cast<int64_t>(std::time(nullptr)));
+  PutStandings(TheClock().UnixSeconds());
   session_.CallerSends("LQx");
   EXPECT_TRUE(EndsSession([] { GameShellAfterStartDoor(); }));
   const std::string got = session_.CallerReceived();

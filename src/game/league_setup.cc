@@ -2,6 +2,7 @@
 
 #include <ctime>
 
+#include "devlib/clock.h"
 #include "devlib/cp437.h"
 #include "devlib/dos.h"
 #include "devlib/files.h"
@@ -9,6 +10,7 @@
 #include "league/league_files.h"
 #include "league/league_packet.h"
 #include "termio/utf8.h"
+#include "game/player_names.h"
 
 namespace {
 
@@ -49,7 +51,7 @@ void AddLeagueResult(const GameResult& result, FileContents* files, std::string*
   if (!league || result.finalScore <= 0) return;
   LeagueQueue queue;
   bool missing = false;
-  const int64_t now = static_cast<int64_t>(std::time(nullptr));
+  const int64_t now = TheClock().UnixSeconds();
   std::string err;
   if (!LoadLeagueQueue(&queue, &missing, &err)) {
     // A damaged queue is kept aside for the sysop; the new one numbers its
@@ -66,11 +68,34 @@ void AddLeagueResult(const GameResult& result, FileContents* files, std::string*
   r.board = league->address;
   r.seq = queue.nextSeq++;
   r.time = now;
-  // At most 3 bytes of UTF-8 per CP437 character: 33 fit a league name.
-  r.name = Cp437ToUtf8(BlankControls(Trim(result.userName)).substr(0, 33), false);
+  r.name = LeagueName(result.userName);
   r.score = static_cast<int>(result.finalScore);
   std::string why;
   if (!ValidLeagueName(r.name, &why)) r.name = "?";
   queue.results.push_back(r);
   files->push_back({kLeagueQueueFile, LeagueQueueText(queue)});
+}
+
+int ChangeQueuedName(const std::string& name, const std::string* newName, FileContents* files, std::string* err) {
+  LeagueQueue queue;
+  bool missing = false;
+  if (!LoadLeagueQueue(&queue, &missing, err)) return 0;
+  if (missing) return 0;
+  int count = 0;
+  std::vector<LeagueResult> kept;
+  for (LeagueResult& r : queue.results) {
+    if (!IsLeagueName(r.name, name)) {
+      kept.push_back(r);
+      continue;
+    }
+    ++count;
+    if (newName) {
+      r.name = LeagueName(*newName);
+      kept.push_back(r);
+    }
+  }
+  if (count == 0) return 0;
+  queue.results = kept;
+  files->push_back({kLeagueQueueFile, LeagueQueueText(queue)});
+  return count;
 }

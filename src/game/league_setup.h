@@ -25,3 +25,10 @@ void SetLeague(const LeagueSettings* league);
 // records it (files), when a league is set up and the game scored. A queue
 // that cannot be read is set aside and started afresh; *notice says so.
 void AddLeagueResult(const GameResult& result, FileContents* files, std::string* notice);
+
+// The results still in the league's queue under `name` (CP437, compared as
+// the score tools compare names): renamed to *newName, or taken out when
+// newName is null. The new queue is one more file of the change (files).
+// Answers how many results it changed; a queue that is not there changes
+// nothing, and one that cannot be read changes nothing and sets *err.
+int ChangeQueuedName(const std::string& name, const std::string* newName, FileContents* files, std::string* err);

@@ -1,5 +1,7 @@
 #include "game/score_files.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <string>
 #include <utility>
@@ -17,6 +19,7 @@
 #include "game/league_setup.h"
 #include "league/league_files.h"
 #include "game/score_lock.h"
+#include "game/score_period.h"
 #include "game/web_scores.h"
 
 namespace {
@@ -481,6 +484,19 @@ void CreateScoreFiles() {
   }
 }
 
+bool PeriodHighEnded(const PeriodHigh& high, int* rollDay) {
+  CalendarDay today;
+  if (!CalendarDayOfDateText(TheClock().DateText().c_str(), &today)) return false;
+  // ZEDEZU.HSW is written when a period starts (and when a tool changes the
+  // scores): its time tells a period of months ago from today's.
+  CalendarDay written = today;
+  std::string path;
+  struct stat st {};
+  if (StatName(kHswFile, &path, &st)) written = LocalCalendarDay(static_cast<int64_t>(st.st_mtime));
+  *rollDay = RollDayOfPeriod(today);
+  return ScorePeriodEnded(high.nextRollDay, written, today);
+}
+
 void CheckScorePeriod() {
   if (!ScoreFilesUsable()) return;
   ScoreLockHold hold(kScoFile);
@@ -489,7 +505,6 @@ void CheckScorePeriod() {
     ShowSysopNotice("The score period was not checked: " + why);
     return;
   }
-  const double day = gameShellState.dayOfMonth;
   PeriodHigh& p = scoreRecords.periodHigh;
   ScoreFindings found;
   const FileState state = LoadPeriodHigh(&found);
@@ -505,13 +520,9 @@ void CheckScorePeriod() {
       ShowSysopNotice("ZEDEZU.HSW could not be repaired (" + err + ")");
     return;
   }
-  if (day >= p.nextRollDay) {
-    p.nextRollDay += 10;
-    if (p.nextRollDay == 40) p.nextRollDay = 10;
-    if (!RollUnderLock()) return;
-  }
-  if (day <= 9 && p.nextRollDay == 30) {
-    p.nextRollDay = 10;
+  int rollDay = 0;
+  if (PeriodHighEnded(p, &rollDay)) {
+    p.nextRollDay = rollDay;
     if (!RollUnderLock()) return;
   }
   // The web files are there from the first start that names them.
@@ -585,15 +596,16 @@ bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err) 
   return true;
 }
 
-bool ChangeScoreFiles(const std::function<bool(std::string* err)>& change, std::string* err) {
+bool ChangeScoreFiles(const std::function<bool(FileContents* more, std::string* err)>& change, std::string* err) {
   ScoreLockHold hold(kScoFile);
   if (!BeginChange(hold, err)) return false;
   LoadScoreFiles();
-  if (!change(err)) return false;
+  FileContents files;
+  if (!change(&files, err)) return false;
   // ZEDEZU.SCO last, as when the files are created.
-  return ReplaceFiles({{kScrFile, ScrContents()},
-                       {kHscFile, HscContents()},
-                       {kHswFile, HswContents()},
-                       {kScoFile, ScoContents()}},
-                      err);
+  files.insert(files.end(), {{kScrFile, ScrContents()},
+                             {kHscFile, HscContents()},
+                             {kHswFile, HswContents()},
+                             {kScoFile, ScoContents()}});
+  return ReplaceFiles(files, err);
 }

@@ -28,6 +28,10 @@ std::vector<std::string> UnusableScoreFiles();
 // such file is told to the sysop once per run of the door, not at each try.
 void CreateScoreFiles();
 void CheckScorePeriod();
+// Whether the period of `high` (as read from ZEDEZU.HSW) has ended by the
+// door's date, and the roll day of today's period: what CheckScorePeriod
+// ends, told to the tools too.
+bool PeriodHighEnded(const PeriodHigh& high, int* rollDay);
 // Tests: forget what has been told of unusable files.
 void ScoreFilesResetForTests();
 void RollScorePeriod();
@@ -45,7 +49,8 @@ bool ReplaceLeagueFileSet(const FileContents& files, const LeagueStandings& stan
 // damage found goes to *findings); false with err when the lock is not had.
 bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err);
 // Loads the files as the door does (damage told to the sysop, the damaged
-// file kept aside), lets `change` edit scoreRecords, and replaces the four
-// files and the web files as one change. When `change` answers false (with
+// file kept aside), lets `change` edit scoreRecords (and add files of its
+// own to *more, such as the league's queue), and replaces the four files,
+// those and the web files as one change. When `change` answers false (with
 // err) nothing is written.
-bool ChangeScoreFiles(const std::function<bool(std::string* err)>& change, std::string* err);
+bool ChangeScoreFiles(const std::function<bool(FileContents* more, std::string* err)>& change, std::string* err);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -137,28 +139,69 @@ TEST_F(ScoreFilesTest, CreateLeavesFilesThatAnotherNodeMadeMeanwhile) {
   EXPECT_EQ(LoadedNames()[0], "ALICE");
 }
 
-TEST_F(ScoreFilesTest, PeriodRollsOverByDayAndRollDay) {
+// ZEDEZU.HSW as last written on mm-dd-yyyy (at noon, local time), as a
+// door whose clock showed that day would have left it.
+void DateFile(const std::string& name, const char* mmddyyyy) {
+  struct tm local {};
+  ASSERT_EQ(std::sscanf(mmddyyyy, "%d-%d-%d", &local.tm_mon, &local.tm_mday, &local.tm_year), 3);
+  local.tm_mon -= 1;
+  local.tm_year -= 1900;
+  local.tm_hour = 12;
+  local.tm_isdst = -1;
+  const time_t when = mktime(&local);
+  struct timeval times[2] = {{when, 0}, {when, 0}};
+  ASSERT_EQ(utimes(name.c_str(), times), 0);
+}
+
+// (the period's roll day, the day ZEDEZU.HSW was written, today, starts that
+// day) -> ended by the first start or kept; a period ends once, whatever the
+// number of starts or the length of the pause.
+TEST_F(ScoreFilesTest, APeriodEndsOnceOnItsDayOrAfterAnyPause) {
   struct Case {
-    int rollDay, day, nextAfter;
-    bool rolls;
+    int rollDay;
+    const char* written;
+    const char* today;
+    int starts;
+    bool ends;
+    int nextAfter;
   } cases[] = {
-      {10, 9, 10, false}, {10, 10, 20, true}, {20, 19, 20, false}, {20, 20, 30, true},
-      {30, 29, 30, false}, {30, 30, 10, true}, {30, 31, 10, true},
-      {10, 31, 20, true},  // a long pause: one period per start
-      {20, 31, 30, true},  {20, 5, 20, false},  // not before the 20th of the next month
-      {30, 9, 10, true},   // a month without a 30th
-      {30, 10, 30, false},  // only days 1 to 9 catch a missed 30th
+      {10, "12-01-2026", "12-09-2026", 1, false, 10},
+      {10, "12-01-2026", "12-10-2026", 3, true, 20},
+      {20, "12-10-2026", "12-19-2026", 1, false, 20},
+      {20, "12-10-2026", "12-20-2026", 2, true, 30},
+      {30, "12-20-2026", "12-29-2026", 1, false, 30},
+      {30, "12-20-2026", "12-30-2026", 3, true, 10},  // once, not at every start of the 30th
+      {30, "12-20-2026", "12-31-2026", 3, true, 10},
+      {10, "12-30-2026", "12-31-2026", 3, false, 10},  // the period of the 30th runs on
+      {10, "12-30-2026", "01-09-2027", 2, false, 10},
+      {10, "12-30-2026", "01-10-2027", 2, true, 20},
+      {30, "12-25-2026", "01-03-2027", 2, true, 10},   // the 30th and 31st missed
+      {30, "02-21-2027", "03-01-2027", 2, true, 10},   // a February ends on the 1st
+      {30, "02-20-2028", "02-29-2028", 1, false, 30},  // a leap day is the period's last
+      {30, "02-20-2028", "03-05-2028", 1, true, 10},
+      {10, "03-01-2027", "03-09-2027", 1, false, 10},  // the period that began on the 1st
+      {20, "11-12-2026", "12-05-2026", 2, true, 10},   // last month's period does not run on
+      {20, "08-15-2026", "12-15-2026", 2, true, 20},   // months later, on the same days
+      {10, "12-30-2025", "12-31-2026", 2, true, 10},   // a year later
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("rollDay " + std::to_string(c.rollDay) + " day " + std::to_string(c.day));
+    SCOPED_TRACE(std::string("roll day ") + std::to_string(c.rollDay) + ", written " + c.written + ", today " +
+                 c.today);
     PutTable({{"ALICE", "975", 975}, {"BOB", "500", 500}});
     Put("ZEDEZU.HSC", Lines({"CAROL", "5000", "01-02-2025"}));
     Put("ZEDEZU.HSW", Lines({"OLD", "700", " " + std::to_string(c.rollDay) + " "}));
+    DateFile("ZEDEZU.HSW", c.written);
+    int month = 0, day = 0, year = 0;
+    ASSERT_EQ(std::sscanf(c.today, "%d-%d-%d", &month, &day, &year), 3);
+    session_.clock().SetDate(year, month, day);
     const std::string table = Slurp("ZEDEZU.SCR");
-    gameShellState.dayOfMonth = c.day;
-    CheckScorePeriod();
-    std::string next = " " + std::to_string(c.nextAfter) + " ";
-    if (c.rolls) {
+    for (int start = 0; start < c.starts; ++start) {
+      CheckScorePeriod();
+      // The door that rolled wrote ZEDEZU.HSW today, by its clock.
+      if (c.ends) DateFile("ZEDEZU.HSW", c.today);
+    }
+    const std::string next = " " + std::to_string(c.nextAfter) + " ";
+    if (c.ends) {
       EXPECT_EQ(Slurp("ZEDEZU.HSW"), Lines({"ALICE", "975", next}));
       EXPECT_EQ(Slurp("ZEDEZU.SCO"), Lines(std::vector<std::string>(10, " 0 ")));
       EXPECT_EQ(Slurp("ZEDEZU.SCR"), Placeholders(1));
@@ -170,21 +213,32 @@ TEST_F(ScoreFilesTest, PeriodRollsOverByDayAndRollDay) {
   }
 }
 
+// A result of the new period, after the period ended on the 30th, is still
+// the top ten's at the next caller's start that day.
+TEST_F(ScoreFilesTest, AResultAfterTheRollOnTheThirtiethOutlivesTheNextStart) {
+  session_.clock().SetDate(2026, 12, 30);
+  Put("ZEDEZU.HSW", Lines({"OLD", "700", " 30 "}));
+  DateFile("ZEDEZU.HSW", "12-20-2026");
+  PutTable({{"ALICE", "975", 975}});
+  CheckScorePeriod();
+  DateFile("ZEDEZU.HSW", "12-30-2026");
+  GameResult r;
+  r.userName = "DAVE";
+  r.finalScore = 2000;
+  r.scoreText = "2000";
+  r.solved = true;
+  RecordGameResult(r);
+  CheckScorePeriod();
+  EXPECT_EQ(LoadedNames()[0], "DAVE");
+  EXPECT_EQ(Slurp("ZEDEZU.HSW"), Lines({"ALICE", "975", " 10 "}));
+}
+
 TEST_F(ScoreFilesTest, FirstStartOnTheTenthEndsTheEmptyPeriod) {
+  session_.clock().SetDate(2026, 12, 10);
   gameShellState.dayOfMonth = 10;
   CreateScoreFiles();
   CheckScorePeriod();
   EXPECT_EQ(Slurp("ZEDEZU.HSW"), Lines({"ZAN Challenger", "0", " 20 "}));
-}
-
-TEST_F(ScoreFilesTest, ThreeStartsOnTheThirtyFirstEachEndAPeriod) {
-  gameShellState.dayOfMonth = 31;
-  Put("ZEDEZU.HSW", Lines({"OLD", "700", " 10 "}));
-  for (const char* expected : {" 20 ", " 30 ", " 10 "}) {
-    PutTable({{"ALICE", "975", 975}});
-    CheckScorePeriod();
-    EXPECT_EQ(Slurp("ZEDEZU.HSW"), Lines({"ALICE", "975", expected}));
-  }
 }
 
 TEST_F(ScoreFilesTest, ResultsEnterOnlyAboveTheTenthAndBelowEqualScores) {

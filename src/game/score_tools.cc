@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "devlib/clock.h"
-#include "devlib/cp437.h"
 #include "devlib/dos.h"
 #include "devlib/files.h"
 #include "devlib/text.h"
@@ -17,6 +16,8 @@
 #include "door/start_door.h"
 #include "game/game_config.h"
 #include "game/game_state.h"
+#include "game/league_setup.h"
+#include "game/player_names.h"
 #include "game/scoreboard.h"
 #include "game/settings_file.h"
 #include "game/web_scores.h"
@@ -35,23 +36,6 @@ int Fail(const std::string& text) {
   std::fprintf(stderr, "zedezu: %s\n", text.c_str());
   return 1;
 }
-
-// CP437 text in capitals: ASCII letters and the accented letters that CP437
-// has in both cases.
-std::string Capitals(const std::string& text) {
-  static const std::pair<char, char> kPairs[] = {{'\x81', '\x9A'}, {'\x82', '\x90'}, {'\x84', '\x8E'},
-                                                 {'\x86', '\x8F'}, {'\x87', '\x80'}, {'\x91', '\x92'},
-                                                 {'\x94', '\x99'}, {'\xA4', '\xA5'}};
-  std::string out = UpperCase(text);
-  for (char& c : out) {
-    for (const auto& [small, capital] : kPairs) {
-      if (c == small) c = capital;
-    }
-  }
-  return out;
-}
-
-bool SameName(const std::string& a, const std::string& b) { return Capitals(Trim(a)) == Capitals(Trim(b)); }
 
 // The words after the tool's name: CONFIG, the names the tool takes, then
 // its options and INI=path.
@@ -151,7 +135,7 @@ int Finish(const std::string& message) {
 int ResetScores(const ToolLine& line) {
   std::string folder, err;
   bool changed = ChangeScoreFiles(
-      [&](std::string* why) {
+      [&](FileContents*, std::string* why) {
         if (!BackUpScoreFiles(&folder, why)) return false;
         ResetRecords(&scoreRecords, line.all);
         return true;
@@ -162,72 +146,47 @@ int ResetScores(const ToolLine& line) {
                 " afresh; the old score files are in " + folder + ".");
 }
 
+// "3 records", "1 record".
+std::string Counted(int n, const char* one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); }
+
 int ChangeName(const ToolLine& line) {
   const bool rename = line.tool == "--rename-player";
   std::string name, newName, err;
-  if (!NameFromArgument(line.args[0], &name) || (rename && !NameFromArgument(line.args[1], &newName)))
-    return Fail("a name holds a character the score files cannot hold");
-  if (Trim(name).empty() || (rename && Trim(newName).empty())) return Fail("a name must not be empty");
-  int count = 0;
+  if (!NameFromArgument(line.args[0], &name, &err) || (rename && !NameFromArgument(line.args[1], &newName, &err)))
+    return Fail(err);
+  int count = 0, queued = 0;
   bool changed = ChangeScoreFiles(
-      [&](std::string* why) {
-        count = rename ? RenameInRecords(&scoreRecords, name, Trim(newName)) : RemoveFromRecords(&scoreRecords, name);
-        if (count == 0) *why = "no record holds the name \"" + line.args[0] + "\"";
-        return count > 0;
+      [&](FileContents* more, std::string* why) {
+        count = rename ? RenameInRecords(&scoreRecords, name, newName) : RemoveFromRecords(&scoreRecords, name);
+        // The results not yet handed to the league's mailer follow.
+        std::string queueErr;
+        queued = ChangeQueuedName(name, rename ? &newName : nullptr, more, &queueErr);
+        if (!queueErr.empty()) ShowSysopNotice(queueErr + "; the league's queue is left as it is");
+        if (count + queued == 0) *why = "no record holds the name \"" + line.args[0] + "\"";
+        return count + queued > 0;
       },
       &err);
   if (!changed) return Fail(std::string(rename ? "Nothing was renamed: " : "Nothing was removed: ") + err);
-  std::string records = std::to_string(count) + (count == 1 ? " record" : " records");
-  return Finish(rename ? "\"" + line.args[0] + "\" is now \"" + line.args[1] + "\" in " + records + "."
-                       : "\"" + line.args[0] + "\" was taken out of " + records + ".");
-}
-
-// Decodes one UTF-8 character at text[*at]; false when the bytes are none.
-bool NextCodePoint(const std::string& text, size_t* at, char32_t* out) {
-  const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(*at);
-  int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
-  if (extra < 0 || *at + static_cast<size_t>(extra) >= text.size()) return false;
-  char32_t value = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    if ((byte(*at + k) & 0xC0) != 0x80) return false;
-    value = (value << 6) | (byte(*at + k) & 0x3F);
-  }
-  static const char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-  if (value < kLeast[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-  *at += static_cast<size_t>(extra) + 1;
-  *out = value;
-  return true;
+  std::string where = Counted(count, "record");
+  if (queued > 0) where += " and " + Counted(queued, "queued league result");
+  return Finish(rename ? "\"" + line.args[0] + "\" is now \"" + newName + "\" in " + where + "."
+                       : "\"" + line.args[0] + "\" was taken out of " + where + ".");
 }
 
 }  // namespace
 
-bool NameFromArgument(const std::string& word, std::string* name) {
-  std::string out;
-  for (size_t at = 0; at < word.size();) {
-    char32_t u = 0;
-    if (!NextCodePoint(word, &at, &u)) {
-      *name = word;  // not UTF-8: the bytes are CP437 already
-      return true;
-    }
-    int c = u < 0x80 ? static_cast<int>(u) : UnicodeToCp437(u);
-    if (c < 0) return false;
-    out += static_cast<char>(c);
-  }
-  *name = out;
-  return true;
-}
-
 int RenameInRecords(ScoreRecords* records, const std::string& oldName, const std::string& newName) {
   int count = 0;
-  auto rename = [&](std::string& name) {
-    if (!SameName(name, oldName)) return;
+  auto rename = [&](std::string& name, bool placeholder) {
+    if (placeholder || !SameName(name, oldName)) return;
     name = newName;
     ++count;
   };
-  for (int i = 1; i <= 10; ++i) rename(records->table[i].name);
-  rename(records->allTimeHigh.name);
-  rename(records->periodHigh.name);
+  for (int i = 1; i <= 10; ++i) rename(records->table[i].name, IsPlaceholderEntry(records->table[i]));
+  AllTimeHigh& high = records->allTimeHigh;
+  rename(high.name, IsPlaceholderHigh(high.name, high.scoreText));
+  PeriodHigh& previous = records->periodHigh;
+  rename(previous.name, IsPlaceholderHigh(previous.name, previous.scoreText));
   return count;
 }
 
@@ -235,18 +194,20 @@ int RemoveFromRecords(ScoreRecords* records, const std::string& name) {
   int count = 0, kept = 1;
   ScoreEntry* table = records->table;
   for (int i = 1; i <= 10; ++i) {
-    if (SameName(table[i].name, name)) {
+    if (!IsPlaceholderEntry(table[i]) && SameName(table[i].name, name)) {
       ++count;
     } else {
       table[kept++] = table[i];
     }
   }
   for (; kept <= 11; ++kept) table[kept] = PlaceholderEntry();
-  if (SameName(records->allTimeHigh.name, name)) {
+  const AllTimeHigh& high = records->allTimeHigh;
+  if (!IsPlaceholderHigh(high.name, high.scoreText) && SameName(high.name, name)) {
     records->allTimeHigh = FreshAllTimeHigh();
     ++count;
   }
-  if (SameName(records->periodHigh.name, name)) {
+  const PeriodHigh& previous = records->periodHigh;
+  if (!IsPlaceholderHigh(previous.name, previous.scoreText) && SameName(previous.name, name)) {
     records->periodHigh = FreshPeriodHigh(records->periodHigh.nextRollDay);
     ++count;
   }

@@ -28,7 +28,3 @@ int RemoveFromRecords(ScoreRecords* records, const std::string& name);
 // The top ten as placeholders (the period's end stays); with `all` the two
 // highs too, dated today.
 void ResetRecords(ScoreRecords* records, bool all);
-
-// A command-line word (UTF-8, or CP437 bytes when it is not UTF-8) as the
-// CP437 text of the score files; false when a character has no CP437 form.
-bool NameFromArgument(const std::string& word, std::string* name);

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "league/league_files.h"
+#include "game/player_names.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
 
@@ -80,13 +82,41 @@ TEST_F(ScoreEdits, ResetKeepsThePeriodsEndAndTheHighsUnlessAll) {
   EXPECT_EQ(Table(r_), Places(10) + "| NEW GAME 0 12-22-2026 | NEW GAME 0 20");
 }
 
-TEST(NameFromArgument, Utf8BecomesCp437) {
-  std::string name;
-  ASSERT_TRUE(NameFromArgument("J\xC3\x84GER", &name));
-  EXPECT_EQ(name, "J\x8EGER");
-  ASSERT_TRUE(NameFromArgument("J\x8EGER", &name));  // not UTF-8: taken as it is
-  EXPECT_EQ(name, "J\x8EGER");
-  EXPECT_FALSE(NameFromArgument("\xE2\x82\xAC", &name));  // the euro sign has no CP437 form
+// A name is taken as the door would keep it for a caller, or refused with
+// what is wrong named.
+TEST(NameFromArgument, TakesANameAsTheDoorKeepsIt) {
+  struct Case {
+    std::string word;
+    const char* name;  // null: refused
+    const char* err;
+  } cases[] = {
+      {"Robert Baker", "ROBERT BAKER", ""},
+      {"  ann  ", "ANN", ""},
+      {"J\xC3\x84GER", "J\x8EGER", ""},  // UTF-8 for a letter CP437 has
+      {"J\x8EGER", "J\x8EGER", ""},       // not UTF-8: CP437 as it is
+      {"\xC5\x81UKASZ", "LUKASZ", ""},   // a letter CP437 lacks, folded as for callers
+      {"a" + std::string(38, ' ') + "a", "A                                      A", ""},
+      {std::string(41, 'a'), nullptr, "is 41 characters long; the door keeps at most 40"},
+      {"\xE2\x82\xAC", nullptr, "holds \"\xE2\x82\xAC\" (U+20AC), which a caller's name cannot hold"},
+      {"A\x1B[2JB", nullptr, "holds (U+001B), which"},
+      {"   ", nullptr, "a name must not be empty"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word);
+    std::string name = "unchanged", err;
+    EXPECT_EQ(NameFromArgument(c.word, &name, &err), c.name != nullptr);
+    EXPECT_EQ(name, c.name ? c.name : "unchanged");
+    EXPECT_NE(err.find(c.err), std::string::npos) << err;
+  }
+}
+
+TEST_F(ScoreEdits, APlaceholderIsNobodysName) {
+  r_.allTimeHigh = FreshAllTimeHigh();
+  EXPECT_EQ(RemoveFromRecords(&r_, "zan challenger"), 0);
+  EXPECT_EQ(RenameInRecords(&r_, "ZAN CHALLENGER", "X"), 0);
+  EXPECT_EQ(RenameInRecords(&r_, "new game", "CHEATER"), 0);
+  EXPECT_EQ(r_.allTimeHigh.name, "NEW GAME");
+  EXPECT_EQ(Table(r_), "ANN=900 bob=800 Ann=700 CY=600 " + Places(6) + "| NEW GAME 0 12-22-2026 | BOB 3000 20");
 }
 
 // The tools as a sysop runs them: in a door directory with a configuration.
@@ -139,6 +169,43 @@ TEST_F(ScoreToolRun, WordsTheToolsDoNotTake) {
     EXPECT_EQ(err_, c.err);
   }
   EXPECT_FALSE(RunScoreTool({"--nothing"}).has_value());
+}
+
+// A member's results not yet handed to the mailer follow a rename or a
+// removal, in the same change as the score files.
+TEST_F(ScoreToolRun, TheLeaguesQueueFollowsTheName) {
+  LeagueQueue queue;
+  for (const char* name : {"OLD NAME", "CY", "Old Name"}) queue.results.push_back({{1, 1, 2, 0}, 7, 0, name, 100});
+  TempDirCwd::Write("ZEDEZU.LGQ", LeagueQueueText(queue));
+  const auto queued = [] {
+    LeagueQueue q;
+    bool missing = false;
+    std::string err, names;
+    EXPECT_TRUE(LoadLeagueQueue(&q, &missing, &err)) << err;
+    for (const LeagueResult& r : q.results) names += r.name + ";";
+    return names;
+  };
+  EXPECT_EQ(Run({"--rename-player", "ZEDEZU.CFG", "cy", "Cyril"}), 0) << err_;
+  EXPECT_EQ(out_, "\"cy\" is now \"CYRIL\" in 2 records and 1 queued league result.\n");
+  EXPECT_EQ(queued(), "OLD NAME;CYRIL;Old Name;");
+  EXPECT_EQ(Run({"--remove-player", "ZEDEZU.CFG", "old name"}), 0) << err_;
+  EXPECT_EQ(out_, "\"old name\" was taken out of 2 records and 2 queued league results.\n");
+  EXPECT_EQ(queued(), "CYRIL;");
+  // A name only the queue holds is found there.
+  EXPECT_EQ(Run({"--remove-player", "ZEDEZU.CFG", "CYRIL"}), 0) << err_;
+  EXPECT_EQ(queued(), "");
+}
+
+TEST_F(ScoreToolRun, APlaceholderOrAnOverlongNameChangesNothing) {
+  TempDirCwd::Write("ZEDEZU.HSW", "NEW GAME\r\n0\r\n 30 \r\n");
+  const std::string scr = TempDirCwd::Read("ZEDEZU.SCR"), hsw = TempDirCwd::Read("ZEDEZU.HSW");
+  EXPECT_EQ(Run({"--remove-player", "ZEDEZU.CFG", "zan challenger"}), 1);
+  EXPECT_EQ(err_, "zedezu: Nothing was removed: no record holds the name \"zan challenger\"\n");
+  EXPECT_EQ(Run({"--rename-player", "ZEDEZU.CFG", "new game", "CHEATER"}), 1);
+  EXPECT_EQ(Run({"--rename-player", "ZEDEZU.CFG", "cy", std::string(300, 'x')}), 1);
+  EXPECT_NE(err_.find("is 300 characters long; the door keeps at most 40"), std::string::npos) << err_;
+  EXPECT_EQ(TempDirCwd::Read("ZEDEZU.SCR"), scr);
+  EXPECT_EQ(TempDirCwd::Read("ZEDEZU.HSW"), hsw);
 }
 
 // A backup that cannot be made changes nothing and leaves no half a backup

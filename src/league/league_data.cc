@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <tuple>
 
@@ -24,8 +25,31 @@ std::string DateText(int year, int month, int day) {
   return buf;
 }
 
-// Reads a field of a JSON object as the given type; a missing field or one of
-// another type is the reason.
+// A whole number of JSON into T when it is one and T holds it: a value
+// beyond T's range is refused, never narrowed.
+template <typename T>
+bool WholeNumberInto(const json& v, T* out) {
+  if (v.is_number_unsigned()) {
+    const uint64_t u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(std::numeric_limits<T>::max())) return false;
+    *out = static_cast<T>(u);
+    return true;
+  }
+  if constexpr (std::is_signed_v<T>) {
+    if (v.is_number_integer()) {
+      const int64_t s = v.get<int64_t>();
+      if (s < static_cast<int64_t>(std::numeric_limits<T>::min()) ||
+          s > static_cast<int64_t>(std::numeric_limits<T>::max()))
+        return false;
+      *out = static_cast<T>(s);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Reads a field of a JSON object as the given type; a missing field, one of
+// another type or a number its type cannot hold is the reason.
 template <typename T>
 bool Field(const json& j, const char* key, T* out, std::string* err) {
   auto it = j.find(key);
@@ -33,17 +57,15 @@ bool Field(const json& j, const char* key, T* out, std::string* err) {
   if (ok) {
     if constexpr (std::is_same_v<T, std::string>) {
       ok = it->is_string();
-    } else if constexpr (std::is_unsigned_v<T>) {
-      ok = it->is_number_unsigned();
+      if (ok) *out = it->get<std::string>();
     } else {
-      ok = it->is_number_integer();
+      ok = WholeNumberInto(*it, out);
     }
   }
   if (!ok) {
-    *err = std::string("the field \"") + key + "\" is missing or of the wrong type";
+    *err = std::string("the field \"") + key + "\" is missing, of the wrong type or out of range";
     return false;
   }
-  *out = it->get<T>();
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "league/league_packet.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -37,6 +38,54 @@ std::string FileAddress(const FidoAddress& a) {
 bool Refuse(const std::string& why, std::string* reason) {
   *reason = why;
   return false;
+}
+
+// The times a packet may carry, by the receiver's clock: none after it by
+// more than a day (a sender whose clock runs ahead, or a forged date, would
+// otherwise hold the league's top for good) and none before 2020 (a clock
+// that was never set); a game of a results packet no older than a year.
+constexpr int64_t kDay = 24 * 60 * 60;
+constexpr int64_t kEarliestTime = 1'577'836'800;  // 2020-01-01T00:00:00Z
+constexpr int64_t kResultAgeMax = 366 * kDay;
+
+bool TimeWithin(int64_t t, int64_t earliest, int64_t now, const std::string& what, std::string* reason) {
+  if (t > now + kDay)
+    return Refuse(what + " dated " + UtcText(t) + ", more than a day after this board's clock (" + UtcText(now) + ")",
+                  reason);
+  if (t < earliest) return Refuse(what + " dated " + UtcText(t) + ", before " + UtcText(earliest), reason);
+  return true;
+}
+
+bool EntryTimeWithin(const std::optional<LeagueEntry>& e, int64_t now, const std::string& what,
+                     std::string* reason) {
+  return !e || TimeWithin(e->result.time, kEarliestTime, now, what, reason);
+}
+
+// Every time of an opened packet within its window; standings' version too,
+// which follows the coordinator's clock and would stop every later version
+// were it far ahead.
+bool TimesWithin(const LeaguePacket& p, int64_t now, std::string* reason) {
+  if (p.kind == LeaguePacket::Kind::kResults) {
+    for (const LeagueResult& r : p.results) {
+      if (!TimeWithin(r.time, std::max(kEarliestTime, now - kResultAgeMax), now, "a result", reason)) return false;
+    }
+    return true;
+  }
+  const LeagueStandings& s = p.standings;
+  if (s.version > static_cast<uint64_t>(std::max<int64_t>(now + kDay, 0)))
+    return Refuse("standings version " + std::to_string(s.version) + ", ahead of this board's clock (" +
+                      std::to_string(now) + ") by more than a day",
+                  reason);
+  int64_t periodStart = 0;
+  ParseUtcText(PeriodStartText(s.period) + "T00:00:00Z", &periodStart);
+  if (!TimeWithin(s.made, kEarliestTime, now, "standings", reason) ||
+      !TimeWithin(periodStart, kEarliestTime, now, "a league period", reason))
+    return false;
+  for (const LeagueEntry& e : s.top) {
+    if (!TimeWithin(e.result.time, kEarliestTime, now, "a result of the standings", reason)) return false;
+  }
+  return EntryTimeWithin(s.previousBest, now, "the previous period's best", reason) &&
+         EntryTimeWithin(s.allTime, now, "the all-time high", reason);
 }
 
 // The envelope's body bytes and signature.
@@ -100,7 +149,8 @@ std::string SealPacket(const LeaguePacket& packet, const LeagueKey& key) {
   return env.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
-bool OpenPacket(const std::string& file, const LeagueSettings& settings, LeaguePacket* p, std::string* reason) {
+bool OpenPacket(const std::string& file, const LeagueSettings& settings, int64_t now, LeaguePacket* p,
+                std::string* reason) {
   *p = LeaguePacket{};
   if (file.size() > kPacketBytesMax)
     return Refuse("too large (" + std::to_string(file.size()) + " bytes; at most " +
@@ -112,7 +162,10 @@ bool OpenPacket(const std::string& file, const LeagueSettings& settings, LeagueP
   if (body.is_discarded() || !body.is_object()) return Refuse("a body that is no JSON object", reason);
   if (!body.contains("league") || !body["league"].is_string()) return Refuse("a body without its league", reason);
   p->league = body["league"].get<std::string>();
-  if (p->league != settings.name) return Refuse("a packet of another league (" + p->league + ")", reason);
+  // Nothing read before the signature is checked is shown but its size: it
+  // is anyone's.
+  if (p->league != settings.name)
+    return Refuse("a packet of another league (a name of " + std::to_string(p->league.size()) + " bytes)", reason);
   if (!body.contains("from") || !body["from"].is_string() ||
       !ParseFidoAddress(body["from"].get<std::string>(), &p->from, &err))
     return Refuse("a body without a sender's address", reason);
@@ -122,7 +175,7 @@ bool OpenPacket(const std::string& file, const LeagueSettings& settings, LeagueP
   if (!PublicKeyFromText(sender->publicKey, &publicKey) || !SignatureMatches(publicKey, bodyText, signature))
     return Refuse("the signature is not " + AddressText(p->from) + "'s", reason);
   try {
-    return ReadBody(body, settings, p, reason);
+    return ReadBody(body, settings, p, reason) && TimesWithin(*p, now, reason);
   } catch (const json::exception& e) {
     return Refuse(std::string("a malformed body: ") + e.what(), reason);
   }

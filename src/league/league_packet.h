@@ -37,9 +37,14 @@ std::string SealPacket(const LeaguePacket& packet, const LeagueKey& key);
 
 // Checks a received file for this board: size, format, league, a sender in
 // the roster, the signature by that sender's key, the destination this board,
-// standings only from the coordinator and results only to it, every field.
-// False with the reason when it fails.
-bool OpenPacket(const std::string& file, const LeagueSettings& settings, LeaguePacket* packet, std::string* reason);
+// standings only from the coordinator and results only to it, every field,
+// every time within its window of `now` (the receiver's clock, UTC seconds):
+// none more than a day ahead, none before 2020, a result's game at most a
+// year old; a standings version no further ahead than a day of seconds. False with the reason when it fails; nothing of the
+// packet that was read before its signature was checked is in the reason
+// but a size and the sender's address as numbers.
+bool OpenPacket(const std::string& file, const LeagueSettings& settings, int64_t now, LeaguePacket* packet,
+                std::string* reason);
 
 // The packet's file name, unique across boards: the league, the sender's and
 // the destination's addresses and the number, e.g.

@@ -24,6 +24,9 @@ LeagueKey MakeKey(const std::string& file) {
   return key;
 }
 
+// The receiver's clock: just after the games of the packets below.
+constexpr int64_t kNow = 1'798'000'200;
+
 // A league of a coordinator (1:1/1) and two members, seen from each board.
 class Packets : public ::testing::Test {
  protected:
@@ -61,7 +64,10 @@ class Packets : public ::testing::Test {
     p.number = p.standings.version = 3;
     p.standings.made = 1'798'000'000;
     p.standings.period = PeriodOf(p.standings.made);
-    p.standings.top = {{{Addr("1:1/3"), 5, 1'798'000'000, "Bo", 3000}, "BOARD B"}};
+    LeagueEntry bo;
+    bo.result = LeagueResult{Addr("1:1/3"), 5, 1'798'000'000, "Bo", 3000};
+    bo.boardName = "BOARD B";
+    p.standings.top.push_back(bo);
     return p;
   }
   // The sealed file with its body's JSON changed by `edit`, signed by `key`.
@@ -83,12 +89,12 @@ class Packets : public ::testing::Test {
 TEST_F(Packets, GoodPacketsOpenAsTheyWereSealed) {
   LeaguePacket got;
   std::string reason;
-  ASSERT_TRUE(OpenPacket(SealPacket(Results("1:1/2"), aKey_), coordinator_, &got, &reason)) << reason;
+  ASSERT_TRUE(OpenPacket(SealPacket(Results("1:1/2"), aKey_), coordinator_, kNow, &got, &reason)) << reason;
   ASSERT_EQ(got.results.size(), 2u);
   EXPECT_EQ(got.results[1].name, "Åsa");
   EXPECT_EQ(got.results[1].seq, 101u);
   EXPECT_EQ(got.number, 7u);
-  ASSERT_TRUE(OpenPacket(SealPacket(Standings("1:1/1", "1:1/2"), coordKey_), memberA_, &got, &reason)) << reason;
+  ASSERT_TRUE(OpenPacket(SealPacket(Standings("1:1/1", "1:1/2"), coordKey_), memberA_, kNow, &got, &reason)) << reason;
   EXPECT_EQ(got.standings.version, 3u);
   ASSERT_EQ(got.standings.top.size(), 1u);
   EXPECT_EQ(got.standings.top[0].boardName, "BOARD B");
@@ -96,6 +102,10 @@ TEST_F(Packets, GoodPacketsOpenAsTheyWereSealed) {
 
 TEST_F(Packets, EveryKindOfBadPacketIsRefusedWithItsReason) {
   const std::string good = SealPacket(Results("1:1/2"), aKey_);
+  const std::string standings = SealPacket(Standings("1:1/1", "1:1/2"), coordKey_);
+  const std::string hostileLeague = Resigned(good, bKey_, [](nlohmann::json& b) {
+    b["league"] = "\x1b[2J\x1b]0;t\x07\r\nforged";
+  });
   LeagueSettings otherLeague = coordinator_;
   otherLeague.name = "OTHER";
   LeagueSettings rosterWithoutA = coordinator_;
@@ -114,7 +124,9 @@ TEST_F(Packets, EveryKindOfBadPacketIsRefusedWithItsReason) {
       {"marks of the wrong type", "{\"format\": 1, \"version\": \"1\"}", &coordinator_, "not a league packet"},
       {"a version of the wrong type", "{\"format\": \"zedezu-league-packet\", \"version\": \"1\"}", &coordinator_,
        "another version"},
-      {"another league", good, &otherLeague, "another league (QZL)"},
+      {"another league", good, &otherLeague, "another league (a name of 3 bytes)"},
+      {"an unsigned league name that would drive a terminal", hostileLeague, &coordinator_,
+       "another league (a name of 18 bytes)"},
       {"unknown sender", good, &rosterWithoutA, "not in the roster"},
       {"forged: signed by another key", SealPacket(Results("1:1/2"), bKey_), &coordinator_, "signature"},
       {"good signature over changed bytes", changed, &coordinator_, "signature"},
@@ -137,6 +149,29 @@ TEST_F(Packets, EveryKindOfBadPacketIsRefusedWithItsReason) {
       {"a number of the wrong type",
        Resigned(good, aKey_, [](nlohmann::json& b) { b["results"][0]["seq"] = "1"; }), &coordinator_,
        "\"seq\""},
+      {"a score beyond 32 bits, which would wrap to 100",
+       Resigned(good, aKey_, [](nlohmann::json& b) { b["results"][0]["score"] = 4294967396ULL; }), &coordinator_,
+       "\"score\" is missing, of the wrong type or out of range"},
+      {"a game dated ahead of the clock",
+       Resigned(good, aKey_, [](nlohmann::json& b) { b["results"][1]["time"] = "2099-12-31T00:00:00Z"; }),
+       &coordinator_, "a result dated 2099-12-31T00:00:00Z, more than a day after"},
+      {"a game more than a year old",
+       Resigned(good, aKey_, [](nlohmann::json& b) { b["results"][0]["time"] = "2025-11-01T00:00:00Z"; }),
+       &coordinator_, "a result dated 2025-11-01T00:00:00Z, before"},
+      {"standings with an all-time high from the future",
+       Resigned(standings, coordKey_,
+                [](nlohmann::json& b) {
+                  b["standings"]["all_time"] = b["standings"]["top"][0];
+                  b["standings"]["all_time"]["time"] = "2099-12-31T00:00:00Z";
+                }),
+       &memberA_, "the all-time high dated 2099"},
+      {"standings made before any league",
+       Resigned(standings, coordKey_, [](nlohmann::json& b) { b["standings"]["made"] = "1980-01-01T00:00:00Z"; }),
+       &memberA_, "standings dated 1980-01-01T00:00:00Z, before 2020"},
+      {"a standings version far ahead of the clock",
+       Resigned(standings, coordKey_,
+                [](nlohmann::json& b) { b["number"] = b["standings"]["version"] = 4'100'000'000ULL; }),
+       &memberA_, "ahead of this board's clock"},
       {"a packet number too large for any counter",
        Resigned(good, aKey_, [](nlohmann::json& b) { b["number"] = 1.8e140; }), &coordinator_,
        "number"},
@@ -145,7 +180,7 @@ TEST_F(Packets, EveryKindOfBadPacketIsRefusedWithItsReason) {
     SCOPED_TRACE(c.what);
     LeaguePacket got;
     std::string reason;
-    EXPECT_FALSE(OpenPacket(c.file, *c.at, &got, &reason));
+    EXPECT_FALSE(OpenPacket(c.file, *c.at, kNow, &got, &reason));
     EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
   }
 }
