@@ -169,7 +169,10 @@ void BM_KeyToEcho(benchmark::State& state) {
       IdleWait(kNoDeadline);
       keys += ComReadString(1, 8, result);
     }
+    // ComSend only queues: the bytes go out when the door next waits, whose
+    // first step is this pump.
     ComSend(1, keys, result);
+    ComPumpForWait();
     char echoed;
     if (read(done[0], &echoed, 1) != 1) std::abort();
     double seconds = roundTrip.load() / 1e9;

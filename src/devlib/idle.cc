@@ -193,6 +193,11 @@ KEY_PATH void IdlePass(double monotonicDeadline, int napMs) {
 
 }  // namespace
 
+void SendWrittenNow() {
+  ComPumpForWait();
+  ConsoleRefresh();
+}
+
 KEY_PATH void IdleWait(double monotonicDeadline) { IdlePass(monotonicDeadline, -1); }
 
 void IdleNap(int milliseconds) { IdlePass(kNoDeadline, milliseconds < 0 ? 0 : milliseconds); }

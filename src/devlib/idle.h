@@ -14,6 +14,10 @@ void IdleWait(double monotonicDeadline);
 // door runs on: for pauses that another process ends (a node letting go of a
 // lock), which a substituted clock cannot stand in for.
 void IdleNap(int milliseconds);
+// What the door has written goes out now, not at its next wait: the lines'
+// transmit rings are pumped and the local screen is refreshed. For an answer
+// that slow work (writing files) follows before the door waits again.
+void SendWrittenNow();
 // Installs the signal handling of the process (SIGHUP, SIGTERM, SIGINT,
 // SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM and SIGXCPU become carrier loss, SIGPIPE
 // ignored, fatal signals restore the line and the terminal).

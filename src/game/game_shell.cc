@@ -91,9 +91,16 @@ std::string MainMenuText(const std::string& extraChoices) {
   return "@X0E" + caption + choices + "@X0B";
 }
 
-ShellPoint MainMenu() {
+// `whileTheCallerReads`, when given, runs once the first menu has gone out
+// and before its key is waited for.
+ShellPoint MainMenu(void (*whileTheCallerReads)() = nullptr) {
   for (;;) {
     PrintText(MainMenuText(LeagueChoice(", ") + SwitchKeyChoice(", ")), 0);
+    if (whileTheCallerReads) {
+      SendWrittenNow();
+      whileTheCallerReads();
+      whileTheCallerReads = nullptr;
+    }
     const std::string key = WaitMenuKey();
     if (ShowLeagueFor(key)) continue;
     if (!SwitchPlayMode(key)) return DispatchKey(ShellPrompt::kMainMenu, key);
@@ -228,11 +235,15 @@ void GameShellAfterStartDoor() {
     LogSetupError();
     CloseDoor();
   }
-  if (!FileIsThere("ZEDEZU.SCO")) CreateScoreFiles();
-  CheckScorePeriod();
   ShowTitleScreen();
   gameShellState.gamesThisRun = 0;
-  RunShellFrom(MainMenu());
+  // The score files are made (in a new door directory) and the period is
+  // checked once the caller has the title and the menu: nothing before them
+  // waits on the disk. Nothing on either screen comes from the score files.
+  RunShellFrom(MainMenu([] {
+    if (!FileIsThere("ZEDEZU.SCO")) CreateScoreFiles();
+    CheckScorePeriod();
+  }));
 }
 
 void GameShell() {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "devlib/clock.h"
+#include "devlib/idle.h"
 #include "devlib/text.h"
 #include "records/caller_info.h"
 #include "records/kit_state.h"
@@ -99,6 +100,11 @@ GameEnd PlayGame() {
   }
 
   board->Reveal(code, gameScore, solved);
+  // The caller sees the end of the game before it is recorded: what the door
+  // has written leaves now, not at the next wait, and the score files (with
+  // the web files and the league's queue) are written while the caller reads
+  // it. The scoreboard and the prompts that follow come after the record.
+  SendWrittenNow();
   RecordGameResult(MakeGameResult(gameScore, solved));
   return GameEnd::kRecorded;
 }

@@ -1,7 +1,8 @@
 """What a start and an exit ask of the system, counted from outside (strace):
 each file looked at only as often as it must be, the door directory listed
 only for names that are not there as spelled, the drop file handed back in
-one step without a flush."""
+one step without a flush; and what the caller is sent before the score files
+are touched."""
 
 import shutil
 
@@ -10,6 +11,21 @@ import pytest
 from caller import Caller, door_binary, game_door
 
 pytestmark = pytest.mark.skipif(shutil.which("strace") is None, reason="needs strace")
+
+
+def tracing_wrapper(tmp_path, trace, options=""):
+    """A script that runs the door under strace, writing to `trace`."""
+    wrapper = tmp_path / "traced.sh"
+    # A sanitizer build's leak check cannot run under a tracer: it is left
+    # out there, the rest of the sanitizer's checks stay.
+    wrapper.write_text('#!/bin/sh\nASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" '
+                       'exec strace -f -qq %s -o "%s" "%s" "$@"\n' % (options, trace, door_binary()))
+    wrapper.chmod(0o755)
+    return wrapper
+
+
+def traced_calls(trace):
+    return [line.split(None, 1)[1] for line in trace.read_text().splitlines() if " " in line]
 
 
 def traced_session(tmp_path):
@@ -22,17 +38,11 @@ def traced_session(tmp_path):
         caller.hangup()
         assert caller.wait_exit() == 0
     trace = tmp_path / "trace"
-    wrapper = tmp_path / "traced.sh"
-    # A sanitizer build's leak check cannot run under a tracer: it is left
-    # out there, the rest of the sanitizer's checks stay.
-    wrapper.write_text('#!/bin/sh\nASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" '
-                       'exec strace -f -qq -o "%s" "%s" "$@"\n' % (trace, door_binary()))
-    wrapper.chmod(0o755)
-    with Caller(door, ["ZEDEZU.CFG"], binary=wrapper) as caller:
+    with Caller(door, ["ZEDEZU.CFG"], binary=tracing_wrapper(tmp_path, trace)) as caller:
         caller.wait_for("Menu Options:")
         caller.hangup()
         assert caller.wait_exit() == 0
-    calls = [line.split(None, 1)[1] for line in trace.read_text().splitlines() if " " in line]
+    calls = traced_calls(trace)
     first = next(i for i, c in enumerate(calls) if c.startswith("sendto("))
     line = calls[first][len("sendto("):].split(",", 1)[0]
     closed = next(i for i, c in enumerate(calls)
@@ -61,3 +71,50 @@ def test_start_and_exit_look_at_each_file_once(tmp_path):
     assert len(replaced) == 1 and "RENAME_EXCHANGE" in replaced[0], "\n".join(exit_)
     assert [p.name for p in door.path.iterdir() if ".zedezu-" in p.name] == []
     assert door.read_lines("DOOR.SYS")[0] == "COM1:"
+
+
+# The calls that touch the score set: its lock, its files, its redo record,
+# a temporary file of a replacement, a flush, a listing of the directory.
+SCORE_SET = ("ZEDEZU.LCK", "ZEDEZU.LCQ", "ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSC", "ZEDEZU.HSW",
+             "ZEDEZU.RDO", ".zedezu-")
+
+
+def touches_scores(call, listings=True):
+    return (any(name in call for name in SCORE_SET) or call.startswith(("fsync(", "fdatasync("))
+            or listings and (call.startswith("getdents") or "O_DIRECTORY" in call))
+
+
+def test_the_caller_has_the_menu_and_the_game_end_before_the_score_files_are_written(tmp_path):
+    """A new door directory: the title and the menu go out before the score
+    files are made; the game's last key is answered with the reveal before
+    its result is recorded, and the result is still recorded."""
+    door = game_door(tmp_path / "door")
+    trace = tmp_path / "trace"
+    with Caller(door, ["ZEDEZU.CFG"], binary=tracing_wrapper(tmp_path, trace, "-s 65536")) as caller:
+        caller.wait_for("Menu Options:")
+        caller.send("P")
+        caller.wait_for("ZAN CHANCE  1")
+        # Four of one colour never solve: every try is played out.
+        for t in range(1, 11):
+            caller.send("BBBB")
+            caller.wait_for("ZAN CHANCE %2d" % t if t < 10 else "SYSOP WINS!!!")
+        caller.wait_for("SELECT:")
+        caller.send("Q")
+        caller.wait_for("THANK YOU FOR PLAYING")
+        caller.send("x")
+        assert caller.wait_exit() == 0
+    calls = traced_calls(trace)
+
+    menu = next(i for i, c in enumerate(calls) if c.startswith("sendto(") and "Menu Options:" in c)
+    # (The start's lookups of other names may list the directory.)
+    first = next(i for i, c in enumerate(calls) if touches_scores(c, listings=False))
+    assert menu < first, "\n".join(calls[:menu + 1])
+    assert any(c.startswith("rename(") and '"ZEDEZU.SCO"' in c for c in calls[menu:]), "the files were made"
+
+    reveal = next(i for i, c in enumerate(calls) if c.startswith("sendto(") and "SYSOP WINS" in c)
+    line = calls[reveal][len("sendto("):].split(",", 1)[0]
+    last_key = max(i for i, c in enumerate(calls[:reveal]) if c.startswith("read(%s, \"B" % line))
+    touched = [i for i in range(last_key, reveal) if touches_scores(calls[i])]
+    assert touched == [], "\n".join(calls[last_key:reveal + 1])
+    recorded = [c for c in calls[reveal:] if c.startswith(("rename(", "renameat2(")) and '"ZEDEZU.SCO"' in c]
+    assert recorded, "the result was recorded after the answer"

@@ -78,7 +78,9 @@ def test_a_solved_game_shows_at_once_in_the_page_the_fragment_and_the_json(tmp_p
     door = web_door(tmp_path)
     with Caller(door, ["ZEDEZU.CFG"]) as caller:
         caller.wait_for("Menu Options:")
-        page = door.read("site/index.html").decode("utf-8")  # written at the start
+        # Written at the start, while the caller reads the menu.
+        caller._until(lambda: door.file("site/index.html").exists(), 10, "the page")
+        page = door.read("site/index.html").decode("utf-8")
         assert "JOHN SMITH" not in page
         score = solve(caller)
         page = door.read("site/index.html").decode("utf-8")
