@@ -338,3 +338,7 @@ int32_t WholeNumber(double value) {
   }
   return static_cast<int32_t>(rounded);
 }
+
+std::string Counted(size_t count, const std::string& noun, const std::string& plural) {
+  return std::to_string(count) + " " + (count == 1 ? noun : plural.empty() ? noun + "s" : plural);
+}

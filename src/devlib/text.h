@@ -47,6 +47,10 @@ std::string UpperCase(const std::string& text);
 // ASCII letters in small letters.
 std::string LowerCase(std::string text);
 // The words with one blank between each (a command line from its arguments).
+// "1 result", "3 results": a count and its noun, plural by an s unless
+// `plural` gives the word ("entries").
+std::string Counted(size_t count, const std::string& noun, const std::string& plural = "");
+
 std::string JoinWords(const std::vector<std::string>& words);
 // A text field of exactly n characters: blank-padded or cut on the right.
 std::string FixedField(const std::string& text, size_t n);
