@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "devlib/directory_glance.h"
 #include "devlib/directory_reader.h"
 #include "devlib/dos.h"
 #include "devlib/idle.h"
@@ -323,6 +324,7 @@ bool IsTemporaryFor(const std::string& entry, const std::string& base) {
 }
 
 void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
+  if (GlanceRulesOutTemporaries(dir)) return;
   DirectoryReader d(dir);
   while (const char* e = d.Next()) {
     std::string entry = e;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devlib/clock.h"
+#include "devlib/directory_glance.h"
 #include "devlib/dos.h"
 #include "devlib/idle.h"
 #include "devlib/text.h"
@@ -243,10 +244,15 @@ void GameShellAfterStartDoor() {
   RunShellFrom(MainMenu([] {
     if (!FileIsThere("ZEDEZU.SCO")) CreateScoreFiles();
     CheckScorePeriod();
+    // The start's one look at the door directory ends here.
+    EndDirectoryGlance();
   }));
 }
 
 void GameShell() {
+  // The start looks for many names in the door directory, most of them not
+  // there: one listing answers for all of them (see directory_glance.h).
+  BeginDirectoryGlance();
   StartDoor();
   GameShellAfterStartDoor();
 }
