@@ -64,7 +64,7 @@ void LetNoticesReachErrorLog(bool on) { errorLogAllowed = on; }
 
 std::string NoticeDestination() {
   if (ConsoleActive()) return "the local screen";
-  return ComAnyLineIsStandardError() ? "ERROR.LOG" : "standard error";
+  return StandardErrorIsTheSysops() ? "standard error" : "ERROR.LOG";
 }
 
 void ShowSysopNotice(const std::string& text, int colour) {

@@ -114,15 +114,17 @@ def test_log_option_takes_the_notices_in_each_mode(tmp_path, line, stderr_is_lin
 
 
 # A LOG= file that cannot be opened: the notice says where the notices go
-# instead, which depends on what standard error is.
-@pytest.mark.parametrize("stderr_is_line, destination", [(True, "ERROR.LOG"), (False, "standard error")])
-def test_a_log_file_that_cannot_be_opened_names_where_notices_go(tmp_path, stderr_is_line, destination):
+# instead, which depends on the line and on what standard error is.
+@pytest.mark.parametrize("line, stderr_is_line, destination",
+                         [("stdio", True, "ERROR.LOG"), ("stdio", False, "ERROR.LOG"),
+                          ("env", False, "standard error")])
+def test_a_log_file_that_cannot_be_opened_names_where_notices_go(tmp_path, line, stderr_is_line, destination):
     door = door_with_notices(tmp_path)
     log_path = tmp_path / "no-such-folder" / "notices.log"
     screen, err = play_to_the_menu_and_hang_up(
-        door, ["ZEDEZU.CFG", "LOG=" + str(log_path)], "stdio", stderr_is_line)
+        door, ["ZEDEZU.CFG", "LOG=" + str(log_path)], line, stderr_is_line)
     log = error_log(door)
     told = [l for l in log.splitlines() if str(log_path) in l]
     assert len(told) == 1 and told[0].endswith("; notices go to " + destination), log
-    assert (SCORE_NOTICE in err) == (not stderr_is_line)
+    assert (SCORE_NOTICE in err) == (destination == "standard error")
     assert str(log_path) not in screen
