@@ -13,6 +13,8 @@
 #include "devlib/text.h"
 #include "game/settings_file.h"
 #include "game/web_scores.h"
+#include "league/league_keys.h"
+#include "league/league_settings.h"
 #include "termio/utf8.h"
 #include "fuzz_support.h"
 
@@ -28,6 +30,15 @@ void CheckSettings(const std::string& text) {
     Require(finding.starts_with("ZEDEZU.INI line "), "settings: a finding without the file: " + finding);
     const size_t line = std::stoul(finding.substr(16));
     Require(line >= 1 && line <= lines, "settings: a finding on a line the file does not have: " + finding);
+  }
+  // A roster line the settings take has a key that checks signatures: one
+  // whose key does not decode is a finding, not a member whose every packet
+  // is then refused.
+  for (const std::string& member : read.league.member) {
+    LeagueSettings league;
+    std::string why, key;
+    Require(SetLeagueValue(&league, "member", member, &why), "settings: a member taken that the league refuses");
+    Require(PublicKeyFromText(league.members.at(0).publicKey, &key), "settings: a member's key that does not decode");
   }
 }
 

@@ -12,6 +12,7 @@
 
 #include "devlib/clock.h"
 #include "devlib/dos.h"
+#include "devlib/text.h"
 #include "devlib/files.h"
 #include "devlib/text.h"
 #include "league/league_bso.h"
@@ -22,6 +23,7 @@
 #include "game/game_state.h"
 #include "game/score_files.h"
 #include "game/score_lock.h"
+#include "game/league_state.h"
 
 namespace {
 
@@ -82,66 +84,25 @@ void SetAside(const std::string& path, const std::string& reason, std::FILE* out
   (void)out;
 }
 
-// A result with its board's name from the roster.
-LeagueEntry EntryFor(const LeagueResult& r, const LeagueSettings& settings) {
-  const LeagueMember* m = settings.FindMember(r.board);
-  return LeagueEntry{r, m ? m->board : settings.board};
-}
-
-// The coordinator's own results go straight into its table.
-int MergeOwnQueue(const LeagueSettings& settings, LeagueQueue* queue, LeagueTable* table) {
+// The coordinator's own results go straight into its table; *withheld
+// counts those under a name kept out.
+int MergeOwnQueue(const LeagueSettings& settings, LeagueQueue* queue, LeagueTable* table, int* withheld) {
   int added = 0;
-  for (const LeagueResult& r : queue->results) added += table->Add(EntryFor(r, settings)) ? 1 : 0;
+  for (const LeagueResult& r : queue->results) CountResult(r, settings, table, &added, withheld);
   queue->results.clear();
   return added;
-}
-
-// New standings when results were added or the period has turned.
-bool RefreshStandings(LeagueTable* table, LeagueStandings* standings, bool changed, int64_t now) {
-  const int period = PeriodOf(now);
-  if (!changed && period == table->period && table->version != 0) return false;
-  table->period = period;
-  table->ForgetBefore(period);
-  *standings = table->Standings(period);
-  // Versions follow the clock where it is ahead, so that a coordinator whose
-  // table was lost or started afresh still sends standings newer than those
-  // its members have.
-  table->version = std::max(table->version + 1, static_cast<uint64_t>(now > 0 ? now : 0));
-  standings->version = table->version;
-  standings->made = now;
-  return true;
-}
-
-struct LeagueState {
-  LeagueQueue queue;
-  bool queueMissing = false;
-  LeagueStandings standings;
-  LeagueTable table;
-};
-
-bool LoadState(LeagueState* s, int64_t now, std::string* err) {
-  if (!LoadLeagueQueue(&s->queue, &s->queueMissing, err) || !LoadLeagueStandings(&s->standings, err) ||
-      !LoadLeagueTable(&s->table, err))
-    return false;
-  if (s->queueMissing) s->queue = FreshLeagueQueue(now);
-  return true;
-}
-
-bool SaveState(const LeagueState& s, const LeagueSettings& settings, std::string* err) {
-  FileContents files = {{kLeagueQueueFile, LeagueQueueText(s.queue)},
-                        {kLeagueStandingsFile, LeagueStandingsText(s.standings, settings.name)}};
-  if (settings.IsCoordinator()) files.push_back({kLeagueTableFile, LeagueTableText(s.table)});
-  return ReplaceLeagueFileSet(files, s.standings, err);
 }
 
 // What one accepted packet changes; the line that says so.
 std::string Apply(const LeaguePacket& p, const LeagueSettings& settings, LeagueState* s, bool* changed) {
   const std::string name = AddressText(p.from);
   if (p.kind == LeaguePacket::Kind::kResults) {
-    int added = 0;
-    for (const LeagueResult& r : p.results) added += s->table.Add(EntryFor(r, settings)) ? 1 : 0;
-    *changed = *changed || added > 0;
-    return std::to_string(p.results.size()) + " results from " + name + ", " + std::to_string(added) + " new";
+    int added = 0, withheld = 0;
+    for (const LeagueResult& r : p.results) CountResult(r, settings, &s->table, &added, &withheld);
+    *changed = *changed || added > 0 || withheld > 0;
+    std::string line = Counted(p.results.size(), "result") + " from " + name + ", " + std::to_string(added) + " new";
+    if (withheld > 0) line += ", " + std::to_string(withheld) + " set aside under a name kept out of the league";
+    return line;
   }
   if (p.standings.version <= s->standings.version)
     return "standings version " + std::to_string(p.standings.version) + " from " + name +
@@ -153,7 +114,7 @@ std::string Apply(const LeaguePacket& p, const LeagueSettings& settings, LeagueS
 
 bool TakeLock(ScoreLockHold& hold, std::FILE* errors) {
   std::string why;
-  if (BeginScoreFilesChange(hold, &why)) return true;
+  if (TakeLeagueLock(hold, &why)) return true;
   Fail(errors, "the league's files cannot be changed: " + why);
   return false;
 }
@@ -172,7 +133,7 @@ int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::F
   ScoreLockHold hold(kLeagueQueueFile);
   if (!TakeLock(hold, errors)) return 1;
   LeagueState state;
-  if (!LoadState(&state, now, &err)) return Fail(errors, err);
+  if (!LoadLeagueState(&state, now, &err)) return Fail(errors, err);
   bool changed = false;
   std::vector<std::string> taken;
   for (const std::string& path : packets) {
@@ -186,11 +147,17 @@ int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::F
     Line(out, "took " + ShownText(BaseNameOf(path)) + ": " + Apply(packet, settings, &state, &changed));
     taken.push_back(path);
   }
+  if (packets.empty()) Line(out, "nothing to take: no league packets in the inbound folders");
   if (settings.IsCoordinator()) {
-    bool merged = MergeOwnQueue(settings, &state.queue, &state.table) > 0;
-    if (RefreshStandings(&state.table, &state.standings, changed || merged, now)) changed = true;
+    int withheld = 0;
+    bool merged = MergeOwnQueue(settings, &state.queue, &state.table, &withheld) > 0 || withheld > 0;
+    if (withheld > 0) Line(out, "set aside " + Counted(static_cast<size_t>(withheld), "result") + " of this board under a name kept out of the league");
+    if (RefreshStandings(&state.table, &state.standings, changed || merged, now)) {
+      changed = true;
+      Line(out, "made standings version " + std::to_string(state.standings.version));
+    }
   }
-  if (changed && !SaveState(state, settings, &err)) return Fail(errors, "the league's files: " + err);
+  if (changed && !SaveLeagueState(state, settings, &err)) return Fail(errors, "the league's files: " + err);
   // Only once what they hold is safely in the files: a run killed before
   // finds them again and counts nothing twice.
   for (const std::string& path : taken) unlink(path.c_str());
@@ -219,6 +186,7 @@ LeaguePacket PacketFrom(const LeagueSettings& settings, LeaguePacket::Kind kind,
 // The member's results, in packets for the coordinator, normal flavour.
 bool SendResults(const LeagueSettings& settings, const LeagueKey& key, LeagueState* state, std::FILE* out,
                  std::string* err) {
+  if (state->queue.results.empty()) Line(out, "nothing to hand over: no new results");
   while (!state->queue.results.empty()) {
     LeaguePacket p =
         PacketFrom(settings, LeaguePacket::Kind::kResults, settings.coordinator, state->queue.nextPacket);
@@ -227,13 +195,13 @@ bool SendResults(const LeagueSettings& settings, const LeagueKey& key, LeagueSta
     const std::string name = PacketFileName(p);
     HandOverStatus status = HandOverFile(settings.outbound, settings.address.zone, p.to, Flavour::kNormal, name,
                                          SealPacket(p, key), err);
-    Line(out, HandOverLine(status, name + " (" + std::to_string(n) + " results)", *err));
+    Line(out, HandOverLine(status, name + " (" + Counted(n, "result") + ")", *err));
     if (status != HandOverStatus::kDone) return status == HandOverStatus::kBusy;
     state->queue.results.erase(state->queue.results.begin(), state->queue.results.begin() + static_cast<long>(n));
     ++state->queue.nextPacket;
     // Written after each packet: a run killed between the two writes the
     // same packet again under the same name.
-    if (!SaveState(*state, settings, err)) return false;
+    if (!SaveLeagueState(*state, settings, err)) return false;
   }
   return true;
 }
@@ -243,9 +211,11 @@ bool SendResults(const LeagueSettings& settings, const LeagueKey& key, LeagueSta
 bool SendStandings(const LeagueSettings& settings, const LeagueKey& key, LeagueState* state, std::FILE* out,
                    std::string* err) {
   bool ok = true;
+  int due = 0;
   for (const LeagueMember& m : settings.members) {
     if (m.address == settings.address || state->standings.version == 0) continue;
     if (state->table.sent[m.address] >= state->standings.version) continue;
+    ++due;
     LeaguePacket p = PacketFrom(settings, LeaguePacket::Kind::kStandings, m.address, state->standings.version);
     p.standings = state->standings;
     const std::string name = PacketFileName(p);
@@ -259,7 +229,12 @@ bool SendStandings(const LeagueSettings& settings, const LeagueKey& key, LeagueS
       *err = why;
     }
   }
-  return SaveState(*state, settings, err) && ok;
+  if (due == 0)
+    Line(out, state->standings.version == 0
+                  ? std::string("nothing to hand over: no standings yet")
+                  : "nothing to hand over: every member has standings version " +
+                        std::to_string(state->standings.version));
+  return SaveLeagueState(*state, settings, err) && ok;
 }
 
 }  // namespace
@@ -277,11 +252,13 @@ int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::
   ScoreLockHold hold(kLeagueQueueFile);
   if (!TakeLock(hold, errors)) return 1;
   LeagueState state;
-  if (!LoadState(&state, now, &err)) return Fail(errors, err);
+  if (!LoadLeagueState(&state, now, &err)) return Fail(errors, err);
   bool ok;
   if (settings.IsCoordinator()) {
-    bool merged = MergeOwnQueue(settings, &state.queue, &state.table) > 0;
-    RefreshStandings(&state.table, &state.standings, merged, now);
+    int withheld = 0;
+    bool merged = MergeOwnQueue(settings, &state.queue, &state.table, &withheld) > 0 || withheld > 0;
+    if (RefreshStandings(&state.table, &state.standings, merged, now))
+      Line(out, "made standings version " + std::to_string(state.standings.version));
     ok = SendStandings(settings, key, &state, out, &err);
   } else {
     ok = SendResults(settings, key, &state, out, &err);

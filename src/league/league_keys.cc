@@ -83,28 +83,73 @@ bool FromBase64(const std::string& text, std::string* bytes) {
   return true;
 }
 
+namespace {
+
+std::string ModeText(mode_t mode) {
+  return std::to_string((mode >> 6) & 7) + std::to_string((mode >> 3) & 7) + std::to_string(mode & 7);
+}
+
+// Opens the key file (a link is followed) and checks what was opened, not
+// the name: a regular file of this user's that nobody else may read. -1 with
+// err otherwise; errno ENOENT tells that there is nothing.
+int OpenPrivateFile(const std::string& name, const std::string& path, std::string* err) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int e = errno;
+    *err = "the key file " + name + " cannot be read: " + std::strerror(e);
+    errno = e;
+    return -1;
+  }
+  struct stat st;
+  std::string problem;
+  if (fstat(fd, &st) != 0) {
+    problem = std::string("cannot be read: ") + std::strerror(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    problem = "is not a regular file";
+  } else if (st.st_uid != geteuid()) {
+    problem = "belongs to another user (uid " + std::to_string(st.st_uid) + "); the user who runs the door must own it";
+  } else if ((st.st_mode & 077) != 0) {
+    problem = "may be read by others (mode " + ModeText(st.st_mode) + "); make it private with chmod 600 " + name;
+  }
+  if (problem.empty()) return fd;
+  close(fd);
+  *err = "the key file " + name + " " + problem;
+  errno = 0;
+  return -1;
+}
+
+// At most `limit` bytes of an open file; false when there are more.
+bool ReadAtMost(int fd, size_t limit, std::string* text) {
+  text->assign(limit + 1, '\0');
+  size_t got = 0;
+  while (got < text->size()) {
+    ssize_t n = read(fd, text->data() + got, text->size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    got += static_cast<size_t>(n);
+  }
+  text->resize(got);
+  return got <= limit;
+}
+
+}  // namespace
+
 bool LoadLeagueKey(const std::string& name, bool create, LeagueKey* key, std::string* err) {
   if (!SodiumReady(err)) return false;
   const std::string path = ResolveName(name);
-  struct stat st;
-  if (lstat(path.c_str(), &st) != 0) {
-    if (errno != ENOENT || !create) {
-      *err = "the key file " + name + " cannot be read: " + std::strerror(errno);
-      return false;
-    }
+  int fd = OpenPrivateFile(name, path, err);
+  if (fd < 0 && errno == ENOENT && create) {
     if (!CreateKeyFile(path, err)) return false;
-  } else if (S_ISREG(st.st_mode) && (st.st_mode & 077) != 0) {
-    *err = "the key file " + name + " may be read by others (mode " + std::to_string((st.st_mode >> 6) & 7) +
-           std::to_string((st.st_mode >> 3) & 7) + std::to_string(st.st_mode & 7) +
-           "); make it private with chmod 600 " + name;
-    return false;
+    fd = OpenPrivateFile(name, path, err);
   }
+  if (fd < 0) return false;
   std::string text;
-  if (!ReadWholeFile(name, &text, err, 4096)) return false;
+  const bool whole = ReadAtMost(fd, 4096, &text);
+  close(fd);
   TextReader reader;
   reader.OpenText(text);
   std::string header, seedText, seed;
-  if (!reader.ReadLine(&header) || header != kKeyHeader || !reader.ReadLine(&seedText) ||
+  if (!whole || !reader.ReadLine(&header) || header != kKeyHeader || !reader.ReadLine(&seedText) ||
       !FromBase64(Trim(seedText), &seed) || !KeyFromSeed(seed, key)) {
     *err = "the key file " + name + " holds no league key";
     return false;

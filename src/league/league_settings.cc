@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "devlib/text.h"
+#include "league/league_keys.h"
 
 namespace {
 
@@ -59,6 +60,12 @@ bool ParseMember(const std::string& value, LeagueMember* member, std::string* er
   member->board = Trim(value.substr(c));
   if (member->publicKey.size() != 44) {
     *err = "the public key of " + value.substr(0, a) + " is not the 44 characters --league-key prints";
+    return false;
+  }
+  std::string keyBytes;
+  if (!PublicKeyFromText(member->publicKey, &keyBytes)) {
+    *err = "the public key of " + value.substr(0, a) +
+           " is not 32 bytes in standard base64 (A-Z, a-z, 0-9, + and /, ending in =) as --league-key prints it";
     return false;
   }
   if (!ValidBoardName(member->board)) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include <string>
 
@@ -46,6 +49,9 @@ TEST(LeagueValues, AreCheckedAsTheyAreTaken) {
       {"name", "far-too-long-a-league", "at most 16"}, {"name", "a b", "letters"},
       {"address", "1/2", "FidoNet"},                    {"inbound", "", "empty"},
       {"member", "21:1/1 tooshort X", "44"},            {"member", "21:1/1 " + key, "ADDRESS PUBLICKEY"},
+      // The URL alphabet, and 44 characters of 33 bytes: every packet would be refused.
+      {"member", "21:1/1 s4vJJu2LBZ16TZJCUn3GzGV4hsj4lLwO8Du6zgv_9aE= X", "standard base64"},
+      {"member", "21:1/1 " + std::string(44, 'A') + " X", "32 bytes"},
       {"member", "21:1/1 " + key + " AGAIN", "twice"}, {"colour", "red", "unknown key"},
   };
   for (const Bad& b : bad) {
@@ -91,6 +97,47 @@ TEST(LeagueKeys, AreMadePrivateOnceAndRefusedWhenOthersMayReadThem) {
   chmod("OTHER.KEY", 0600);
   EXPECT_FALSE(LoadLeagueKey("OTHER.KEY", true, &second, &err));
   EXPECT_NE(err.find("holds no league key"), std::string::npos) << err;
+}
+
+// What is checked is the file the key is read from, not the name: a link is
+// followed and its target must pass as a key file itself would.
+TEST(LeagueKeys, AreCheckedAsTheFileOpenedNotAsTheName) {
+  TempDirCwd dir;
+  LeagueKey key;
+  std::string err;
+  ASSERT_TRUE(LoadLeagueKey("PRIVATE.KEY", true, &key, &err)) << err;
+  const std::string text = TempDirCwd::Read("PRIVATE.KEY");
+  TempDirCwd::Write("OPEN.KEY", text);
+  chmod("OPEN.KEY", 0644);
+  TempDirCwd::Write("THEIRS.KEY", text);
+  chmod("THEIRS.KEY", 0600);
+  ASSERT_EQ(chown("THEIRS.KEY", 65534, 65534), geteuid() == 0 ? 0 : -1);
+  mkfifo("FIFO.KEY", 0600);
+  struct Case {
+    const char* link;
+    const char* target;
+    const char* reason;  // nullptr: taken
+  } cases[] = {
+      {"LINK-PRIVATE", "PRIVATE.KEY", nullptr},
+      {"LINK-OPEN", "OPEN.KEY", "may be read by others (mode 644)"},
+      {"LINK-THEIRS", "THEIRS.KEY", "belongs to another user (uid 65534)"},
+      {"LINK-FIFO", "FIFO.KEY", "is not a regular file"},
+      {"LINK-NOWHERE", "MISSING.KEY", "cannot make the key file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    if (geteuid() != 0 && std::string(c.target) == "THEIRS.KEY") continue;
+    ASSERT_EQ(symlink(c.target, c.link), 0);
+    LeagueKey got;
+    const bool taken = LoadLeagueKey(c.link, /*create=*/true, &got, &err);
+    EXPECT_EQ(taken, c.reason == nullptr) << err;
+    if (taken) {
+      EXPECT_EQ(PublicKeyText(got), PublicKeyText(key));
+    } else {
+      EXPECT_NE(err.find(c.reason), std::string::npos) << err;
+    }
+  }
+  EXPECT_FALSE(std::filesystem::exists("MISSING.KEY"));
 }
 
 }  // namespace
