@@ -214,6 +214,8 @@ void GameShellAfterStartDoor() {
   // A caller without ANSI who may play in plain text gets plain text from
   // the first clear on.
   const bool turnedAway = callerInfo.ansi == 0 && !StartPlainPlay();
+  // A screen too small for the board: plain text where it is allowed.
+  if (callerInfo.ansi != 0 && callerInfo.smallScreen) StartPlainPlay();
   ClearScreen();
   ConfigFile().Close();
   if (turnedAway) {
