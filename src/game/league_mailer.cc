@@ -20,6 +20,7 @@
 #include "league/league_packet.h"
 #include "game/game_config.h"
 #include "game/game_state.h"
+#include "game/league_refused.h"
 #include "game/score_files.h"
 #include "game/score_lock.h"
 
@@ -64,24 +65,6 @@ bool ListPackets(const std::vector<std::string>& inbound, std::vector<std::strin
   return true;
 }
 
-// Moves a refused packet aside (a number added where the name is taken) and
-// tells the sysop why.
-void SetAside(const std::string& path, const std::string& reason, std::FILE* out, std::FILE* errors) {
-  mkdir(kLeagueBadFolder, 0755);
-  std::string base = std::string(kLeagueBadFolder) + "/" + BaseNameOf(path);
-  std::string target = base;
-  struct stat st;
-  for (int n = 1; lstat(target.c_str(), &st) == 0 && n < 1000; ++n) target = base + "." + std::to_string(n);
-  std::string where = rename(path.c_str(), target.c_str()) == 0 ? "moved to " + target : "left in place";
-  // The name is the sender's and the reason may quote the packet: neither
-  // reaches a terminal or the log with a control byte in it.
-  const std::string text = "refused " + ShownText(BaseNameOf(path)) + ": " + ShownText(reason) + " (" +
-                           ShownText(where) + ")";
-  Line(errors, "zedezu: " + text);
-  LogGameError("League: " + text);
-  (void)out;
-}
-
 // A result with its board's name from the roster.
 LeagueEntry EntryFor(const LeagueResult& r, const LeagueSettings& settings) {
   const LeagueMember* m = settings.FindMember(r.board);
@@ -119,9 +102,32 @@ struct LeagueState {
   LeagueTable table;
 };
 
-bool LoadState(LeagueState* s, int64_t now, std::string* err) {
-  if (!LoadLeagueQueue(&s->queue, &s->queueMissing, err) || !LoadLeagueStandings(&s->standings, err) ||
-      !LoadLeagueTable(&s->table, err))
+// The board's standings are a copy of the coordinator's (on the coordinator,
+// made from its table): a damaged one is kept as ZEDEZU.LGS.BAD and the run
+// goes on without it, so the next standings are taken. False (with err) when
+// even the copy cannot be made.
+bool LoadStandingsOrSetAside(LeagueStandings* standings, bool* setAside, std::FILE* errors, std::string* err) {
+  if (LoadLeagueStandings(standings, err)) return true;
+  const std::string copy = std::string(kLeagueStandingsFile) + ".BAD";
+  std::string contents, why;
+  if (!ReadWholeFile(kLeagueStandingsFile, &contents, &why, kPacketBytesMax * 64) ||
+      !WriteFileAtomic(copy, contents, &why)) {
+    *err += " (it could not be kept aside: " + why + ")";
+    return false;
+  }
+  const std::string text = ShownText(*err) + "; it is kept as " + copy + " and the next standings are taken";
+  Line(errors, "zedezu: " + text);
+  LogGameError("League: " + text);
+  *standings = LeagueStandings{};
+  *setAside = true;
+  return true;
+}
+
+// *changed set when a file has to be written even if nothing else changes
+// (a damaged copy of the standings replaced).
+bool LoadState(LeagueState* s, int64_t now, bool* changed, std::FILE* errors, std::string* err) {
+  if (!LoadLeagueQueue(&s->queue, &s->queueMissing, err) ||
+      !LoadStandingsOrSetAside(&s->standings, changed, errors, err) || !LoadLeagueTable(&s->table, err))
     return false;
   if (s->queueMissing) s->queue = FreshLeagueQueue(now);
   return true;
@@ -166,26 +172,41 @@ void StartLog(const char* what) {
 
 int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::FILE* errors) {
   StartLog("--league-in");
+  // The inbound is listed only under the lock: a run that waited for another
+  // finds what that one left, not the packets it has taken meanwhile.
+  ScoreLockHold hold(kLeagueQueueFile);
+  if (!TakeLock(hold, errors)) return 1;
   std::vector<std::string> packets;
   std::string err;
   if (!ListPackets(settings.inbound, &packets, &err)) return Fail(errors, err);
-  ScoreLockHold hold(kLeagueQueueFile);
-  if (!TakeLock(hold, errors)) return 1;
   LeagueState state;
-  if (!LoadState(&state, now, &err)) return Fail(errors, err);
   bool changed = false;
+  if (!LoadState(&state, now, &changed, errors, &err)) return Fail(errors, err);
+  RefusedPackets refused;
+  refused.Load();
   std::vector<std::string> taken;
   for (const std::string& path : packets) {
+    if (refused.ToldBefore(path)) continue;
     std::string file;
     LeaguePacket packet;
     std::string reason;
-    if (!ReadWholeFile(path, &file, &reason, kPacketBytesMax) || !OpenPacket(file, settings, now, &packet, &reason)) {
-      SetAside(path, reason, out, errors);
+    if (!ReadWholeFile(path, &file, &reason, kPacketBytesMax)) {
+      struct stat st;
+      if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) continue;  // gone since the listing
+      refused.SetAside(path, reason, errors);
+      continue;
+    }
+    if (!OpenPacket(file, settings, now, &packet, &reason)) {
+      refused.SetAside(path, reason, errors);
       continue;
     }
     Line(out, "took " + ShownText(BaseNameOf(path)) + ": " + Apply(packet, settings, &state, &changed));
     taken.push_back(path);
   }
+  if (refused.toldBefore() > 0)
+    Line(out, std::to_string(refused.toldBefore()) + " refused packets left in the inbound were passed over (" +
+                  kLeftInPlaceFile + ")");
+  if (!refused.Save(&err)) Line(errors, "zedezu: " + err);
   if (settings.IsCoordinator()) {
     bool merged = MergeOwnQueue(settings, &state.queue, &state.table) > 0;
     if (RefreshStandings(&state.table, &state.standings, changed || merged, now)) changed = true;
@@ -277,7 +298,8 @@ int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::
   ScoreLockHold hold(kLeagueQueueFile);
   if (!TakeLock(hold, errors)) return 1;
   LeagueState state;
-  if (!LoadState(&state, now, &err)) return Fail(errors, err);
+  bool setAside = false;
+  if (!LoadState(&state, now, &setAside, errors, &err)) return Fail(errors, err);
   bool ok;
   if (settings.IsCoordinator()) {
     bool merged = MergeOwnQueue(settings, &state.queue, &state.table) > 0;
@@ -286,5 +308,6 @@ int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::
   } else {
     ok = SendResults(settings, key, &state, out, &err);
   }
+  if (ok && setAside) ok = SaveState(state, settings, &err);
   return ok ? 0 : Fail(errors, err);
 }
