@@ -30,8 +30,12 @@ std::string NumberLine(double value);
 // The text with every control character (0-31 and 127) made a blank: one
 // line, with nothing in it that a terminal would act on.
 std::string BlankControls(std::string text);
-// The text with every control character shown as ^X (^? for 127), so that
-// bytes read from a file or a command line cannot move a terminal's cursor.
+// The text with every control character shown, so that bytes read from a
+// file, a packet or a command line cannot move a terminal's cursor or set
+// its title: C0 as ^X, DEL as ^?, and C1 as \xNN, whether it comes as one
+// byte (0x80-0x9F, the 8-bit CSI and OSC) or as UTF-8 (C2 80-C2 9F, shown
+// \xC2\xNN). Other UTF-8 and other high bytes stay as they are; a byte
+// 0x80-0x9F inside a valid UTF-8 sequence is a letter's, not a control.
 std::string ShownText(const std::string& text);
 std::string Trim(const std::string& text);
 std::string TrimRight(const std::string& text);
@@ -43,6 +47,10 @@ std::string UpperCase(const std::string& text);
 // ASCII letters in small letters.
 std::string LowerCase(std::string text);
 // The words with one blank between each (a command line from its arguments).
+// "1 result", "3 results": a count and its noun, plural by an s unless
+// `plural` gives the word ("entries").
+std::string Counted(size_t count, const std::string& noun, const std::string& plural = "");
+
 std::string JoinWords(const std::vector<std::string>& words);
 // A text field of exactly n characters: blank-padded or cut on the right.
 std::string FixedField(const std::string& text, size_t n);

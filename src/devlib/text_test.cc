@@ -64,6 +64,32 @@ TEST(TextHelpers, TrimRemoveRangeUpperCaseFixedField) {
   EXPECT_EQ(FixedField("ABCDEF", 4), "ABCD");
 }
 
+// Every byte a terminal would act on comes out as text; letters of UTF-8
+// (whose second bytes may fall in 0x80-0x9F) and of CP437 above 0x9F stay.
+TEST(ShownText, ShowsC0DelAndC1AndKeepsLetters) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"plain text 1:2/3", "plain text 1:2/3"},
+      {"A\x1b[2JB\a\r\n", "A^[[2JB^G^M^J"},
+      {std::string("N\0L", 3), "N^@L"},
+      {"del\x7f", "del^?"},
+      {"\x9b" "2J", "\\x9B2J"},                                 // the 8-bit CSI
+      {"\x9d" "0;title\x9c", "\\x9D0;title\\x9C"},              // OSC ... ST
+      {"\xc2\x9b" "2J", "\\xC2\\x9B2J"},                        // CSI as UTF-8
+      {"\xc2\xa0\xc3\x84" "rger \xe2\x80\x9b", "\xc2\xa0\xc3\x84rger \xe2\x80\x9b"},  // NBSP, Ä, U+201B
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},                  // four bytes
+      {"\xe2\x9b" "x", "\xe2\\x9Bx"},                            // a cut sequence: its C1 byte shown
+      {"\xed\xa0\x80", "\xed\xa0\\x80"},                          // a surrogate is no letter
+      {"\xc0\x9b", "\xc0\\x9B"},                                  // nor an overlong form
+      {"M\x81ller \xe1\xa4", "M\\x81ller \xe1\xa4"},              // CP437 (ü, ß, ñ)
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ShownText(c.in), c.out) << c.out;
+    EXPECT_EQ(ShownText(ShownText(c.in)), ShownText(c.in)) << "shown twice: " << c.out;
+  }
+}
+
 // Reads a file by a script of steps: L a line, T a text item, N a number
 // item; each step's text (numbers through NumberText), "<end>" when the
 // read reports the end.

@@ -13,6 +13,7 @@
 #include "devlib/terminal_type.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
+#include "termio/utf8.h"
 #include "door/comm_port.h"
 #include "door/drop_formats.h"
 #include "door/drop_frame.h"
@@ -103,7 +104,7 @@ bool Plausible(SetupReport* report) {
     return false;
   }
   const std::string& name = callerInfo.userName;
-  if (Trim(name).empty() || ShownText(name) != name) {
+  if (Trim(name).empty() || BlankControls(name) != name) {
     report->Problem(head + "gives a caller's name that is empty or holds control bytes: \"" + name + "\"");
     return false;
   }
@@ -152,7 +153,8 @@ void CheckLinesSet(SetupReport* report) {
 
 void CheckCaller(SetupReport* report) {
   const std::string kind = FormatName(doorConfig.dropType);
-  std::string summary = "the drop file reads as a " + kind + ": caller \"" + callerInfo.userName + "\", " +
+  // The name is CP437, as the board wrote it; the sysop's terminal is read in UTF-8.
+  std::string summary = "the drop file reads as a " + kind + ": caller \"" + Cp437ToUtf8(callerInfo.userName, false) + "\", " +
                         Number(callerInfo.minutesAtStart) + " minutes, " +
                         (callerInfo.ansi == 0 ? "no ANSI" : "ANSI");
   if (callerInfo.rate == 1) {

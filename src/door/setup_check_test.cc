@@ -99,6 +99,22 @@ TEST(SetupCheck, TheCallersLineFromTheCommandLineOrADoor32SysIsNamedNotOpened) {
   }
 }
 
+// What the check quotes reaches the sysop's terminal: a C1 byte (0x9B is
+// CSI to the Linux console) is shown, a CP437 name comes as its UTF-8 letters.
+TEST(SetupCheck, QuotedBytesAreShownAndTheCallersNameIsUtf8) {
+  DropFixture f;
+  std::vector<std::string> lines = DoorSys();
+  lines[9] = "M\x81LLER";
+  f.UseDropLines("DOOR.SYS", lines);
+  f.Write("ZEDEZU.CFG", DropFixture::Joined({"DOOR.SYS", "BOARD", "SYS", "OP"}));
+  SetupReport report;
+  TextReader config;
+  ASSERT_TRUE(CheckDoorSetup("ZEDEZU.CFG A\x9b" "2J", &config, &report));
+  EXPECT_EQ(Findings(report, "unknown option"),
+            std::vector<std::string>{"PROBLEM  unknown option A\\x9B2J"});
+  EXPECT_EQ(Findings(report, "caller \"M\xc3\xbcLLER\"").size(), 1u);
+}
+
 TEST(SetupCheck, AWrongLineOptionIsAProblem) {
   DropFixture f;
   f.UseDropLines("DOOR.SYS", DoorSys());

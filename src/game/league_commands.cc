@@ -11,6 +11,7 @@
 #include "league/league_files.h"
 #include "league/league_keys.h"
 #include "game/league_mailer.h"
+#include "game/league_moderation.h"
 #include "game/league_setup.h"
 #include "game/settings_file.h"
 
@@ -19,6 +20,7 @@ namespace {
 struct LeagueCommand {
   std::string option;
   bool json = false;
+  std::vector<std::string> args;  // a moderation command's own words
 };
 
 int Fail(const std::string& text) {
@@ -43,6 +45,8 @@ bool ParseCommand(const std::vector<std::string>& words, LeagueCommand* c, std::
       c->json = true;
     } else if (UpperCase(w.substr(0, 4)) == "INI=" && w.size() > 4) {
       doorConfig.settingsPath = w.substr(4);
+    } else if (IsModerationOption(c->option)) {
+      c->args.push_back(w);
     } else {
       *err = "unknown word after the configuration file: " + w;
       return false;
@@ -129,16 +133,21 @@ std::string StandingsText(const LeagueStandings& s, const std::string& league, i
 std::optional<int> RunLeagueOption(const std::vector<std::string>& words) {
   if (words.empty()) return std::nullopt;
   const std::string& o = words[0];
-  if (o != "--league-key" && o != "--league-in" && o != "--league-out" && o != "--league") return std::nullopt;
+  if (o != "--league-key" && o != "--league-in" && o != "--league-out" && o != "--league" &&
+      !IsModerationOption(o))
+    return std::nullopt;
   DefineDoorWindows();
   LeagueCommand c;
+  LeagueModeration moderation;
   std::string err;
   if (!ParseCommand(words, &c, &err)) return Fail(err);
+  if (IsModerationOption(o) && !ParseModeration(o, c.args, &moderation, &err)) return Fail(err);
   LeagueSettings s;
   if (!LoadLeague(o == "--league-key", &s)) return 1;
   const int64_t now = TheClock().UnixSeconds();
   if (o == "--league-key") return MakeKey(s);
   if (o == "--league") return ShowStandings(s, c.json);
   if (o == "--league-in") return LeagueIn(s, now, stdout, stderr);
+  if (IsModerationOption(o)) return ModerateLeague(s, moderation, now, stdout, stderr);
   return LeagueOut(s, now, stdout, stderr);
 }

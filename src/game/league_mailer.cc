@@ -12,6 +12,7 @@
 
 #include "devlib/clock.h"
 #include "devlib/dos.h"
+#include "devlib/text.h"
 #include "devlib/files.h"
 #include "devlib/text.h"
 #include "league/league_bso.h"
@@ -23,6 +24,7 @@
 #include "game/league_refused.h"
 #include "game/score_files.h"
 #include "game/score_lock.h"
+#include "game/league_state.h"
 
 namespace {
 
@@ -65,89 +67,43 @@ bool ListPackets(const std::vector<std::string>& inbound, std::vector<std::strin
   return true;
 }
 
-// A result with its board's name from the roster.
-LeagueEntry EntryFor(const LeagueResult& r, const LeagueSettings& settings) {
-  const LeagueMember* m = settings.FindMember(r.board);
-  return LeagueEntry{r, m ? m->board : settings.board};
-}
-
-// The coordinator's own results go straight into its table.
-int MergeOwnQueue(const LeagueSettings& settings, LeagueQueue* queue, LeagueTable* table) {
+// The coordinator's own results go straight into its table; *withheld
+// counts those under a name kept out.
+int MergeOwnQueue(const LeagueSettings& settings, LeagueQueue* queue, LeagueTable* table, int* withheld) {
   int added = 0;
-  for (const LeagueResult& r : queue->results) added += table->Add(EntryFor(r, settings)) ? 1 : 0;
+  for (const LeagueResult& r : queue->results) CountResult(r, settings, table, &added, withheld);
   queue->results.clear();
   return added;
 }
 
-// New standings when results were added or the period has turned.
-bool RefreshStandings(LeagueTable* table, LeagueStandings* standings, bool changed, int64_t now) {
-  const int period = PeriodOf(now);
-  if (!changed && period == table->period && table->version != 0) return false;
-  table->period = period;
-  table->ForgetBefore(period);
-  *standings = table->Standings(period);
-  // Versions follow the clock where it is ahead, so that a coordinator whose
-  // table was lost or started afresh still sends standings newer than those
-  // its members have.
-  table->version = std::max(table->version + 1, static_cast<uint64_t>(now > 0 ? now : 0));
-  standings->version = table->version;
-  standings->made = now;
-  return true;
-}
-
-struct LeagueState {
-  LeagueQueue queue;
-  bool queueMissing = false;
-  LeagueStandings standings;
-  LeagueTable table;
-};
-
 // The board's standings are a copy of the coordinator's (on the coordinator,
-// made from its table): a damaged one is kept as ZEDEZU.LGS.BAD and the run
-// goes on without it, so the next standings are taken. False (with err) when
-// even the copy cannot be made.
-bool LoadStandingsOrSetAside(LeagueStandings* standings, bool* setAside, std::FILE* errors, std::string* err) {
-  if (LoadLeagueStandings(standings, err)) return true;
+// made from its table): a damaged one is kept as ZEDEZU.LGS.BAD and removed,
+// so that the run goes on and the next standings are taken. One that cannot
+// even be copied stays, for the load that follows to report.
+void SetAsideDamagedStandings(std::FILE* errors) {
+  LeagueStandings standings;
+  std::string err;
+  if (LoadLeagueStandings(&standings, &err)) return;
   const std::string copy = std::string(kLeagueStandingsFile) + ".BAD";
   std::string contents, why;
   if (!ReadWholeFile(kLeagueStandingsFile, &contents, &why, kPacketBytesMax * 64) ||
-      !WriteFileAtomic(copy, contents, &why)) {
-    *err += " (it could not be kept aside: " + why + ")";
-    return false;
-  }
-  const std::string text = ShownText(*err) + "; it is kept as " + copy + " and the next standings are taken";
+      !WriteFileAtomic(copy, contents, &why) || unlink(ResolveName(kLeagueStandingsFile).c_str()) != 0)
+    return;
+  const std::string text = ShownText(err) + "; it is kept as " + copy + " and the next standings are taken";
   Line(errors, "zedezu: " + text);
   LogGameError("League: " + text);
-  *standings = LeagueStandings{};
-  *setAside = true;
-  return true;
-}
-
-// *changed set when a file has to be written even if nothing else changes
-// (a damaged copy of the standings replaced).
-bool LoadState(LeagueState* s, int64_t now, bool* changed, std::FILE* errors, std::string* err) {
-  if (!LoadLeagueQueue(&s->queue, &s->queueMissing, err) ||
-      !LoadStandingsOrSetAside(&s->standings, changed, errors, err) || !LoadLeagueTable(&s->table, err))
-    return false;
-  if (s->queueMissing) s->queue = FreshLeagueQueue(now);
-  return true;
-}
-
-bool SaveState(const LeagueState& s, const LeagueSettings& settings, std::string* err) {
-  FileContents files = {{kLeagueQueueFile, LeagueQueueText(s.queue)},
-                        {kLeagueStandingsFile, LeagueStandingsText(s.standings, settings.name)}};
-  if (settings.IsCoordinator()) files.push_back({kLeagueTableFile, LeagueTableText(s.table)});
-  return ReplaceLeagueFileSet(files, s.standings, err);
 }
 
 // What one accepted packet changes; the line that says so.
 std::string Apply(const LeaguePacket& p, const LeagueSettings& settings, LeagueState* s, bool* changed) {
   const std::string name = AddressText(p.from);
   if (p.kind == LeaguePacket::Kind::kResults) {
-    int added = 0;
-    for (const LeagueResult& r : p.results) added += s->table.Add(EntryFor(r, settings)) ? 1 : 0;
-    *changed = *changed || added > 0;
-    return std::to_string(p.results.size()) + " results from " + name + ", " + std::to_string(added) + " new";
+    int added = 0, withheld = 0;
+    for (const LeagueResult& r : p.results) CountResult(r, settings, &s->table, &added, &withheld);
+    *changed = *changed || added > 0 || withheld > 0;
+    std::string line = Counted(p.results.size(), "result") + " from " + name + ", " + std::to_string(added) + " new";
+    if (withheld > 0) line += ", " + std::to_string(withheld) + " set aside under a name kept out of the league";
+    return line;
   }
   if (p.standings.version <= s->standings.version)
     return "standings version " + std::to_string(p.standings.version) + " from " + name +
@@ -159,7 +115,7 @@ std::string Apply(const LeaguePacket& p, const LeagueSettings& settings, LeagueS
 
 bool TakeLock(ScoreLockHold& hold, std::FILE* errors) {
   std::string why;
-  if (BeginScoreFilesChange(hold, &why)) return true;
+  if (TakeLeagueLock(hold, &why)) return true;
   Fail(errors, "the league's files cannot be changed: " + why);
   return false;
 }
@@ -180,8 +136,9 @@ int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::F
   std::string err;
   if (!ListPackets(settings.inbound, &packets, &err)) return Fail(errors, err);
   LeagueState state;
+  SetAsideDamagedStandings(errors);
+  if (!LoadLeagueState(&state, now, &err)) return Fail(errors, err);
   bool changed = false;
-  if (!LoadState(&state, now, &changed, errors, &err)) return Fail(errors, err);
   RefusedPackets refused;
   refused.Load();
   std::vector<std::string> taken;
@@ -203,15 +160,21 @@ int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::F
     Line(out, "took " + ShownText(BaseNameOf(path)) + ": " + Apply(packet, settings, &state, &changed));
     taken.push_back(path);
   }
+  if (packets.empty()) Line(out, "nothing to take: no league packets in the inbound folders");
   if (refused.toldBefore() > 0)
     Line(out, std::to_string(refused.toldBefore()) + " refused packets left in the inbound were passed over (" +
                   kLeftInPlaceFile + ")");
   if (!refused.Save(&err)) Line(errors, "zedezu: " + err);
   if (settings.IsCoordinator()) {
-    bool merged = MergeOwnQueue(settings, &state.queue, &state.table) > 0;
-    if (RefreshStandings(&state.table, &state.standings, changed || merged, now)) changed = true;
+    int withheld = 0;
+    bool merged = MergeOwnQueue(settings, &state.queue, &state.table, &withheld) > 0 || withheld > 0;
+    if (withheld > 0) Line(out, "set aside " + Counted(static_cast<size_t>(withheld), "result") + " of this board under a name kept out of the league");
+    if (RefreshStandings(&state.table, &state.standings, changed || merged, now)) {
+      changed = true;
+      Line(out, "made standings version " + std::to_string(state.standings.version));
+    }
   }
-  if (changed && !SaveState(state, settings, &err)) return Fail(errors, "the league's files: " + err);
+  if (changed && !SaveLeagueState(state, settings, &err)) return Fail(errors, "the league's files: " + err);
   // Only once what they hold is safely in the files: a run killed before
   // finds them again and counts nothing twice.
   for (const std::string& path : taken) unlink(path.c_str());
@@ -240,6 +203,7 @@ LeaguePacket PacketFrom(const LeagueSettings& settings, LeaguePacket::Kind kind,
 // The member's results, in packets for the coordinator, normal flavour.
 bool SendResults(const LeagueSettings& settings, const LeagueKey& key, LeagueState* state, std::FILE* out,
                  std::string* err) {
+  if (state->queue.results.empty()) Line(out, "nothing to hand over: no new results");
   while (!state->queue.results.empty()) {
     LeaguePacket p =
         PacketFrom(settings, LeaguePacket::Kind::kResults, settings.coordinator, state->queue.nextPacket);
@@ -248,13 +212,13 @@ bool SendResults(const LeagueSettings& settings, const LeagueKey& key, LeagueSta
     const std::string name = PacketFileName(p);
     HandOverStatus status = HandOverFile(settings.outbound, settings.address.zone, p.to, Flavour::kNormal, name,
                                          SealPacket(p, key), err);
-    Line(out, HandOverLine(status, name + " (" + std::to_string(n) + " results)", *err));
+    Line(out, HandOverLine(status, name + " (" + Counted(n, "result") + ")", *err));
     if (status != HandOverStatus::kDone) return status == HandOverStatus::kBusy;
     state->queue.results.erase(state->queue.results.begin(), state->queue.results.begin() + static_cast<long>(n));
     ++state->queue.nextPacket;
     // Written after each packet: a run killed between the two writes the
     // same packet again under the same name.
-    if (!SaveState(*state, settings, err)) return false;
+    if (!SaveLeagueState(*state, settings, err)) return false;
   }
   return true;
 }
@@ -264,9 +228,11 @@ bool SendResults(const LeagueSettings& settings, const LeagueKey& key, LeagueSta
 bool SendStandings(const LeagueSettings& settings, const LeagueKey& key, LeagueState* state, std::FILE* out,
                    std::string* err) {
   bool ok = true;
+  int due = 0;
   for (const LeagueMember& m : settings.members) {
     if (m.address == settings.address || state->standings.version == 0) continue;
     if (state->table.sent[m.address] >= state->standings.version) continue;
+    ++due;
     LeaguePacket p = PacketFrom(settings, LeaguePacket::Kind::kStandings, m.address, state->standings.version);
     p.standings = state->standings;
     const std::string name = PacketFileName(p);
@@ -280,7 +246,12 @@ bool SendStandings(const LeagueSettings& settings, const LeagueKey& key, LeagueS
       *err = why;
     }
   }
-  return SaveState(*state, settings, err) && ok;
+  if (due == 0)
+    Line(out, state->standings.version == 0
+                  ? std::string("nothing to hand over: no standings yet")
+                  : "nothing to hand over: every member has standings version " +
+                        std::to_string(state->standings.version));
+  return SaveLeagueState(*state, settings, err) && ok;
 }
 
 }  // namespace
@@ -298,16 +269,17 @@ int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::
   ScoreLockHold hold(kLeagueQueueFile);
   if (!TakeLock(hold, errors)) return 1;
   LeagueState state;
-  bool setAside = false;
-  if (!LoadState(&state, now, &setAside, errors, &err)) return Fail(errors, err);
+  SetAsideDamagedStandings(errors);
+  if (!LoadLeagueState(&state, now, &err)) return Fail(errors, err);
   bool ok;
   if (settings.IsCoordinator()) {
-    bool merged = MergeOwnQueue(settings, &state.queue, &state.table) > 0;
-    RefreshStandings(&state.table, &state.standings, merged, now);
+    int withheld = 0;
+    bool merged = MergeOwnQueue(settings, &state.queue, &state.table, &withheld) > 0 || withheld > 0;
+    if (RefreshStandings(&state.table, &state.standings, merged, now))
+      Line(out, "made standings version " + std::to_string(state.standings.version));
     ok = SendStandings(settings, key, &state, out, &err);
   } else {
     ok = SendResults(settings, key, &state, out, &err);
   }
-  if (ok && setAside) ok = SaveState(state, settings, &err);
   return ok ? 0 : Fail(errors, err);
 }

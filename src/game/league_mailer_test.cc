@@ -19,8 +19,10 @@
 #include "league/league_keys.h"
 #include "league/league_packet.h"
 #include "game/game_state.h"
+#include "game/league_moderation.h"
 #include "game/league_setup.h"
 #include "game/score_files.h"
+#include "game/score_tools.h"
 #include "testsupport/other_file_system.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
@@ -67,9 +69,9 @@ Ran Capture(F fn) {
 // Three door directories side by side: a coordinator (1:1/1) and two members
 // (1:1/2, 1:1/3), each with its outbound and inbound; the test is the mailer
 // that carries files between them.
-class League : public ::testing::Test {
- protected:
-  League() {
+class LeagueBoards {
+ public:
+  LeagueBoards() {
     SetClock(&clock_);
     const char* names[] = {"coord", "a", "b"};
     for (int i = 0; i < 3; ++i) {
@@ -92,7 +94,7 @@ class League : public ::testing::Test {
     }
     for (Board& b : boards_) b.settings.members = roster_;
   }
-  ~League() override {
+  ~LeagueBoards() {
     SetLeague(nullptr);
     SetClock(nullptr);
   }
@@ -171,6 +173,32 @@ class League : public ::testing::Test {
     for (const LeagueEntry& e : s.top) names.push_back(e.result.name);
     return names;
   }
+  // The coordinator's moderation, as --league-remove, --league-rename and
+  // --league-allow run it on `board`.
+  Ran Moderate(int board, const std::vector<std::string>& words, int64_t now = kNow) {
+    At(board);
+    return Capture([&](std::FILE* o, std::FILE* e) {
+      LeagueModeration m;
+      std::string err;
+      if (!ParseModeration(words[0], {words.begin() + 1, words.end()}, &m, &err)) {
+        std::fprintf(e, "%s\n", err.c_str());
+        return 1;
+      }
+      return ModerateLeague(boards_[board].settings, m, now, o, e);
+    });
+  }
+  // A member's sysop runs a score tool (--remove-player, --rename-player).
+  int ScoreTool(int board, std::vector<std::string> words) {
+    At(board);
+    TempDirCwd::Write("ZEDEZU.CFG", "DOOR.SYS\r\nTHE BOARD\r\nS\r\nO\r\n3\r\nB.TXT\r\nC.TXT\r\n");
+    words.insert(words.begin() + 1, "ZEDEZU.CFG");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = RunScoreTool(words).value_or(-1);
+    testing::internal::GetCapturedStdout();
+    testing::internal::GetCapturedStderr();
+    return status;
+  }
   // Every league file and packet of a board, for "nothing changed".
   std::string LeagueFilesOf(int board) {
     std::string all;
@@ -185,20 +213,22 @@ class League : public ::testing::Test {
   std::vector<LeagueMember> roster_;
 };
 
+class League : public ::testing::Test, public LeagueBoards {};
+
 TEST_F(League, AGameOnOneMemberReachesTheOther) {
   Play(1, "Ann", 3500);
   Play(1, "Nobody", 0);  // scored nothing: no league result
   Play(2, "Bob", 2000);
   Ran r = Out(1);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("(1 results)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("(1 result)"), std::string::npos) << r.out;
   EXPECT_EQ(Carry(1, 0).size(), 1u);
   EXPECT_EQ(Out(2).status, 0);
   EXPECT_EQ(Carry(2, 0).size(), 1u);
 
   r = In(0);
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("1 results from 1:1/2, 1 new\ntook "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("1 result from 1:1/2, 1 new\ntook "), std::string::npos) << r.out;
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(TopNames(0), (std::vector<std::string>{"Ann", "Bob"}));
   r = Out(0);
@@ -226,7 +256,7 @@ TEST_F(League, APacketThatArrivesTwiceCountsOnceAndOldStandingsAreDroppedQuietly
   Carry(1, 0);
   Ran again = In(0);
   EXPECT_EQ(again.status, 0);
-  EXPECT_NE(again.out.find("1 results from 1:1/2, 0 new"), std::string::npos) << again.out;
+  EXPECT_NE(again.out.find("1 result from 1:1/2, 0 new"), std::string::npos) << again.out;
   Out(0);
   Carry(0, 1, /*keep=*/true);
   In(1);
@@ -454,6 +484,115 @@ TEST_F(League, AfterThePeriodsEndTheStandingsTurnWithoutNewResults) {
   EXPECT_TRUE(s.top.empty());
   ASSERT_TRUE(s.previousBest);
   EXPECT_EQ(s.previousBest->result.name, "Ann");
+}
+
+// Moderation on three boards, the fixture's mailer carrying every packet:
+// what each case leaves in the standings the members end up with.
+TEST(LeagueModeration, ReachesEveryBoard) {
+  using Names = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    std::function<void(LeagueBoards&)> steps;
+    Names top;  // the standings both members end with
+  } cases[] = {
+      {"removed on the member before the result left",
+       [](LeagueBoards& t) {
+         t.Play(1, "CHEAT", 4000);
+         t.Play(1, "Ann", 3000);
+         EXPECT_EQ(t.ScoreTool(1, {"--remove-player", "cheat"}), 0);
+       },
+       {"Ann"}},
+      {"removed on the member after the result left: the coordinator takes it out",
+       [](LeagueBoards& t) {
+         t.Play(1, "CHEAT", 4000);
+         t.Play(1, "Ann", 3000);
+         t.Out(1);
+         EXPECT_EQ(t.ScoreTool(1, {"--remove-player", "CHEAT"}), 0);
+         t.Carry(1, 0);
+         t.In(0);
+         Ran r = t.Moderate(0, {"--league-remove", "Cheat"});
+         EXPECT_EQ(r.status, 0) << r.err;
+         EXPECT_NE(r.out.find("\"Cheat\" is out of the league: 1 entry taken out"), std::string::npos) << r.out;
+         EXPECT_NE(r.out.find("made standings version"), std::string::npos) << r.out;
+       },
+       {"Ann"}},
+      {"removed on the coordinator after the standings went out",
+       [](LeagueBoards& t) {
+         t.RoundTrip(1, "CHEAT", 4000);
+         t.RoundTrip(2, "Bob", 2000);
+         EXPECT_EQ(t.Moderate(0, {"--league-remove", "cheat"}).status, 0);
+       },
+       {"Bob"}},
+      {"one board's entries taken out",
+       [](LeagueBoards& t) {
+         t.RoundTrip(1, "Ann", 3000);
+         t.RoundTrip(2, "Bob", 2000);
+         Ran r = t.Moderate(0, {"--league-remove", "--board", "1:1/3"});
+         EXPECT_NE(r.out.find("1:1/3's 1 entry taken out of the league."), std::string::npos) << r.out;
+       },
+       {"Ann"}},
+      {"renamed on the coordinator",
+       [](LeagueBoards& t) {
+         t.RoundTrip(1, "Bob", 2000);
+         Ran r = t.Moderate(0, {"--league-rename", "bob", "Robert"});
+         EXPECT_NE(r.out.find("\"bob\" is now \"ROBERT\" in 1 league entry."), std::string::npos) << r.out;
+       },
+       {"ROBERT"}},
+      {"a late packet under a removed name is set aside until the name is let in again",
+       [](LeagueBoards& t) {
+         EXPECT_EQ(t.Moderate(0, {"--league-remove", "CHEAT"}).status, 0);
+         t.Play(2, "Cheat", 4000);
+         t.Out(2);
+         t.Carry(2, 0);
+         Ran r = t.In(0);
+         EXPECT_NE(r.out.find("1 result from 1:1/3, 0 new, 1 set aside under a name kept out of the league"),
+                   std::string::npos)
+             << r.out;
+         EXPECT_EQ(t.Moderate(0, {"--league-allow", "cheat"}).status, 0);
+         t.RoundTrip(1, "CHEAT", 1000);
+       },
+       {"CHEAT"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LeagueBoards t;
+    c.steps(t);
+    for (int member : {1, 2}) {
+      t.Out(member);
+      t.Carry(member, 0);
+    }
+    t.In(0);
+    t.Out(0);
+    for (int member : {1, 2}) {
+      t.Carry(0, member);
+      t.In(member);
+      EXPECT_EQ(t.TopNames(member), c.top) << "at member " << member;
+    }
+    EXPECT_EQ(t.TopNames(0), c.top);
+  }
+}
+
+TEST_F(League, ModerationIsTheCoordinatorsAndNeedsAnEntry) {
+  RoundTrip(1, "Ann", 3000);
+  struct Case {
+    int board;
+    std::vector<std::string> words;
+    const char* err;
+  } cases[] = {
+      {1, {"--league-remove", "Ann"}, "only the coordinator (1:1/1) keeps the league's table: ask its sysop"},
+      {0, {"--league-rename", "nobody", "X"}, "no league entry holds the name \"nobody\"; nothing changed"},
+      {0, {"--league-remove", "--board", "1:1/3"}, "no league entry is 1:1/3's; nothing changed"},
+      {0, {"--league-allow", "Ann"}, "\"Ann\" is not kept out of the league; nothing changed"},
+      {0, {"--league-rename", "Ann"}, "--league-rename takes CONFIG OLD NEW"},
+  };
+  const std::string before = LeagueFilesOf(0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words[0]);
+    Ran r = Moderate(c.board, c.words);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(LeagueFilesOf(0), before);
 }
 
 }  // namespace

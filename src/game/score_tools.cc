@@ -146,9 +146,6 @@ int ResetScores(const ToolLine& line) {
                 " afresh; the old score files are in " + folder + ".");
 }
 
-// "3 records", "1 record".
-std::string Counted(int n, const char* one) { return std::to_string(n) + " " + one + (n == 1 ? "" : "s"); }
-
 int ChangeName(const ToolLine& line) {
   const bool rename = line.tool == "--rename-player";
   std::string name, newName, err;
@@ -167,8 +164,8 @@ int ChangeName(const ToolLine& line) {
       },
       &err);
   if (!changed) return Fail(std::string(rename ? "Nothing was renamed: " : "Nothing was removed: ") + err);
-  std::string where = Counted(count, "record");
-  if (queued > 0) where += " and " + Counted(queued, "queued league result");
+  std::string where = Counted(static_cast<size_t>(count), "record");
+  if (queued > 0) where += " and " + Counted(static_cast<size_t>(queued), "queued league result");
   return Finish(rename ? "\"" + line.args[0] + "\" is now \"" + newName + "\" in " + where + "."
                        : "\"" + line.args[0] + "\" was taken out of " + where + ".");
 }

@@ -146,6 +146,12 @@ bool CheckValue(const SettingRow& row, std::string* value, std::string* why) {
     return Fail(why, row.kind == SettingKind::kText || row.kind == SettingKind::kWord ? "no value"
                                                                                          : "an empty path");
   }
+  // A name with a control byte in it is none the sysop meant: a NUL would
+  // end it early for the system (the check would look at another file than
+  // the one written), and the others are bytes a terminal acts on.
+  const bool isPath = row.kind == SettingKind::kPath || row.kind == SettingKind::kFile ||
+                      row.kind == SettingKind::kFolder;
+  if (isPath && BlankControls(*value) != *value) return Fail(why, Quoted(*value) + " holds a control byte");
   bool ok = true;
   switch (row.kind) {
     case SettingKind::kPath: ok = CheckPath(*value, why); break;
@@ -175,8 +181,10 @@ bool KnownSection(const std::vector<SettingRow>& rows, const std::string& sectio
 class Findings {
  public:
   Findings(const std::string& name, std::vector<std::string>* out) : name_(name), out_(out) {}
+  // A finding quotes the file's bytes (keys, values, section names): it is
+  // shown escaped, so that none of them reaches a terminal or a log raw.
   void At(int line, const std::string& text) {
-    if (out_) out_->push_back(name_ + " line " + std::to_string(line) + ": " + text + ".");
+    if (out_) out_->push_back(ShownText(name_ + " line " + std::to_string(line) + ": " + text + "."));
   }
 
  private:
@@ -275,7 +283,7 @@ void LoadSettings(Settings* out, std::vector<std::string>* findings, bool* found
   if (!named && lstat(ResolveName(name).c_str(), &st) != 0) return;
   std::string text, err;
   if (!ReadWholeFile(name, &text, &err, kSmallFileLimit)) {
-    if (findings) findings->push_back("Settings file " + name + " refused (" + err + "); the door goes on without it.");
+    if (findings) findings->push_back(ShownText("Settings file " + name + " refused (" + err + "); the door goes on without it."));
     return;
   }
   if (found) *found = true;

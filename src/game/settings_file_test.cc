@@ -33,7 +33,7 @@ class WebSettingsFile : public ::testing::Test {
 TEST_F(WebSettingsFile, GoodAndBadFilesWithTheNoticeForEach) {
   struct Case {
     const char* name;
-    const char* text;
+    std::string text;
     WebSettings read;
     const char* findings;
   } cases[] = {
@@ -68,6 +68,15 @@ TEST_F(WebSettingsFile, GoodAndBadFilesWithTheNoticeForEach) {
        "ZEDEZU.INI line 2: a section header must end in ']'; it is left out.\n"
        "ZEDEZU.INI line 3: neither a [section] header nor a key = value line; it is left out.\n"
        "ZEDEZU.INI line 5: no key before the '='; it is left out.\n"},
+      {"bytes a terminal acts on are shown, a path holding a C0 byte is refused",
+       "[web]\nht\x1b]0;x\x07ml = a.html\nhtml = site/a\x9b.html\nfragment = site/\x1b[2J.html\n[\x9b" "2J]\n",
+       {"site/a\x9b.html", "", "", ""},
+       "ZEDEZU.INI line 2: unknown key \"ht^[]0;x^Gml\" in [web]; it is left out.\n"
+       "ZEDEZU.INI line 4: [web] fragment: \"site/^[[2J.html\" holds a control byte; the setting is left out.\n"
+       "ZEDEZU.INI line 5: unknown section [\\x9B2j]; its keys are left out.\n"},
+      // A NUL ends the name for the system: the check would look at "a".
+      {"a NUL in a path", std::string("[web]\njson = a\0b.json\n", 22), {"", "", "", ""},
+       "ZEDEZU.INI line 2: [web] json: \"a^@b.json\" holds a control byte; the setting is left out.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <iterator>
+#include <set>
+#include <utility>
 #include <nlohmann/json.hpp>
 
 using nlohmann::json;
@@ -30,11 +32,15 @@ void MarkSeen(std::map<uint64_t, uint64_t>* ranges, uint64_t seq) {
   (*ranges)[seq] = seq;
 }
 
+// Each period keeps more than its top ten, so that an entry the sysop takes
+// out leaves its place to the next best rather than to nobody.
+constexpr size_t kPeriodKept = 3 * kLeagueTopSize;
+
 void InsertRanked(std::vector<LeagueEntry>* table, const LeagueEntry& e) {
   auto at = std::upper_bound(table->begin(), table->end(), e, RanksBefore);
-  if (at - table->begin() >= static_cast<long>(kLeagueTopSize)) return;
+  if (at - table->begin() >= static_cast<long>(kPeriodKept)) return;
   table->insert(at, e);
-  if (table->size() > kLeagueTopSize) table->pop_back();
+  if (table->size() > kPeriodKept) table->pop_back();
 }
 
 bool BadState(const char* what, std::string* err) {
@@ -64,11 +70,52 @@ LeagueStandings LeagueTable::Standings(int current) const {
   LeagueStandings s;
   s.period = current;
   auto now = periods_.find(current);
-  if (now != periods_.end()) s.top = now->second;
+  if (now != periods_.end())
+    s.top.assign(now->second.begin(), now->second.begin() + static_cast<long>(std::min(now->second.size(), kLeagueTopSize)));
   auto before = periods_.find(current - 1);
   if (before != periods_.end() && !before->second.empty()) s.previousBest = before->second.front();
   s.allTime = allTime_;
   return s;
+}
+
+bool LeagueTable::Withhold(const LeagueResult& r) {
+  if (Seen(r.board, r.seq)) return false;
+  MarkSeen(&seen_[r.board], r.seq);
+  return true;
+}
+
+int LeagueTable::RemoveIf(const std::function<bool(const LeagueEntry&)>& matches) {
+  // Counted as results: the all-time high is most often an entry of a
+  // period too.
+  std::set<std::pair<FidoAddress, uint64_t>> removed;
+  for (auto& [p, entries] : periods_) {
+    const auto kept =
+        std::stable_partition(entries.begin(), entries.end(), [&](const LeagueEntry& e) { return !matches(e); });
+    for (auto e = kept; e != entries.end(); ++e) removed.insert({e->result.board, e->result.seq});
+    entries.erase(kept, entries.end());
+  }
+  if (allTime_ && matches(*allTime_)) {
+    removed.insert({allTime_->result.board, allTime_->result.seq});
+    // The best of what is left stands in; a high of a period already
+    // forgotten cannot.
+    allTime_.reset();
+    for (const auto& [p, entries] : periods_) {
+      if (!entries.empty() && (!allTime_ || RanksBefore(entries.front(), *allTime_))) allTime_ = entries.front();
+    }
+  }
+  return static_cast<int>(removed.size());
+}
+
+int LeagueTable::RenameIf(const std::function<bool(const LeagueEntry&)>& matches, const std::string& name) {
+  std::set<std::pair<FidoAddress, uint64_t>> renamed;
+  auto rename = [&](LeagueEntry& e) {
+    if (!matches(e)) return;
+    e.result.name = name;
+    renamed.insert({e.result.board, e.result.seq});
+  };
+  for (auto& [p, entries] : periods_) std::for_each(entries.begin(), entries.end(), rename);
+  if (allTime_) rename(*allTime_);
+  return static_cast<int>(renamed.size());
 }
 
 void LeagueTable::ForgetBefore(int current) { periods_.erase(periods_.begin(), periods_.lower_bound(current - 1)); }
@@ -88,7 +135,7 @@ json LeagueTable::ToJson() const {
   }
   json sentJson = json::array();
   for (const auto& [board, v] : sent) sentJson.push_back({{"board", AddressText(board)}, {"version", v}});
-  return json{{"format", "zedezu-league-table"}, {"version", 1},
+  return json{{"format", "zedezu-league-table"}, {"version", 1}, {"barred", barred},
               {"standings_version", version},  {"period_start", PeriodStartText(period)},
               {"seen", seen},                  {"periods", periods},
               {"all_time", allTime_ ? EntryJson(*allTime_) : json(nullptr)},
@@ -129,6 +176,10 @@ bool LeagueTable::FromJson(const json& j, std::string* err) {
       FidoAddress a;
       if (!ParseFidoAddress(s.at("board").get<std::string>(), &a, err)) return false;
       t.sent[a] = UnsignedOf(s.at("version"));
+    }
+    // A table written before names could be kept out has no list.
+    if (j.contains("barred")) {
+      for (const json& name : j.at("barred")) t.barred.insert(name.get<std::string>());
     }
     *this = std::move(t);
     return true;

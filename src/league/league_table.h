@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +22,15 @@ class LeagueTable {
   // was new.
   bool Add(const LeagueEntry& entry);
   bool Seen(const FidoAddress& board, uint64_t seq) const;
+  // Counts a result as seen without ranking it (a name kept out of the
+  // league); true when it was new.
+  bool Withhold(const LeagueResult& result);
+
+  // The sysop's moderation, each answering how many entries it changed:
+  // takes out every entry `matches` picks (an all-time high among them goes
+  // to the best entry left), or gives each of them the name `name` (UTF-8).
+  int RemoveIf(const std::function<bool(const LeagueEntry&)>& matches);
+  int RenameIf(const std::function<bool(const LeagueEntry&)>& matches, const std::string& name);
 
   // The standings of the period `period` (the current one): its top ten, the
   // best of the period before, the all-time high. Version and time are the
@@ -37,6 +48,9 @@ class LeagueTable {
   uint64_t version = 0;
   int period = kFirstPeriod;
   std::map<FidoAddress, uint64_t> sent;
+  // The names the sysop keeps out of the league (each as the game's layer
+  // keys a name, in capitals): results under them are withheld.
+  std::set<std::string> barred;
 
  private:
   // Per board, the counted numbers as ranges first -> last.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -122,6 +123,36 @@ TEST(LeaguePeriods, FollowTheUtcDate) {
     int64_t t = 0;
     EXPECT_FALSE(ParseUtcText(bad, &t)) << bad;
   }
+}
+
+// An entry taken out leaves its place to the next best, the all-time high
+// goes to the best left, and what the sysop keeps out survives the file.
+TEST(LeagueTable, ARemovedEntryLeavesItsPlaceToTheNextBest) {
+  LeagueTable t;
+  for (uint64_t seq = 1; seq <= 12; ++seq) t.Add(Entry(2, seq, static_cast<int>(100 * seq), kDec21 + 10));
+  t.Add(Entry(3, 1, 5000, kDec21 - kDay));  // the period before
+  const auto isTop = [](const LeagueEntry& e) { return e.result.score >= 1200 || e.result.score == 5000; };
+  EXPECT_EQ(t.RemoveIf(isTop), 2);  // 1200 and 5000, the all-time high counted once
+  t.barred.insert("CHEAT");
+  LeagueTable back;
+  std::string err;
+  ASSERT_TRUE(back.FromJson(t.ToJson(), &err)) << err;
+  const LeagueStandings s = back.Standings(PeriodOf(kDec21));
+  ASSERT_EQ(s.top.size(), 10u);
+  EXPECT_EQ(s.top.front().result.score, 1100);
+  EXPECT_EQ(s.top.back().result.score, 200);
+  EXPECT_FALSE(s.previousBest);
+  ASSERT_TRUE(s.allTime);
+  EXPECT_EQ(s.allTime->result.score, 1100);
+  EXPECT_EQ(back.barred, std::set<std::string>{"CHEAT"});
+  EXPECT_EQ(back.RenameIf([](const LeagueEntry& e) { return e.result.score == 1100; }, "ROBERT"), 1);
+  EXPECT_EQ(back.Standings(PeriodOf(kDec21)).allTime->result.name, "ROBERT");
+  // A table written before names could be kept out reads as one that keeps
+  // none out.
+  nlohmann::json old = t.ToJson();
+  old.erase("barred");
+  ASSERT_TRUE(back.FromJson(old, &err)) << err;
+  EXPECT_TRUE(back.barred.empty());
 }
 
 }  // namespace

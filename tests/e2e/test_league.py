@@ -121,7 +121,7 @@ def test_a_game_on_one_member_reaches_the_other_through_the_mailers(league):
     poll = a.poll(cfg_a)
     assert poll.returncode == 0, (poll.stderr, (a.path / "binkd.log").read_text())
     took = coord.zedezu("--league-in", "ZEDEZU.CFG")
-    assert "1 results from 1:1/2, 1 new" in took.stdout, (took.stdout, took.stderr)
+    assert "1 result from 1:1/2, 1 new" in took.stdout, (took.stdout, took.stderr)
     coord.zedezu("--league-out", "ZEDEZU.CFG")
     b.poll(cfg_b)
     took = b.zedezu("--league-in", "ZEDEZU.CFG")
@@ -191,7 +191,8 @@ def test_a_mailer_killed_in_the_middle_of_a_session_loses_nothing(league):
     poll.kill()
     poll.wait()
     assert packet.exists() and packet.name in flow.read_text()
-    assert coord.zedezu("--league-in", "ZEDEZU.CFG").stdout == ""  # nothing whole has arrived
+    took = coord.zedezu("--league-in", "ZEDEZU.CFG").stdout
+    assert "took" not in took and "nothing to take" in took  # nothing whole has arrived
     # The next poll sends it. The busy and call flags the killed mailer left
     # are its own (binkd's kill-old-bsy would clear them after a while).
     for stale in list((a.path / "out").glob("*.bsy")) + list((a.path / "out").glob("*.csy")):
@@ -206,7 +207,7 @@ def test_a_mailer_killed_in_the_middle_of_a_session_loses_nothing(league):
         cfg.write("limit-rate 0 *.bin\n")
     assert a.poll(cfg_a).returncode == 0
     took = coord.zedezu("--league-in", "ZEDEZU.CFG")
-    assert "1 results from 1:1/2, 1 new" in took.stdout, (took.stdout, took.stderr)
+    assert "1 result from 1:1/2, 1 new" in took.stdout, (took.stdout, took.stderr)
     assert not packet.exists()
 
 
