@@ -7,10 +7,18 @@
 
 #include <cerrno>
 
+namespace {
+int listings = 0;
+}  // namespace
+
 DirectoryReader::DirectoryReader(const std::string& dir)
     : fd_(open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)),
       buffer_(small_),
-      size_(sizeof small_) {}
+      size_(sizeof small_) {
+  if (fd_ >= 0) ++listings;
+}
+
+int DirectoryReader::Listings() { return listings; }
 
 DirectoryReader::~DirectoryReader() {
   if (fd_ >= 0) close(fd_);

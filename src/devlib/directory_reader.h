@@ -25,6 +25,8 @@ class DirectoryReader {
   const char* Next();
   // The reads of the directory so far (for the tests).
   int Reads() const { return reads_; }
+  // The directories readers have opened in this process (for the tests).
+  static int Listings();
 
  private:
   static constexpr size_t kLargeBytes = 65536;

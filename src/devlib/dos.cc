@@ -20,6 +20,7 @@
 // Matching ignores ASCII case. Linux names longer than 8.3 match by the same
 // rules.
 #include "devlib/dos.h"
+#include "devlib/directory_glance.h"
 #include "devlib/directory_reader.h"
 #include "devlib/key_path.h"
 #include "devlib/text.h"
@@ -119,22 +120,29 @@ bool DosMatch(const std::string& pattern, const std::string& name) {
   return MatchPart(pb, nb) && MatchPart(pe, ne);
 }
 
-// The names in a directory that match a DOS pattern, sorted, without "."
-// and ".."; false when it cannot be listed. Only the matches are kept: a
-// directory that many nodes share holds thousands of names.
-bool ListMatching(const std::string& dir, const std::string& pattern, std::vector<std::string>* names,
-                  int* error) {
+// The matches of a DOS pattern in a directory, a few at a time in byte
+// order: each call fills `batch` with the smallest matches above `after`
+// (all of them when after is null), sorted, "." and ".." and `skip` left
+// out; false when the directory cannot be listed. A directory that many
+// nodes share holds thousands of names, and a find-first wants only its
+// first match that the attribute mask takes: no list of them all is kept.
+constexpr size_t kMatchBatch = 8;
+
+bool NextMatches(const std::string& dir, const std::string& pattern, const std::string* after,
+                 const std::string& skip, std::vector<std::string>* batch, int* error) {
   DirectoryReader d(dir);
   if (!d.Open()) {
     if (error) *error = errno;
     return false;
   }
-  names->clear();
+  batch->clear();
   while (const char* e = d.Next()) {
-    std::string n = e;
-    if (n != "." && n != ".." && DosMatch(pattern, n)) names->push_back(n);
+    if (std::strcmp(e, ".") == 0 || std::strcmp(e, "..") == 0 || skip == e) continue;
+    if ((after && *after >= e) || !DosMatch(pattern, e)) continue;
+    if (batch->size() == kMatchBatch && batch->back() <= e) continue;
+    if (batch->size() == kMatchBatch) batch->pop_back();
+    batch->insert(std::upper_bound(batch->begin(), batch->end(), std::string(e)), e);
   }
-  std::sort(names->begin(), names->end());
   return true;
 }
 
@@ -221,9 +229,10 @@ std::string ResolveName(const std::string& dosName, struct stat* found) {
     if (p == "." || p == "..") return true;
     if (lstat(Join(path, p).c_str(), &st) == 0) {
       statted = Join(path, p);
+      GlanceFound(path, p);
       return true;
     }
-    return FirstEntryIgnoringCase(path, p, chosen);
+    return !GlanceRulesOutSpellings(path, p) && FirstEntryIgnoringCase(path, p, chosen);
   };
   auto take = [&](const std::string& p) {
     if (p.empty()) return;
@@ -280,27 +289,34 @@ void FindFirst(const std::string& name, int attributes, std::string& workBuffer,
     result = kDosFound;
     return;
   }
-  std::vector<std::string> entries;
-  int error = 0;
-  if (!ListMatching(dir, pattern, &entries, &error)) {
-    result = error == ENOENT || error == ENOTDIR ? kDosPathNotFound : 5;  // 5: access denied
-    return;
-  }
   int notFound = wild ? kDosNoMoreFiles : kDosFileNotFound;
-  if (pattern.empty()) {
+  if (pattern.empty() || (!wild && GlanceRulesOutSpellings(dir, pattern))) {
     result = notFound;
     return;
   }
-  // An exact spelling wins over a name that matches only ignoring case.
-  if (!wild) {
-    auto exact = std::find(entries.begin(), entries.end(), pattern);
-    if (exact != entries.end()) std::rotate(entries.begin(), exact, exact + 1);
-  }
-  for (const std::string& e : entries) {
-    if (ExactEntry(dir, e, attributes, workBuffer)) {
-      result = kDosFound;
+  // The exact spelling has been tried above; the rest in byte order, the
+  // first that the mask takes.
+  const std::string skip = wild ? std::string() : pattern;
+  std::vector<std::string> batch;
+  std::string after;
+  for (bool first = true;; first = false) {
+    int error = 0;
+    if (!NextMatches(dir, pattern, first ? nullptr : &after, skip, &batch, &error)) {
+      if (first) {
+        result = error == ENOENT || error == ENOTDIR ? kDosPathNotFound : 5;  // 5: access denied
+      } else {
+        result = notFound;
+      }
       return;
     }
+    for (const std::string& e : batch) {
+      if (ExactEntry(dir, e, attributes, workBuffer)) {
+        result = kDosFound;
+        return;
+      }
+    }
+    if (batch.size() < kMatchBatch) break;
+    after = batch.back();
   }
   result = notFound;
 }
@@ -330,6 +346,12 @@ KEY_PATH int ColourAttribute(int foreground, int background) {
 
 int FileExists(const std::string& name) {
   std::string work(45, '\0');
+  // A pattern for the working directory that a name found there in this
+  // step of the door matches: there, without a listing.
+  if (name.find_first_of("*?") != std::string::npos && name.find_first_of("\\/:") == std::string::npos) {
+    const std::string seen = GlanceFoundMatching(DosMatch, name);
+    if (!seen.empty() && ExactEntry(".", seen, 63, work)) return -1;
+  }
   int code = 0;
   FindFirst(name + '\0', 63, work, code);
   // A missing directory means the file is not there either.

@@ -118,6 +118,41 @@ TEST_F(DosDir, FindFirstMatchesDosWildcardsIgnoringCase) {
   }
 }
 
+// Many matches, read a few at a time: the first in byte order that the mask
+// takes, however many before it it refuses (here folders, without bit 0x10).
+TEST_F(DosDir, FindFirstAmongManyMatchesTakesTheFirstTheMaskAllows) {
+  mkdir("Many", 0755);
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "Many/NODE" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ".CFG";
+    if (i < 20) {
+      mkdir(name.c_str(), 0755);
+    } else {
+      Touch(name, "x");
+    }
+  }
+  Touch("Many/node00.cfg", "x");  // matches only ignoring case, and sorts after every NODE
+  struct Case {
+    const char* name;
+    int mask;
+    int code;
+    const char* found;
+  } cases[] = {
+      {"MANY\\NODE*.CFG", 0, kDosFound, "NODE20.CFG"},
+      {"MANY\\NODE*.CFG", 0x10, kDosFound, "NODE00.CFG"},
+      {"MANY\\NODE00.CFG", 0, kDosFound, "node00.cfg"},  // the exact spelling is a folder
+      {"MANY\\NODE1?.CFG", 0, kDosNoMoreFiles, ""},
+  };
+  for (const Case& c : cases) {
+    std::string work(43, '\0');
+    int code = -1;
+    FindFirst(c.name, c.mask, work, code);
+    EXPECT_EQ(code, c.code) << c.name << " " << c.mask;
+    if (c.code == kDosFound) {
+      EXPECT_EQ(std::string(work.c_str() + 30), c.found) << c.name << " " << c.mask;
+    }
+  }
+}
+
 TEST_F(DosDir, FindFirstStopsAtNulAndFillsTheTransferArea) {
   Touch("Sub/DATA.SCO", std::string(70000, 'a'));
   struct tm tm {};

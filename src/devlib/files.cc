@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
+#include "devlib/directory_glance.h"
 #include "devlib/directory_reader.h"
 #include "devlib/dos.h"
 #include "devlib/idle.h"
@@ -47,6 +50,18 @@ bool WriteAllAt(int fd, const std::string& data) {
     done += static_cast<size_t>(n);
   }
   return true;
+}
+
+std::vector<std::pair<std::string, mode_t>> writtenModes;
+
+// The mode a name is given when its file is replaced, or false.
+bool WrittenModeOf(const std::string& name, mode_t* mode) {
+  for (const auto& [written, m] : writtenModes) {
+    if (written != name) continue;
+    *mode = m;
+    return true;
+  }
+  return false;
 }
 
 mode_t CurrentUmask() {
@@ -309,6 +324,7 @@ bool IsTemporaryFor(const std::string& entry, const std::string& base) {
 }
 
 void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
+  if (GlanceRulesOutTemporaries(dir)) return;
   DirectoryReader d(dir);
   while (const char* e = d.Next()) {
     std::string entry = e;
@@ -336,6 +352,7 @@ bool PrepareFile(const std::string& name, const std::string& contents, PendingFi
   if (!WriteTarget(name, &p->target, &st, err)) return false;
   bool existed = st.st_mode != 0;
   mode_t mode = existed ? (st.st_mode & 07777) : (0666 & ~CurrentUmask());
+  WrittenModeOf(name, &mode);
   const std::string dir = DirectoryOf(p->target);
   const std::string base = BaseNameOf(p->target);
   RemoveStaleTemporaries(dir, base);
@@ -401,6 +418,17 @@ void LetGoOfFile(PendingFile* p) {
   p->fd = -1;
   p->temp.clear();
 }
+
+void SetWrittenMode(const std::string& name, unsigned mode) {
+  for (auto& [written, m] : writtenModes) {
+    if (written != name) continue;
+    m = static_cast<mode_t>(mode & 07777);
+    return;
+  }
+  writtenModes.emplace_back(name, static_cast<mode_t>(mode & 07777));
+}
+
+void ForgetWrittenModes() { writtenModes.clear(); }
 
 bool WriteFileAtomic(const std::string& name, const std::string& contents, std::string* err) {
   PendingFile pending;

@@ -64,6 +64,13 @@ bool OverwriteFileStart(const std::string& name, const std::string& bytes, std::
 // regular file (through any links) or not there at all.
 std::string IrregularKind(const std::string& name);
 
+// Files that others read (a web server running as another user): each
+// replacement of the name, as the program names it, gets this mode, whatever
+// the umask and whatever mode the file it replaces had. Without one a new
+// file gets 0666 less the umask and a replacement keeps the old file's mode.
+void SetWrittenMode(const std::string& name, unsigned mode);
+void ForgetWrittenModes();
+
 // A replacement made ready but not yet in place: the new contents sit,
 // flushed, in a temporary file beside the target, locked while this process
 // holds it so that no other node takes it for a crashed one's leftover.

@@ -148,6 +148,7 @@ const std::vector<OptionRow> kTable = {
     {"RAW", OptionMatch::kWord, false, TakeRaw},
     {"REALNAME", OptionMatch::kWord, false, TakeRealName},
     {"DOOR32", OptionMatch::kWord, false, TakeDoor32},
+    {"BBSDEV", OptionMatch::kWord, false, TakeDropType},
     {"IRQ=", OptionMatch::kToBlank, false, TakeIrq},
     {"ADDR=&H", OptionMatch::kToBlank, false, TakeAddress},
     {"PS2", OptionMatch::kAnywhere, false, TakePs2},

@@ -4,6 +4,7 @@
 
 #include "devlib/text.h"
 #include "door/close_door.h"
+#include "door/drop_bbsdev.h"
 #include "door/drop_files.h"
 #include "door/drop_plausible.h"
 #include "door/local_login.h"
@@ -31,6 +32,9 @@ const DropFormat kFormats[] = {
     // DOOR32.SYS is read only, never written back.
     {"DOOR32", PathPick::kEndsInAnyCase, "DOOR32.SYS", "DOOR32.SYS", ReadDoor32, nullptr,
      Door32Looks, "line 1 is the comm type (0, 1 or 2) and line 10 the emulation"},
+    // BBSDEV.DRP is read only; the board deletes it after the door.
+    {"BBSDEV", PathPick::kEndsInAnyCase, "BBSDEV.DRP", "BBSDEV.DRP", ReadBbsdev, nullptr,
+     BbsdevLooks, "19 lines, line 1 the version (1.0) and line 2 the comm type"},
     // No drop file is read, none is written.
     {"LOCAL", PathPick::kNever, "", "LOCAL", LocalLogin, nullptr, nullptr, ""},
 };
@@ -72,7 +76,7 @@ bool LooksLike(const std::string& contents, const std::string& word) {
 
 std::string FormatTheBytesLookLike(const std::string& contents) {
   // Tried in this order; the first whose markers the bytes carry is named.
-  for (const char* word : {"DOORSYS", "DOOR32", "RBBS", "WILDCAT", "PCB14"})
+  for (const char* word : {"BBSDEV", "DOORSYS", "DOOR32", "RBBS", "WILDCAT", "PCB14"})
     if (LooksLike(contents, word)) return word;
   return "";
 }

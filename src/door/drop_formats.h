@@ -16,7 +16,7 @@ enum class PathPick {
 };
 
 struct DropFormat {
-  const char* word;       // PCB14, PCB121, PCB122, DOORSYS, WILDCAT, RBBS, DOOR32, LOCAL
+  const char* word;       // PCB14, PCB121, PCB122, DOORSYS, WILDCAT, RBBS, DOOR32, BBSDEV, LOCAL
   PathPick pick;
   const char* pathText;   // what pick looks for in the path
   const char* sysopName;  // as the set-up check names it

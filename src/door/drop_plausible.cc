@@ -56,6 +56,11 @@ bool Door32Looks(const std::string& contents) {
   return l.size() >= 11 && (l[0] == "0" || l[0] == "1" || l[0] == "2") && Digits(l[9], 0);
 }
 
+bool BbsdevLooks(const std::string& contents) {
+  const std::vector<std::string> l = Lines(contents);
+  return l.size() == 19 && (l[0] == "1" || l[0].starts_with("1.")) && !l[1].empty();
+}
+
 bool DorinfoLooks(const std::string& contents) {
   const std::vector<std::string> l = Lines(contents);
   return l.size() >= 12 && PortName(l[3]) && UpperCase(l[4]).find("BAUD") != std::string::npos;

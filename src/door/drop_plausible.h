@@ -8,5 +8,6 @@
 bool PcboardLooks(const std::string& contents);
 bool DoorSysLooks(const std::string& contents);
 bool Door32Looks(const std::string& contents);
+bool BbsdevLooks(const std::string& contents);
 bool DorinfoLooks(const std::string& contents);
 bool CallinfoLooks(const std::string& contents);

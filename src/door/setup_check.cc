@@ -15,6 +15,7 @@
 #include "records/door_config.h"
 #include "termio/utf8.h"
 #include "door/comm_port.h"
+#include "door/drop_bbsdev.h"
 #include "door/drop_formats.h"
 #include "door/drop_frame.h"
 #include "door/start_door.h"
@@ -24,7 +25,10 @@ namespace {
 std::string FormatName(const std::string& type) { return DropFormatOf(type).sysopName; }
 
 // Where the drop file's name came from, as the sysop wrote it.
-std::string NameSource() { return doorConfig.dropPathFromOption ? "DROP=" : "line 1"; }
+std::string NameSource() {
+  if (doorConfig.dropPathFromEnvironment) return "BBSDEV_DRP";
+  return doorConfig.dropPathFromOption ? "DROP=" : "line 1";
+}
 
 // The option that makes a drop file read as its format, "" for PCBOARD.SYS.
 std::string OptionFor(const std::string& type) { return type == "PCB14" ? "" : type; }
@@ -52,6 +56,10 @@ void CheckFormat(SetupReport* report) {
   std::string type = doorConfig.dropType;
   if (type == "LOCAL") {
     report->Ok("LOCAL: local play at this console; no drop file is read and no port is opened");
+    return;
+  }
+  if (doorConfig.dropPathFromEnvironment) {
+    report->Ok("drop file format " + FormatName(type) + ", from BBSDEV_DRP (" + path + ")");
     return;
   }
   std::string capitals = DropTypeForPath(UpperCase(path));
@@ -167,9 +175,13 @@ void CheckCaller(SetupReport* report) {
     report->Warning("the caller has no ANSI: the game shows the ANSI-required screen and ends");
   }
   if (callerInfo.minutesAtStart <= 0) report->Warning("the caller has no time left");
-  // DOOR32.SYS is never written back.
-  if (doorConfig.dropType != "DOOR32" && access(ResolveName(doorConfig.dropFilePath).c_str(), W_OK) != 0) {
+  // DOOR32.SYS and BBSDEV.DRP are never written back.
+  if (DropFormatOf(doorConfig.dropType).writeBack && access(ResolveName(doorConfig.dropFilePath).c_str(), W_OK) != 0) {
     report->Warning("the drop file cannot be written back (no write permission)");
+  }
+  if (doorConfig.dropType == "BBSDEV") {
+    for (const std::string& note : BbsdevNotes()) report->Warning(note);
+    if (doorConfig.noLocalScreen) report->Ok("the drop file asks for no local screen: the door draws none");
   }
   if (callerInfo.rate != 1) CheckLine(static_cast<int>(callerInfo.commPort), report);
 }

@@ -21,6 +21,7 @@
 #include "records/kit_state.h"
 #include "records/session_end.h"
 #include "termio/charset.h"
+#include "termio/caller_line.h"
 #include "termio/charset_probe.h"
 #include "termio/error_log.h"
 #include "termio/notice.h"
@@ -28,6 +29,7 @@
 #include "door/close_door.h"
 #include "door/command_options.h"
 #include "door/comm_port.h"
+#include "door/drop_bbsdev.h"
 #include "door/drop_files.h"
 #include "door/drop_formats.h"
 #include "door/drop_frame.h"
@@ -97,6 +99,21 @@ void ApplyCharset(const OptionWords& words) {
     charset = CallerCharset::kUtf8;
   }
   SetCallerCharset(charset);
+  doorConfig.charsetGiven = charset != CallerCharset::kAuto && (!words.charset.empty() || words.utf8Word);
+}
+
+// A board that sets BBSDEV_DRP has written that file for this caller: it is
+// the drop file, before line 1 and DROP=, whatever format they name; only
+// LOCAL (no drop file at all) stands.
+void TakeBbsdevFromEnvironment(const OptionWords& words) {
+  const std::string path = BbsdevPathFromEnvironment();
+  if (path.empty() || doorConfig.dropType == "LOCAL") return;
+  const std::string word = words.door32 ? "DOOR32" : words.dropType;
+  if (!word.empty() && word != "BBSDEV")
+    doorConfig.optionNotices.push_back("BBSDEV_DRP names the drop file, a BBSDEV.DRP: " + word + " is not used");
+  doorConfig.dropFilePath = path;
+  doorConfig.dropType = "BBSDEV";
+  doorConfig.dropPathFromEnvironment = true;
 }
 
 // CLS=ANSI or CLS=FF (the form feed, as without the option).
@@ -176,6 +193,8 @@ bool ApplyCommandLineOptions(std::string rest, std::string written, std::string*
   doorConfig.realNameOption = false;
   doorConfig.settingsPath.clear();
   doorConfig.dropPathFromOption = false;
+  doorConfig.dropPathFromEnvironment = false;
+  doorConfig.noLocalScreen = false;
   if (!ReadOptionWords(rest, written, &words, err)) return false;
   if (words.lines.size() > 1) {
     *err = "Only one of STDIO, SOCKET= and CONNECT= may be given!";
@@ -188,6 +207,7 @@ bool ApplyCommandLineOptions(std::string rest, std::string written, std::string*
   doorConfig.dropType = DropTypeForPath(doorConfig.dropFilePath);
   if (!words.dropType.empty()) doorConfig.dropType = words.dropType;
   if (words.door32 && doorConfig.dropType != "LOCAL") doorConfig.dropType = "DOOR32";
+  TakeBbsdevFromEnvironment(words);
   // A local log-in has no caller's line: the console stays the sysop's.
   if (doorConfig.dropType == "LOCAL") {
     doorConfig.lineOption = LineAddress{};
@@ -202,6 +222,7 @@ bool ApplyCommandLineOptions(std::string rest, std::string written, std::string*
 
 void ChooseLineBeforeTheConsole() {
   if (doorConfig.dropType == "DOOR32") PeekDoor32Line();
+  if (doorConfig.dropType == "BBSDEV") PeekBbsdev();
   ChooseCallerLine();
 }
 
@@ -262,10 +283,11 @@ void StartDoor() {
 
   std::fflush(stdout);
   InstallProcessSignals();
-  ConsoleOpen(!ComAnyLineIsConsole());
+  ConsoleOpen(!ComAnyLineIsConsole() && !doorConfig.noLocalScreen);
   LetNoticesReachErrorLog(true);
   TellOptionNotices();
 
   RunDropReader();
+  DropEarlyInput();
   if (CallerCharsetSetting() == CallerCharset::kAuto) ProbeCallerCharset();
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "devlib/clock.h"
+#include "devlib/directory_glance.h"
 #include "devlib/dos.h"
 #include "devlib/idle.h"
 #include "devlib/text.h"
@@ -213,6 +214,8 @@ void GameShellAfterStartDoor() {
   // A caller without ANSI who may play in plain text gets plain text from
   // the first clear on.
   const bool turnedAway = callerInfo.ansi == 0 && !StartPlainPlay();
+  // A screen too small for the board: plain text where it is allowed.
+  if (callerInfo.ansi != 0 && callerInfo.smallScreen) StartPlainPlay();
   ClearScreen();
   ConfigFile().Close();
   if (turnedAway) {
@@ -241,10 +244,15 @@ void GameShellAfterStartDoor() {
   RunShellFrom(MainMenu([] {
     if (!FileIsThere("ZEDEZU.SCO")) CreateScoreFiles();
     CheckScorePeriod();
+    // The start's one look at the door directory ends here.
+    EndDirectoryGlance();
   }));
 }
 
 void GameShell() {
+  // The start looks for many names in the door directory, most of them not
+  // there: one listing answers for all of them (see directory_glance.h).
+  BeginDirectoryGlance();
   StartDoor();
   GameShellAfterStartDoor();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devlib/clock.h"
+#include "devlib/directory_glance.h"
 #include "devlib/dos.h"
 #include "devlib/file_set.h"
 #include "devlib/files.h"
@@ -548,6 +549,8 @@ void RollScorePeriod() {
 }
 
 void RecordGameResult(const GameResult& result) {
+  // One listing of the door directory for the whole record.
+  DirectoryGlanceScope glance;
   if (!ScoreFilesUsable()) return;
   const std::string what = BlankControls(result.userName) + "'s score of" + NumberText(result.finalScore);
   ScoreLockHold hold(kScoFile);

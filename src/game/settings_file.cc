@@ -30,6 +30,16 @@ bool LeagueValueCheck(const std::string& value, std::string* why) {
   return SetLeagueValue(&scratch, key, value, why);
 }
 
+// Three or four octal digits, at most 0777, and the owner may read.
+bool WebModeCheck(const std::string& value, std::string* why) {
+  unsigned mode = 0;
+  if (!WebFileMode(value, &mode)) {
+    *why = "\"" + value + "\" is no file mode (three or four octal digits, at most 0777, the owner reading: 0644)";
+    return false;
+  }
+  return true;
+}
+
 const std::vector<SettingRow> kRows = {
     {.section = "web", .key = "html", .kind = SettingKind::kPath,
      .one = [](Settings& s) { return &s.web.html; }},
@@ -39,6 +49,8 @@ const std::vector<SettingRow> kRows = {
      .one = [](Settings& s) { return &s.web.json; }},
     {.section = "web", .key = "template", .kind = SettingKind::kFile,
      .one = [](Settings& s) { return &s.web.templatePath; }},
+    {.section = "web", .key = "mode", .kind = SettingKind::kText,
+     .one = [](Settings& s) { return &s.web.mode; }, .check = WebModeCheck},
     {.section = "play", .key = "plain", .kind = SettingKind::kWord,
      .one = [](Settings& s) { return &s.play.plain; }, .words = "off|allow"},
     {.section = "play", .key = "letters", .kind = SettingKind::kWord,
@@ -60,6 +72,19 @@ const std::vector<SettingRow> kRows = {
     {.section = "league", .key = "member", .kind = SettingKind::kText,
      .many = [](Settings& s) { return &s.league.member; }, .check = LeagueValueCheck<kLeagueMember>},
 };
+
+}  // namespace
+
+bool WebFileMode(const std::string& text, unsigned* mode) {
+  if (text.size() < 3 || text.size() > 4 || text.find_first_not_of("01234567") != std::string::npos) return false;
+  unsigned value = 0;
+  for (char c : text) value = value * 8 + static_cast<unsigned>(c - '0');
+  if (value > 0777 || (value & 0400) == 0) return false;
+  *mode = value;
+  return true;
+}
+
+namespace {
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 

@@ -20,6 +20,9 @@ struct WebSettings {
   std::string fragment;
   std::string json;
   std::string templatePath;  // the key "template"
+  // The files' mode in octal, whatever the umask: a web server running as
+  // another user must read them.
+  std::string mode = "0644";
 };
 
 // [play]: plain play (plain = off | allow) and the letters in the board's
@@ -69,6 +72,9 @@ struct SettingRow {
   // own check.
   bool (*check)(const std::string& value, std::string* why) = nullptr;
 };
+
+// [web] mode as a number: false when it is no mode the files can have.
+bool WebFileMode(const std::string& text, unsigned* mode);
 
 // Every key of every section.
 const std::vector<SettingRow>& SettingRows();

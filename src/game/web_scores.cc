@@ -368,6 +368,9 @@ std::string ScoresText(const ScoresView& view) {
 void AddWebFiles(FileContents* files, std::vector<std::string>* problems, const LeagueStandings* league) {
   const WebSettings& web = settings.web;
   if (web.html.empty() && web.fragment.empty() && web.json.empty()) return;
+  unsigned mode = 0644;
+  WebFileMode(web.mode, &mode);
+  for (const std::string& name : WebFileNames()) SetWrittenMode(name, mode);
   const ScoresView view = CurrentScoresView(league);
   if (!web.html.empty()) {
     std::string page, err;

@@ -32,6 +32,8 @@ struct CallerInfo {
   std::string expertMode;      // fixed 1
   std::string protocol;        // fixed 5
   int32_t securityLevel = 0;
+  // The drop file gives a screen smaller than 80 x 24 (BBSDEV.DRP).
+  bool smallScreen = false;
   // 16-bit fields of the board; kept as read (values outside 16 bits are
   // written back unchanged rather than wrapped).
   int32_t timesOn = 0, pageLength = 0, uploads = 0, downloads = 0, conference = 0;

@@ -13,7 +13,7 @@ struct DoorConfig {
   std::string sysopFirstName; // line 3
   std::string sysopLastName;  // line 4
   std::string sysopName;      // first + " " + last
-  std::string dropType = "PCB14";  // PCB14 PCB121 PCB122 DOORSYS WILDCAT RBBS DOOR32 LOCAL
+  std::string dropType = "PCB14";  // PCB14 PCB121 PCB122 DOORSYS WILDCAT RBBS DOOR32 BBSDEV LOCAL
   std::string irqOption;      // "IRQ=5" or empty
   std::string addressOption;  // "ADDR=&H2E8" or empty
   int32_t lockedRate = 0;
@@ -36,6 +36,9 @@ struct DoorConfig {
   // line option was given: the door opens no port nobody named then.
   std::string misspelledLine;
   bool dropPathFromOption = false;  // the drop file's path came from DROP=
+  bool dropPathFromEnvironment = false;  // ... or from BBSDEV_DRP
+  bool noLocalScreen = false;  // the drop file asks for no local screen
+  bool charsetGiven = false;   // CHARSET=CP437 or UTF-8 (or UTF8) was given
   std::string logPath;  // LOG=path as written: the sysop's notices go there
   std::string settingsPath;     // INI=path as written; empty: ZEDEZU.INI
 };

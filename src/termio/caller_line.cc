@@ -136,6 +136,15 @@ std::string TakeWaitingBytes() {
   return ComReadString(CallerPort(), waiting, result);
 }
 
+void DropEarlyInput() {
+  if (LocalMode()) return;
+  ComServicePump();
+  int result = 0;
+  ComFlushRx(CallerPort(), result);
+  ahead = ReadAhead{};
+  afterCr = false;
+}
+
 void KeepReadAhead(const std::string& bytes, bool lateAnswerPossible) {
   ahead.kept = bytes;
   ahead.keptAt = 0;

@@ -27,6 +27,11 @@ void ReadRemoteChar(std::string& key);
 // is tested and a waiting key stays for the next look.
 std::string RemoteKey(bool take = true);
 
+// Drops what the caller sent before the door has shown anything: it was
+// typed for the board (the Enter after the menu choice that started the
+// door, which a board may hand on to the door's line). Nothing in local mode.
+void DropEarlyInput();
+
 // Everything waiting in the receive ring, taken out of it.
 std::string TakeWaitingBytes();
 // Hands the bytes a reader took out of the ring back to the line, to be served

@@ -1,5 +1,7 @@
 #include "termio/notice.h"
 
+#include <unistd.h>
+
 #include <vector>
 
 #include "devlib/console.h"
@@ -24,15 +26,24 @@ void ShowOnWindow(const std::string& text, int colour) {
   doorConfig.currentWindow = saved;
 }
 
+// Standard error is the sysop's unless it is the caller's line, or, when the
+// caller's line is the door's standard input and output, unless it is a
+// terminal of its own: a board that runs the door on its standard input and
+// output may read standard error and pass it on to the caller too.
+bool StandardErrorIsTheSysops() {
+  if (ComAnyLineIsStandardError()) return false;
+  return !ComAnyLineIsConsole() || isatty(STDERR_FILENO) == 1;
+}
+
 // Besides the local screen: the LOG= file in every mode; without a screen
-// standard error, unless that is the caller's line (then ERROR.LOG, when
-// the notice is not put there anyway).
+// standard error when that is the sysop's (else ERROR.LOG, when the notice
+// is not put there anyway).
 void TellOutsideTheScreen(const std::string& text, bool errorLogToo) {
   if (LogFileSet()) {
     LogLine(text);
   } else if (ConsoleActive()) {
     return;
-  } else if (!ComAnyLineIsStandardError()) {
+  } else if (StandardErrorIsTheSysops()) {
     LogLine(text);
   } else if (errorLogToo && errorLogAllowed && !inErrorLog) {
     inErrorLog = true;

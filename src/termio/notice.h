@@ -2,8 +2,10 @@
 // sent to the caller) in a colour on black; the same line in the LOG= file
 // when one is named, else, when the console is headless, on standard error,
 // where a board's log catches it. When standard error is the caller's line
-// (a board that runs the door on one pty), the line goes to ERROR.LOG
-// instead.
+// (a board that runs the door on one pty), or the caller's line is standard
+// input and output and standard error is no terminal of its own (a board
+// may pass what it reads there on to the caller), the line goes to
+// ERROR.LOG instead.
 #pragma once
 
 #include <string>

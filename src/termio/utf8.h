@@ -39,3 +39,8 @@ class Utf8Decoder {
 // Every key the bytes give, in order (the decoder keeps a cut-off sequence
 // for the next call).
 std::string Utf8ToCp437(Utf8Decoder& decoder, std::string_view bytes);
+
+// How many of the bytes, from the start, are well-formed UTF-8 (the whole
+// size when all are): no overlong form, surrogate, value past U+10FFFF, stray
+// continuation byte or sequence cut short.
+size_t Utf8WellFormedPrefix(std::string_view bytes);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "devlib/files.h"
 #include "devlib/console.h"
 #include "devlib/dos.h"
 #include "devlib/idle.h"
@@ -32,6 +33,7 @@
 void ResetDoorForTests() {
   ComResetForTests();
   DosResetForTests();
+  ForgetWrittenModes();
   FileUtilResetForTests();
   StartDoorResetForTests();
   CloseDoorResetForTests();

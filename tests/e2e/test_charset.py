@@ -96,7 +96,10 @@ def test_the_probe_asks_the_terminal(tmp_path, encoding, answers, chosen):
     door.write_lines("DOOR.SYS", door_sys())
     door.config("DOOR.CFG", "DOOR.SYS")
     with probe(door, ["DOOR.CFG", "CHARSET=AUTO"], encoding=encoding, answers=answers) as caller:
-        caller.send("p")  # typed before the probe was even sent
+        # Typed while the probe waits (what came before the door's first
+        # bytes was typed for the board, and is dropped).
+        caller.wait_for_bytes(b"\x1b[6n")
+        caller.send("p")
         started = time.monotonic()
         caller.wait_for("OK P")
         waited = time.monotonic() - started

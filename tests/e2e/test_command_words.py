@@ -1,7 +1,8 @@
 """Every word of the command line is accounted for, by the door and by --check.
 
 A word the door does not take is told to the sysop (standard error here, as
-the door runs without a local screen) and in ERROR.LOG, with the nearest
+the door runs without a local screen, but not with STDIO, where standard
+error is a pipe a board may pass on to the caller) and in ERROR.LOG, with the nearest
 option when one is close. A misspelled line option with no line option left
 would play the session to the drop file's serial port: the door stops
 instead. ZEDEZU_COM1 names a device path that does not exist, so any attempt
@@ -59,6 +60,9 @@ def test_words_through_the_door_and_the_check(door, words, notice, stops):
     log = door.read("ERROR.LOG").decode("cp437") if door.exists("ERROR.LOG") else ""
     if notice is None:
         assert "unknown" not in err and log == ""
+    elif "STDIO" in words:
+        assert err == ""
+        assert "ERROR-" + notice in log
     else:
         assert "zedezu: " + notice in err.splitlines() or \
             "zedezu: " + notice + STOP.format(port=door.fake_port) in err.splitlines(), err

@@ -31,3 +31,20 @@ def test_each_form_of_enter_starts_one_game(tmp_path, line, form, prompt):
         assert "ZAN CHANCE  1" in caller.screen_text()
         caller.hangup()
         assert caller.wait_exit() == 0
+
+
+@pytest.mark.parametrize("line", ["env", "stdio"])
+def test_an_enter_typed_for_the_board_before_the_door_starts_is_dropped(tmp_path, line):
+    """A board that starts the door on its menu's digit hands the Enter typed
+    after it on to the door's line: the caller still gets the main menu."""
+    door = game_door(tmp_path / "door")
+    caller = Caller(door, ["ZEDEZU.CFG"], line=line, start=False)
+    caller.open_line()
+    caller.sock.sendall(b"\r\n")
+    caller.start()
+    with caller:
+        caller.wait_for("Menu Options:")
+        caller.pump(0.5)
+        assert "ZAN CHANCE" not in caller.text_received()
+        caller.sock.sendall(b"\r")
+        caller.wait_for("ZAN CHANCE  1")

@@ -165,3 +165,20 @@ def test_installing_check_step(door):
     out = result.stdout.decode("cp437")
     assert result.returncode == 0, out
     assert out.endswith("The door can run.\n")
+
+
+def test_enigma_bbsdev_recipe(door):
+    """The BBSDEV.DRP entry: the board sets BBSDEV_DRP and the file names
+    the line (standard input and output, io: stdio)."""
+    block = recipe("dropFileType: BBSDEV")
+    cmd = re.search(r"cmd: (\S+)", block).group(1)
+    args = json.loads(re.search(r"args: (\[.*\])", block).group(1))
+    assert re.search(r"io: (\S+)", block).group(1) == "stdio"
+    drop = door.node / "BBSDEV.DRP"
+    drop.write_bytes("".join(l + "\r\n" for l in [
+        "1.0", "stdio", "", "Zan Fan", "42", "80", "24", "Y", "N", "", "", "UTF-8", "en-US",
+        "ENiGMA 0.5", "The Board", "Sys Op", "10", "1", "Y"]).encode())
+    caller = Caller(door, [as_run(w, door) for w in args], binary=as_run(cmd, door), line="stdio",
+                    announce=False, encoding="utf-8", env={"BBSDEV_DRP": str(drop)})
+    with caller:
+        play(caller)

@@ -1,11 +1,17 @@
 """The sysop's notices never reach the caller.
 
 A board that runs the door on one pty gives it that pty as standard error
-too: a notice written there would be drawn over the caller's game. Then the
-notices go to ERROR.LOG; with LOG=path they go to that file in every mode.
+too: a notice written there would be drawn over the caller's game. A board
+that runs it on standard input and output may read its standard error and
+pass it on to the caller as well. So with the caller on standard input and
+output the notices go to ERROR.LOG, unless standard error is a terminal of
+its own; with LOG=path they go to that file in every mode.
 Two notices are provoked: an unknown word on the command line (always
 recorded in ERROR.LOG) and a missing score file beside ZEDEZU.SCO (a notice only).
 """
+
+import os
+import select
 
 import pytest
 
@@ -21,8 +27,8 @@ def door_with_notices(tmp_path):
     return door
 
 
-def play_to_the_menu_and_hang_up(door, args, line, stderr_is_line=False):
-    caller = Caller(door, args, line=line, start=False)
+def play_to_the_menu_and_hang_up(door, args, line, stderr_is_line=False, stderr=None):
+    caller = Caller(door, args, line=line, start=False, stderr=stderr)
     caller.open_line()
     if stderr_is_line:
         caller.stderr_target = caller.handle  # the pty's slave, as the board gives it
@@ -48,9 +54,44 @@ def test_standard_error_on_the_callers_pty_goes_to_error_log(tmp_path):
     assert "ERROR-" + SCORE_NOTICE in log, log
 
 
-def test_standard_error_apart_from_the_line_keeps_the_notices(tmp_path):
+def test_standard_error_a_pipe_or_file_under_stdio_goes_to_error_log(tmp_path):
     door = door_with_notices(tmp_path)
-    _, err = play_to_the_menu_and_hang_up(door, ["ZEDEZU.CFG", "BOGUS"], "stdio")
+    screen, err = play_to_the_menu_and_hang_up(door, ["ZEDEZU.CFG", "BOGUS"], "stdio")
+    assert err == "" and "BOGUS" not in screen
+    log = error_log(door)
+    assert log.count("ERROR-" + WORD_NOTICE) == 1, log
+    assert "ERROR-" + SCORE_NOTICE in log, log
+
+
+def test_standard_error_a_terminal_of_its_own_keeps_the_notices(tmp_path):
+    door = door_with_notices(tmp_path)
+    master, slave = os.openpty()
+    try:
+        screen, _ = play_to_the_menu_and_hang_up(door, ["ZEDEZU.CFG", "BOGUS"], "stdio", stderr=slave)
+        os.close(slave)
+        slave = None
+        err = b""
+        while select.select([master], [], [], 0.5)[0]:
+            try:
+                chunk = os.read(master, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            err += chunk
+    finally:
+        if slave is not None:
+            os.close(slave)
+        os.close(master)
+    assert "zedezu: " + WORD_NOTICE in err.decode("cp437"), err
+    assert "zedezu: " + SCORE_NOTICE in err.decode("cp437")
+    assert "BOGUS" not in screen
+    assert SCORE_NOTICE not in error_log(door)
+
+
+def test_standard_error_apart_from_a_socket_line_keeps_the_notices(tmp_path):
+    door = door_with_notices(tmp_path)
+    _, err = play_to_the_menu_and_hang_up(door, ["ZEDEZU.CFG", "BOGUS"], "env")
     assert "zedezu: " + WORD_NOTICE in err.splitlines()
     assert "zedezu: " + SCORE_NOTICE in err
     assert SCORE_NOTICE not in error_log(door)

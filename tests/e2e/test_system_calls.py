@@ -31,8 +31,12 @@ def traced_calls(trace):
 def traced_session(tmp_path):
     """A session in a kept door directory (a first one has made the score
     files), its line closed at the first menu: the traced calls before the
-    caller's first byte, and those from the read that finds the line closed."""
+    caller's first byte, those before the read that finds the line closed,
+    and those from that read on. A thousand other nodes share the directory."""
     door = game_door(tmp_path / "door")
+    for n in range(2, 1002):
+        (door.path / ("N%dDOOR.SYS" % n)).write_bytes(door.read("DOOR.SYS"))
+        (door.path / ("ZEDEZU%d.CFG" % n)).write_bytes(door.read("ZEDEZU.CFG").replace(b"DOOR.SYS", b"N%dDOOR.SYS" % n))
     with Caller(door, ["ZEDEZU.CFG"]) as caller:
         caller.wait_for("Menu Options:")
         caller.hangup()
@@ -47,7 +51,7 @@ def traced_session(tmp_path):
     line = calls[first][len("sendto("):].split(",", 1)[0]
     closed = next(i for i, c in enumerate(calls)
                   if i > first and c.startswith('read(%s, ""' % line) and c.endswith("= 0"))
-    return door, calls[:first], calls[closed:]
+    return door, calls[:first], calls[:closed], calls[closed:]
 
 
 def naming(calls, name):
@@ -55,11 +59,13 @@ def naming(calls, name):
 
 
 def test_start_and_exit_look_at_each_file_once(tmp_path):
-    door, start, exit_ = traced_session(tmp_path)
-    listings = [c for c in start if c.startswith("openat(") and "O_DIRECTORY" in c]
-    # ZEDEZU.INI and ZEDEZU.RDO (not there: their case variants are looked
-    # for), ZEDEZU*.CFG and the sweep of killed writes' temporary files.
-    assert len(listings) <= 5, "\n".join(start)
+    door, start, to_menu, exit_ = traced_session(tmp_path)
+    # One listing answers the whole start, with a thousand other nodes' files
+    # as with none: whether ZEDEZU.INI and ZEDEZU.RDO (not there as spelled)
+    # are there in another spelling, and whether killed writes left temporary
+    # files; ZEDEZU*.CFG is the configuration the door has read.
+    listings = [c for c in to_menu if c.startswith("openat(") and "O_DIRECTORY" in c]
+    assert len(listings) <= 1, "\n".join(to_menu)
     # DOOR.SYS: is it there, its resolution, the open.
     assert len(naming(start, "DOOR.SYS")) <= 3, "\n".join(start)
 

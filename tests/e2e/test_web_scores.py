@@ -5,6 +5,7 @@ schema, and a sysop's template keeps every byte that is not a field."""
 
 import itertools
 import json
+import os
 import re
 import subprocess
 
@@ -133,3 +134,27 @@ def test_a_template_keeps_every_other_byte(tmp_path):
     assert re.fullmatch(r"<p>\d{4}-\d\d-\d\d\|none yet\|&lt;b&gt;BOLD&lt;/b&gt; \(4500, 2026-12-01\)\|"
                         r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ</p></body></html>\n", rest), rest
     assert_valid_page(door.file("site/index.html"))
+
+
+def test_web_files_are_readable_by_others_whatever_the_umask(tmp_path):
+    """A board with umask 077 (Synchronet's default) still writes files a
+    web server running as another user can read; [web] mode sets another."""
+    names = ("site/index.html", "site/top.inc.html", "scores.json")
+    for settings, mode in ((SETTINGS, 0o644), (SETTINGS + "mode = 0640\r\n", 0o640),
+                           (SETTINGS + "mode = 0200\r\n", 0o644)):
+        door = web_door(tmp_path / oct(mode) / settings[-6:-2], settings)
+        door.write(names[2], "old")
+        door.file(names[2]).chmod(0o600)
+        old = os.umask(0o077)
+        try:
+            caller = Caller(door, ["ZEDEZU.CFG"])
+        finally:
+            os.umask(old)
+        with caller:
+            caller.wait_for("Menu Options:")
+            leave(caller)
+        for name in names:
+            assert door.file(name).stat().st_mode & 0o7777 == mode, (settings, name)
+        if "0200" in settings:
+            log = door.read("ERROR.LOG").decode("cp437")
+            assert '"0200" is no file mode' in log, log
