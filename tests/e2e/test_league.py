@@ -1,10 +1,13 @@
 """The league across boards end to end, with Debian's binkd as every board's
-mailer: three door directories on this machine, a coordinator whose binkd
-listens on 127.0.0.1 (a port free at the time) and two members whose binkd
-polls it with a session password each."""
+mailer, set up from the shipped recipe (examples/league: the binkd.cfg of
+the coordinator and of a member, their crontabs), with only the paths, the
+port and the coordinator's host put in: three door directories on this
+machine, a coordinator whose binkd listens on 127.0.0.1 (a port free at the
+time) and two members whose binkd polls it with a session password each."""
 
 import json
 import os
+import re
 import socket
 import subprocess
 import time
@@ -12,11 +15,12 @@ from pathlib import Path
 
 import pytest
 
-from caller import Caller, door_binary, game_door
+from caller import Caller, door_binary, game_door, source_dir
 from test_disk_faults import play_a_winning_game
 
 BINKD = "/usr/sbin/binkd"
-COORD, MEMBER_A, MEMBER_B = "1:1/1", "1:1/2", "1:1/3"
+COORD, MEMBER_A, MEMBER_B = "21:1/100", "21:1/102", "21:1/103"
+RECIPE = source_dir() / "examples" / "league"
 
 pytestmark = pytest.mark.skipif(not os.path.exists(BINKD), reason="binkd is not installed")
 
@@ -29,17 +33,20 @@ def free_port():
 
 class Board:
     def __init__(self, root, name, address, board_name):
-        self.door = game_door(root / name)
+        self.door = game_door(root / name / "door")
         self.path = Path(self.door.path)
+        self.ftn = root / name / "ftn"
         self.address = address
         self.board_name = board_name
-        for d in ("out", "in", "in-insecure"):
-            (self.path / d).mkdir()
+        for d in ("outb", "inb", "inb-insecure"):
+            (self.ftn / d).mkdir(parents=True)
+        self.out, self.inbound = self.ftn / "outb", self.ftn / "inb"
         self.roster = []
 
     def write_settings(self):
         lines = ["[web]", "json = scores.json", "html = scores.html", "[league]", "name = QZL", "address = " + self.address, "board = " + self.board_name,
-                 "coordinator = " + COORD, "outbound = out", "inbound = in", "inbound = in-insecure"]
+                 "coordinator = " + COORD, "outbound = %s/outb" % self.ftn, "inbound = %s/inb" % self.ftn,
+                 "inbound = %s/inb-insecure" % self.ftn]
         lines += ["member = " + m for m in self.roster]
         self.door.write("ZEDEZU.INI", ("\n".join(lines) + "\n").encode())
 
@@ -50,20 +57,25 @@ class Board:
             assert run.returncode == 0, run.stderr
         return run
 
-    def binkd_config(self, port, nodes):
-        text = ["domain fidonet %s 1" % (self.path / "out"),
-                "address %s@fidonet" % self.address,
-                'sysname "%s"' % self.board_name, 'sysop "Sysop"', 'location "Test"',
-                "nodeinfo 115200,TCP,BINKP",
-                "iport %d" % port, "oport %d" % port,
-                "inbound %s" % (self.path / "in"),
-                "inbound-nonsecure %s" % (self.path / "in-insecure"),
-                "log %s" % (self.path / "binkd.log"), "loglevel 6", "conlog 0",
-                "pid-file %s" % (self.path / "binkd.pid"),
-                "try 1", "hold 0"]
-        text += ["node %s@fidonet %s %s" % n for n in nodes]
-        cfg = self.path / "binkd.cfg"
-        cfg.write_text("\n".join(text) + "\n")
+    def as_installed(self, text, port):
+        """A shipped file with this board's paths, the port and the host."""
+        for shipped, here in (("/bbs/ftn", str(self.ftn)), ("/bbs/doors/zedezu", str(self.path)),
+                              ("/usr/games/zedezu", str(door_binary())), ("hub.example.org", "127.0.0.1"),
+                              ("24554", str(port))):
+            text = text.replace(shipped, here)
+        return text
+
+    def binkd_config(self, shipped, port, hooks):
+        """The shipped binkd.cfg as this board installs it; without `hooks`
+        its exec lines are left out (the test runs the door's commands)."""
+        text = self.as_installed((RECIPE / shipped).read_text(), port)
+        if self.address == MEMBER_B:
+            text = text.replace("21:1/102@", "21:1/103@").replace("SECRET102", "SECRET103")
+            text = text.replace('sysname "THE DEMO BOARD"', 'sysname "BOARD B"')
+        if not hooks:
+            text = "".join(l for l in text.splitlines(True) if not l.startswith("exec "))
+        cfg = self.ftn / shipped
+        cfg.write_text(text)
         return cfg
 
     def poll(self, cfg, timeout=30):
@@ -79,8 +91,7 @@ def solve_a_game(board):
         assert caller.wait_exit() == 0
 
 
-@pytest.fixture
-def league(tmp_path):
+def start_league(tmp_path, hooks):
     boards = [Board(tmp_path, "coord", COORD, "COORD BBS"), Board(tmp_path, "a", MEMBER_A, "BOARD A"),
               Board(tmp_path, "b", MEMBER_B, "BOARD B")]
     for b in boards:
@@ -94,11 +105,9 @@ def league(tmp_path):
     for b in boards:
         b.write_settings()
     port = free_port()
-    coord_cfg = boards[0].binkd_config(port, [(MEMBER_A, "-", "secretA"), (MEMBER_B, "-", "secretB")])
-    configs = [coord_cfg]
-    for b, pw in ((boards[1], "secretA"), (boards[2], "secretB")):
-        configs.append(b.binkd_config(free_port(), [(COORD, "127.0.0.1:%d" % port, pw)]))
-    server = subprocess.Popen([BINKD, "-s", str(coord_cfg)], cwd=boards[0].path,
+    configs = [boards[0].binkd_config("binkd-coordinator.cfg", port, hooks)]
+    configs += [b.binkd_config("binkd-member.cfg", port, hooks) for b in boards[1:]]
+    server = subprocess.Popen([BINKD, "-s", str(configs[0])], cwd=boards[0].path,
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     deadline = time.monotonic() + 10
     while True:
@@ -108,6 +117,12 @@ def league(tmp_path):
         except OSError:
             assert time.monotonic() < deadline, "the coordinator's binkd does not listen"
             time.sleep(0.05)
+    return boards, configs, server, port
+
+
+@pytest.fixture
+def league(tmp_path):
+    boards, configs, server, _ = start_league(tmp_path, hooks=False)
     yield boards, configs
     server.terminate()
     server.wait(timeout=10)
@@ -119,15 +134,15 @@ def test_a_game_on_one_member_reaches_the_other_through_the_mailers(league):
     out = a.zedezu("--league-out", "ZEDEZU.CFG")
     assert "handed over" in out.stdout
     poll = a.poll(cfg_a)
-    assert poll.returncode == 0, (poll.stderr, (a.path / "binkd.log").read_text())
+    assert poll.returncode == 0, (poll.stderr, (a.ftn / "binkd.log").read_text())
     took = coord.zedezu("--league-in", "ZEDEZU.CFG")
-    assert "1 result from 1:1/2, 1 new" in took.stdout, (took.stdout, took.stderr)
+    assert "1 result from %s, 1 new" % MEMBER_A in took.stdout, (took.stdout, took.stderr)
     coord.zedezu("--league-out", "ZEDEZU.CFG")
     b.poll(cfg_b)
     took = b.zedezu("--league-in", "ZEDEZU.CFG")
     assert "standings version" in took.stdout, took.stderr
     shown = b.zedezu("--league", "ZEDEZU.CFG").stdout
-    assert "JOHN SMITH" in shown and "BOARD A (1:1/2)" in shown
+    assert "JOHN SMITH" in shown and "BOARD A (%s)" % MEMBER_A in shown
     # The web files carry the league's table.
     web = json.loads(b.door.read("scores.json"))
     [entry] = web["league"]["standings"]["entries"]
@@ -157,13 +172,13 @@ def test_a_changed_packet_is_refused_at_the_coordinator(league):
     (coord, a, _), (_, cfg_a, _) = league
     solve_a_game(a)
     a.zedezu("--league-out", "ZEDEZU.CFG")
-    [packet] = packets_in(a.path / "out")
+    [packet] = packets_in(a.out)
     packet.write_bytes(packet.read_bytes().replace(b"JOHN SMITH", b"JOHN SMYTH"))
     assert a.poll(cfg_a).returncode == 0
     took = coord.zedezu("--league-in", "ZEDEZU.CFG")
-    assert "refused %s: the signature is not 1:1/2's" % packet.name in took.stderr
+    assert "refused %s: the signature is not %s's" % (packet.name, MEMBER_A) in took.stderr
     assert (coord.path / "league-bad" / packet.name).exists()
-    assert "the signature is not 1:1/2's" in coord.door.read("ERROR.LOG").decode()
+    assert "the signature is not %s's" % MEMBER_A in coord.door.read("ERROR.LOG").decode()
     coord.zedezu("--league-out", "ZEDEZU.CFG")
     shown = coord.zedezu("--league", "ZEDEZU.CFG").stdout
     assert "JOH" not in shown and "No results in this period yet" in shown
@@ -173,19 +188,19 @@ def test_a_mailer_killed_in_the_middle_of_a_session_loses_nothing(league):
     (coord, a, _), (_, cfg_a, _) = league
     solve_a_game(a)
     a.zedezu("--league-out", "ZEDEZU.CFG")
-    [packet] = packets_in(a.path / "out")
+    [packet] = packets_in(a.out)
     # A large file ahead of the packet in the same flow file, sent slowly,
     # holds the session open long enough to kill the mailer in it.
-    big = a.path / "out" / "big.bin"
+    big = a.out / "big.bin"
     big.write_bytes(os.urandom(1 << 20))
-    flow = a.path / "out" / "00010001.flo"
+    flow = a.out / "00010064.flo"
     flow.write_text("^%s\n" % big + flow.read_text())
     with open(cfg_a, "a") as cfg:
         cfg.write("limit-rate 100k *.bin\n")
     poll = subprocess.Popen([BINKD, "-p", "-P", COORD, str(cfg_a)], cwd=a.path,
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     deadline = time.monotonic() + 20
-    while not any(p.name != "big.bin" and p.stat().st_size > 0 for p in (coord.path / "in").iterdir()):
+    while not any(p.name != "big.bin" and p.stat().st_size > 0 for p in coord.inbound.iterdir()):
         assert time.monotonic() < deadline, "the session never started"
         time.sleep(0.02)
     poll.kill()
@@ -195,34 +210,91 @@ def test_a_mailer_killed_in_the_middle_of_a_session_loses_nothing(league):
     assert "took" not in took and "nothing to take" in took  # nothing whole has arrived
     # The next poll sends it. The busy and call flags the killed mailer left
     # are its own (binkd's kill-old-bsy would clear them after a while).
-    for stale in list((a.path / "out").glob("*.bsy")) + list((a.path / "out").glob("*.csy")):
+    for stale in list(a.out.glob("*.bsy")) + list(a.out.glob("*.csy")):
         stale.unlink()
     # The coordinator's side of the broken session ends when it sees the
     # connection gone; until then it turns the member away as busy.
     deadline = time.monotonic() + 20
-    while (coord.path / "out" / "00010002.bsy").exists():
+    while (coord.out / "00010066.bsy").exists():
         assert time.monotonic() < deadline, "the coordinator never ended the broken session"
         time.sleep(0.05)
     with open(cfg_a, "a") as cfg:
         cfg.write("limit-rate 0 *.bin\n")
     assert a.poll(cfg_a).returncode == 0
     took = coord.zedezu("--league-in", "ZEDEZU.CFG")
-    assert "1 result from 1:1/2, 1 new" in took.stdout, (took.stdout, took.stderr)
+    assert "1 result from %s, 1 new" % MEMBER_A in took.stdout, (took.stdout, took.stderr)
     assert not packet.exists()
 
 
 def test_the_set_up_check_knows_the_league(league):
     (coord, a, _), _ = league
     report = a.zedezu("--check", "ZEDEZU.CFG", check=False).stdout
-    for line in ("ok       [league] QZL: this board is 1:1/2, BOARD A",
-                 "ok       [league] outbound out exists and takes writes",
-                 "ok       [league] inbound in-insecure exists and takes writes",
+    for line in ("ok       [league] QZL: this board is %s, BOARD A" % MEMBER_A,
+                 "ok       [league] outbound %s exists and takes writes" % a.out,
+                 "ok       [league] inbound %s/inb-insecure exists and takes writes" % a.ftn,
                  "ok       [league] key ZEDEZU.KEY is private",
-                 "ok       [league] this board is a member; the roster has 1 member line, the coordinator 1:1/1"):
+                 "ok       [league] this board is a member; the roster has 1 member line, the coordinator %s" % COORD):
         assert line in report, report
     os.chmod(a.path / "ZEDEZU.KEY", 0o644)
-    (a.path / "in-insecure").rmdir()
+    (a.ftn / "inb-insecure").rmdir()
     report = a.zedezu("--check", "ZEDEZU.CFG", check=False).stdout
     assert "warning  [league] the key file ZEDEZU.KEY may be read by others (mode 644)" in report, report
-    assert '[league] inbound: the folder "in-insecure" does not exist' in report, report
+    assert '[league] inbound: the folder "%s/inb-insecure" does not exist' % a.ftn in report, report
     assert "The door can run." in report
+
+
+def crontab_lines(name, board, port):
+    """The shipped crontab's lines as this board installs them."""
+    text = board.as_installed((RECIPE / name).read_text(), port)
+    return [l for l in text.splitlines() if l and not l.startswith("#")]
+
+
+def cron(line):
+    """A crontab line's command, run as cron runs it: /bin/sh with cron's PATH."""
+    command = re.match(r"(@\w+|(\S+\s+){5})(.*)", line).group(3)
+    return subprocess.run(["/bin/sh", "-c", command], env={"PATH": "/usr/bin:/bin", "HOME": "/tmp"},
+                          capture_output=True, text=True, timeout=60)
+
+
+def wait_until(what, check, seconds=20):
+    deadline = time.monotonic() + seconds
+    while not check():
+        assert time.monotonic() < deadline, what
+        time.sleep(0.05)
+
+
+def test_the_shipped_recipe_runs_as_written(tmp_path):
+    """The shipped binkd.cfg files with their exec hooks and the crontabs'
+    lines as cron runs them: a member's game reaches the other member with
+    no command run by hand, and so does one of the coordinator's own."""
+    boards, configs, server, port = start_league(tmp_path, hooks=True)
+    coord, a, b = boards
+    try:
+        [member_line] = crontab_lines("crontab-member", a, port)
+        boot, schedule = crontab_lines("crontab-coordinator", coord, port)
+        assert boot.startswith("@reboot /usr/sbin/binkd -D") and "binkd-coordinator.cfg" in boot
+        solve_a_game(a)
+        ran = cron(member_line)
+        assert ran.returncode == 0, (ran.stdout, ran.stderr, (a.ftn / "binkd.log").read_text())
+        assert "handed over" in ran.stdout
+        # The coordinator's exec hook takes the packet in and hands the
+        # standings over for the members' polls.
+        wait_until("the coordinator's hook made no standings for the members",
+                   lambda: (coord.out / "00010067.hlo").exists() and (coord.out / "00010067.hlo").stat().st_size)
+        ran = cron(crontab_lines("crontab-member", b, port)[0])
+        assert ran.returncode == 0, (ran.stdout, ran.stderr, (b.ftn / "binkd.log").read_text())
+        # The member's exec hook takes the standings in.
+        wait_until("member B never took the standings",
+                   lambda: "JOHN SMITH" in b.zedezu("--league", "ZEDEZU.CFG").stdout)
+        assert "BOARD A (%s)" % MEMBER_A in b.zedezu("--league", "ZEDEZU.CFG").stdout
+        # A game on the coordinator itself reaches the standings by its
+        # schedule, with no member polling first.
+        solve_a_game(coord)
+        ran = cron(schedule)
+        assert ran.returncode == 0, (ran.stdout, ran.stderr)
+        assert "made standings version" in ran.stdout, ran.stdout
+        shown = coord.zedezu("--league", "ZEDEZU.CFG").stdout
+        assert "COORD BBS (%s)" % COORD in shown, shown
+    finally:
+        server.terminate()
+        server.wait(timeout=10)
