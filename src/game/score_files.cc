@@ -596,6 +596,24 @@ bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err) 
   ScoreLockHold hold(kScoFile);
   if (!BeginChange(hold, err)) return false;
   *findings = ScoreFileFindings();
+  EndPeriodAsAStartWould(findings);
+  return true;
+}
+
+bool EndPeriodAsAStartWould(std::vector<std::string>* told) {
+  int rollDay = 0;
+  if (!FileIsThere(kHswFile) || !PeriodHighEnded(scoreRecords.periodHigh, &rollDay)) return false;
+  ScoreEntry* table = scoreRecords.table;
+  if (told) {
+    told->push_back("The period's top ten has ended; " +
+                    (IsPlaceholderEntry(table[1])
+                         ? std::string("nobody entered it")
+                         : "its best, " + BlankControls(table[1].name) + " " + BlankControls(table[1].scoreText) +
+                               ", is the previous period's best") +
+                    ", as the next start of the door makes it");
+  }
+  scoreRecords.periodHigh = PeriodHigh{table[1].name, table[1].scoreText, static_cast<double>(rollDay)};
+  for (int i = 1; i <= 11; ++i) table[i] = PlaceholderEntry();
   return true;
 }
 
@@ -603,6 +621,8 @@ bool ChangeScoreFiles(const std::function<bool(FileContents* more, std::string* 
   ScoreLockHold hold(kScoFile);
   if (!BeginChange(hold, err)) return false;
   LoadScoreFiles();
+  // A period that has ended ends with the tool's change, as a start ends it.
+  EndPeriodAsAStartWould(nullptr);
   FileContents files;
   if (!change(&files, err)) return false;
   // ZEDEZU.SCO last, as when the files are created.

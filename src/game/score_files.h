@@ -47,7 +47,13 @@ bool ReplaceLeagueFileSet(const FileContents& files, const LeagueStandings& stan
 // change has been completed.
 // Loads the four files into scoreRecords without writing anything (the
 // damage found goes to *findings); false with err when the lock is not had.
+// A period that has ended (PeriodHighEnded) is ended in scoreRecords, as the
+// next start would end it: the tools show and change what a caller will see.
 bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err);
+// Ends in scoreRecords a period that has ended (its best becomes the previous
+// period's, the top ten placeholders), with a sentence for the sysop in
+// *told when not null; false when the period goes on.
+bool EndPeriodAsAStartWould(std::vector<std::string>* told);
 // Loads the files as the door does (damage told to the sysop, the damaged
 // file kept aside), lets `change` edit scoreRecords (and add files of its
 // own to *more, such as the league's queue), and replaces the four files,

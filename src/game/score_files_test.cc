@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,9 +147,7 @@ void DateFile(const std::string& name, const char* mmddyyyy) {
   local.tm_year -= 1900;
   local.tm_hour = 12;
   local.tm_isdst = -1;
-  const time_t when = mktime(&local);
-  struct timeval times[2] = {{when, 0}, {when, 0}};
-  ASSERT_EQ(utimes(name.c_str(), times), 0);
+  ASSERT_TRUE(TempDirCwd::Date(name, static_cast<int64_t>(mktime(&local))));
 }
 
 // (the period's roll day, the day ZEDEZU.HSW was written, today, starts that

@@ -130,6 +130,7 @@ class ScoreToolRun : public ::testing::Test {
     TempDirCwd::Write("ZEDEZU.SCR", scr);
     TempDirCwd::Write("ZEDEZU.HSC", "OLD NAME\r\n 900\r\n12-01-2026\r\n");
     TempDirCwd::Write("ZEDEZU.HSW", "CY\r\n 100\r\n 30 \r\n");
+    TempDirCwd::Date("ZEDEZU.HSW", session_.clock().UnixSeconds());
   }
   int Run(const std::vector<std::string>& words) {
     testing::internal::CaptureStdout();
@@ -194,6 +195,27 @@ TEST_F(ScoreToolRun, TheLeaguesQueueFollowsTheName) {
   // A name only the queue holds is found there.
   EXPECT_EQ(Run({"--remove-player", "ZEDEZU.CFG", "CYRIL"}), 0) << err_;
   EXPECT_EQ(queued(), "");
+}
+
+// After the period's end and before any start, the tools show and change
+// the scores as the next start will have them: the period ended once.
+TEST_F(ScoreToolRun, APeriodThatHasEndedIsEndedByTheTools) {
+  session_.clock().SetDate(2027, 1, 3);
+  const std::string hsw = TempDirCwd::Read("ZEDEZU.HSW");
+  EXPECT_EQ(Run({"--scores", "ZEDEZU.CFG"}), 0) << err_;
+  EXPECT_NE(out_.find("period ending 2027-01-10"), std::string::npos) << out_;
+  EXPECT_EQ(out_.find("CY"), std::string::npos) << out_;
+  EXPECT_NE(err_.find("its best, OLD NAME 900, is the previous period's best"), std::string::npos) << err_;
+  EXPECT_EQ(TempDirCwd::Read("ZEDEZU.HSW"), hsw);  // --scores changes nothing
+  EXPECT_EQ(Run({"--scores", "ZEDEZU.CFG", "--json"}), 0) << err_;
+  EXPECT_NE(out_.find("\"period_end\": \"2027-01-10\""), std::string::npos) << out_;
+  EXPECT_NE(out_.find("\"entries\": []"), std::string::npos) << out_;
+  // A change ends the period with it; the table it changes is the new one.
+  EXPECT_EQ(Run({"--rename-player", "ZEDEZU.CFG", "CY", "CYRIL"}), 1);
+  EXPECT_EQ(TempDirCwd::Read("ZEDEZU.HSW"), hsw);
+  EXPECT_EQ(Run({"--rename-player", "ZEDEZU.CFG", "OLD NAME", "NEW NAME"}), 0) << err_;
+  EXPECT_EQ(TempDirCwd::Read("ZEDEZU.HSW"), "NEW NAME\r\n900\r\n 10 \r\n");
+  EXPECT_EQ(TempDirCwd::Read("ZEDEZU.SCR").find("CY"), std::string::npos);
 }
 
 TEST_F(ScoreToolRun, APlaceholderOrAnOverlongNameChangesNothing) {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <stdlib.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,6 +44,12 @@ class TempDirCwd {
     return s.str();
   }
   static bool Exists(const std::string& name) { return std::filesystem::exists(name); }
+  // Dates a file (access and modification) at a moment in seconds since
+  // 1970 UTC, as a door whose clock showed it would have left the file.
+  static bool Date(const std::string& name, int64_t unixSeconds) {
+    const struct timeval times[2] = {{static_cast<time_t>(unixSeconds), 0}, {static_cast<time_t>(unixSeconds), 0}};
+    return utimes(name.c_str(), times) == 0;
+  }
 
  private:
   std::string dir_;

@@ -59,6 +59,20 @@ def door_binary():
     return Path(env).resolve() if env else source_dir() / "build" / "zedezu"
 
 
+def door_time():
+    """The time by the door's clock: the machine's, moved by
+    $ZEDEZU_TEST_CLOCK_OFFSET seconds when the suite runs the door under a
+    faked clock (scripts/faked-dates.sh)."""
+    return time.time() + float(os.environ.get("ZEDEZU_TEST_CLOCK_OFFSET", "0"))
+
+
+def roll_day_today():
+    """The roll day of the score period that holds the door's today, as
+    ZEDEZU.HSW holds it for a period that has not ended."""
+    day = time.localtime(door_time()).tm_mday
+    return 10 if day <= 9 or day >= 30 else 20 if day <= 19 else 30
+
+
 def probe_binary():
     """The kit probe, built beside the door."""
     return door_binary().parent / "zedezu_kit_probe"

@@ -14,7 +14,7 @@ from pathlib import Path
 
 import pytest
 
-from caller import Caller, DoorDir, door_binary, door_sys
+from caller import Caller, DoorDir, door_binary, door_sys, roll_day_today
 from test_game import KEYS, start_game, stars, wait_try_done
 
 NOBODY = 65534
@@ -35,13 +35,8 @@ def make_door(path, bulletin="ZANBULL.TXT"):
     door.config("ZEDEZU.CFG", "DOOR.SYS", extra=["3", bulletin, "ZANBULLC.TXT"])
     for name, text in OLD_SCORES.items():
         door.write(name, text)
-    door.write("ZEDEZU.HSW", "NEW GAME\r\n0\r\n %d \r\n" % roll_day())
+    door.write("ZEDEZU.HSW", "NEW GAME\r\n0\r\n %d \r\n" % roll_day_today())
     return door
-
-
-def roll_day():
-    day = time.localtime().tm_mday
-    return 10 if day <= 10 else 20 if day <= 20 else 30
 
 
 def limited(size):

@@ -9,7 +9,7 @@ import json
 import os
 import subprocess
 
-from caller import Caller, door_binary
+from caller import Caller, door_binary, roll_day_today
 from test_game import KEYS, start_game, stars, wait_try_done
 from test_web_scores import web_door
 
@@ -33,7 +33,7 @@ def snapshot(door):
 
 def test_scores_as_text_and_as_json_change_nothing(tmp_path):
     door = web_door(tmp_path)
-    door.write("ZEDEZU.HSW", "ANN\r\n 3900 \r\n 30 \r\n")
+    door.write("ZEDEZU.HSW", "ANN\r\n 3900 \r\n %d \r\n" % roll_day_today())
     before = snapshot(door)
     status, out, err = tool(door, "--scores", "ZEDEZU.CFG")
     assert (status, err) == (0, "")
@@ -53,7 +53,7 @@ def test_scores_as_text_and_as_json_change_nothing(tmp_path):
 
 def test_rename_and_remove_change_every_record_and_rewrite_the_web_files_and_bulletins(tmp_path):
     door = web_door(tmp_path)
-    door.write("ZEDEZU.HSW", "j\u00e4ger & son's\r\n 100 \r\n 30 \r\n".encode("cp437"))
+    door.write("ZEDEZU.HSW", ("j\u00e4ger & son's\r\n 100 \r\n %d \r\n" % roll_day_today()).encode("cp437"))
     status, out, err = tool(door, "--rename-player", "ZEDEZU.CFG", "J\u00e4GER & SON'S", "SMITH")
     assert (status, out, err) == (0, "\"J\u00e4GER & SON'S\" is now \"SMITH\" in 2 records.\n", "")
     assert names_in(door)[:3] == ["<script>alert(1)</script>", "\"><img src=x onerror=alert(2)>", "SMITH"]
@@ -77,7 +77,8 @@ def test_rename_and_remove_change_every_record_and_rewrite_the_web_files_and_bul
 
 def test_reset_keeps_a_dated_backup_and_the_highs_unless_all(tmp_path):
     door = web_door(tmp_path)
-    door.write("ZEDEZU.HSW", "ANN\r\n3900\r\n 20 \r\n")
+    roll = " %d " % roll_day_today()
+    door.write("ZEDEZU.HSW", "ANN\r\n3900\r\n%s\r\n" % roll)
     old = {name: door.read(name) for name in ("ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSC", "ZEDEZU.HSW")}
     status, out, err = tool(door, "--reset-scores", "ZEDEZU.CFG")
     assert status == 0 and err == ""
@@ -86,7 +87,7 @@ def test_reset_keeps_a_dated_backup_and_the_highs_unless_all(tmp_path):
     assert {name: door.read(os.path.join(folder, name)) for name in old} == old
     assert door.read_lines("ZEDEZU.SCO") == [" 0 "] * 10
     assert door.read("ZEDEZU.HSC") == old["ZEDEZU.HSC"]
-    assert door.read_lines("ZEDEZU.HSW") == ["ANN", "3900", " 20 "]  # the period's end stays
+    assert door.read_lines("ZEDEZU.HSW") == ["ANN", "3900", roll]  # the period's end stays
     assert json.loads(door.read("scores.json"))["entries"] == []
 
     status, out, err = tool(door, "--reset-scores", "ZEDEZU.CFG", "--all")
@@ -94,7 +95,7 @@ def test_reset_keeps_a_dated_backup_and_the_highs_unless_all(tmp_path):
     second = out.split("the old score files are in ")[1].rstrip(".\n")
     assert second != folder and door.read(os.path.join(second, "ZEDEZU.HSC")) == old["ZEDEZU.HSC"]
     assert door.read_lines("ZEDEZU.HSC")[:2] == ["NEW GAME", "0"]
-    assert door.read_lines("ZEDEZU.HSW") == ["NEW GAME", "0", " 20 "]
+    assert door.read_lines("ZEDEZU.HSW") == ["NEW GAME", "0", roll]
     scores = json.loads(door.read("scores.json"))
     assert scores["all_time"] is None and scores["previous_best"] is None
 
