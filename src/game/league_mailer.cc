@@ -261,7 +261,7 @@ int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::
   LeagueKey key;
   std::string err;
   if (!LoadLeagueKey(settings.keyPath, false, &key, &err))
-    return Fail(errors, err + " (zedezu --league-key CONFIG makes it)");
+    return Fail(errors, err);
   struct stat st;
   const std::string outbound = ResolveName(settings.outbound);
   if (stat(outbound.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
