@@ -26,6 +26,7 @@ const char* const kHelp =
     "       zedezu --league-key CONFIG             make the league key, print the roster line\n"
     "       zedezu --league-in CONFIG              take the league's received packets\n"
     "       zedezu --league-out CONFIG             hand the league's packets to the mailer\n"
+    "       zedezu --league-retry CONFIG           read the refused packets of league-bad again\n"
     "       zedezu --league CONFIG [--json]        the league's standings\n"
     "       zedezu --league-remove CONFIG NAME     (coordinator) a cheat out of the league,\n"
     "                                              kept out until --league-allow CONFIG NAME\n"
