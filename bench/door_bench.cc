@@ -6,9 +6,12 @@
 // Figures (medians of RUNS runs, DOOR_RUNS, default 7):
 //   - start to the caller's first byte, and to the whole first menu, in a new
 //     door directory (no score files) and in one whose score files are there;
-//   - a peg key to the first byte of its answer and to the last (median and
-//     p99 over every key of every run), and the system calls per key
-//     (strace -c over one game's keys);
+//   - a key to the first byte of its answer (median and p99 over every key
+//     of every run): a menu key (P, the board drawn), a peg, a try's last
+//     peg (the try scored), the game's last key (the reveal, then the record
+//     of the result); a peg to the last byte of its answer; the door's CPU
+//     per peg key; and the system calls per key (strace -c over one game's
+//     keys);
 //   - the line closed at the menu to the exit, and SIGHUP to the exit;
 //   - at the idle menu: CPU time and wake-ups over DOOR_IDLE_SECONDS
 //     (default 10), private dirty memory and RSS;
@@ -17,12 +20,13 @@
 //     the keys between them), and the code lines and pages a key runs (a
 //     callgrind dump after each key), when valgrind is there.
 //
-// Beside the times stands their floor, measured in the same runs in the same
-// way: door_floor, a program that sends one byte when it starts, sends back
-// every byte it reads and ends when its line closes. Its start, its answer to
-// a key after the same gap and its exit are what this machine takes to create
-// a process, to wake one that sleeps in poll() and to see one gone; the
-// door's own share is what it takes beyond them.
+// Beside the figures stands their floor, measured in the same runs in the
+// same way: door_floor, a program that sends one byte when it starts, sends
+// back every byte it reads and ends when its line closes. Its start, its
+// answer to a key after the same gap, its CPU per key, its memory and its
+// exit are what this machine takes to create a process, to wake one that
+// sleeps in poll() and to see one gone; the door's own share is what it takes
+// beyond them.
 //
 // DOOR_BASELINE names a second build of the door: its runs are interleaved
 // with the door's, one each in turn, so both see the same machine load, and
@@ -308,6 +312,16 @@ const std::string kTryOne = "ZAN CHANCE  1";
 // try of the game is played out.
 const char kPeg = 'B';
 constexpr int kTriesPlayed = 9;
+constexpr int kTriesPerGame = 10;
+const std::string kAfterGame = "SELECT:";
+// The figures of a key's answer, by what the key is.
+const std::string kMenuKey = "key to first answering byte, menu key (P)";
+const std::string kPegKey = "key to first answering byte, peg";
+const std::string kTryLastPeg = "key to first answering byte, try's last peg";
+const std::string kGameLastKey = "key to first answering byte, game's last key";
+const std::string kWholeAnswer = "key to whole answer, peg";
+const std::string kFloorKey = "key to first answering byte";
+const std::string kFloorWhole = "key to whole answer";
 // The caller's pause between keys: the answer to one key has been quiet
 // this long when the next is sent.
 constexpr double kKeyGap = 0.01;
@@ -382,31 +396,58 @@ struct Bench {
     return true;
   }
 
-  // Every peg key of nine tries: the time to the first byte of its answer.
+  // One key, sent once the door has been quiet for the gap: the time to the
+  // first byte of its answer (under `first`) and, with `whole`, to its last.
+  // False when nothing came.
+  static bool TimeKey(Door& d, char key, Figures& f, const std::string& first, const std::string& whole = "",
+                      double timeout = 1, double gap = kKeyGap) {
+    size_t before = d.received.size();
+    double t0 = Now();
+    d.Send(std::string(1, key));
+    while (d.received.size() == before && d.Pump(timeout)) {
+    }
+    double t1 = Now();
+    if (d.received.size() == before) return false;
+    f[first].push_back(t1 - t0);
+    d.Settle(gap);
+    if (!whole.empty()) f[whole].push_back(d.started + d.lastByte - t0);
+    return true;
+  }
+
+  // A whole game: the menu key that starts it, every peg of nine tries (the
+  // door's CPU over them, per key), then the last try, whose last key ends
+  // the game.
   void Keys(const std::string& binary, const fs::path& dir, Figures& f) {
     Door d;
     if (!ToMenu(d, binary, dir)) return;
-    d.Send("P");
-    if (!d.WaitFor(kTryOne, 10)) return;
+    if (!TimeKey(d, 'P', f, kMenuKey) || !d.WaitFor(kTryOne, 10)) return;
     d.Settle(0.05);
-    PlayKeys(d, 4 * kTriesPlayed, f);
+    double cpu0, cpu1, ignored;
+    CpuAndWakeups(d.pid, &cpu0, &ignored);
+    if (!PlayKeys(d, 4 * kTriesPlayed, f)) return;
+    CpuAndWakeups(d.pid, &cpu1, &ignored);
+    f["CPU per key"].push_back((cpu1 - cpu0) / (4 * kTriesPlayed));
+    for (int k = 0; k < 3; ++k)
+      if (!TimeKey(d, kPeg, f, kPegKey, kWholeAnswer)) return;
+    if (!TimeKey(d, kPeg, f, kGameLastKey, "", 10)) return;
+    d.WaitFor(kAfterGame, 10);
+    d.Settle(0.05);
   }
 
-  // `keys` peg keys, each sent once the answer to the one before has been
-  // quiet for the gap; the time to the first and to the last byte of each
-  // answer.
+  // `keys` peg keys from a try's first, each sent once the answer to the one
+  // before has been quiet for the gap; the time to the first and to the last
+  // byte of each answer, a try's last peg apart from the others.
   static bool PlayKeys(Door& d, int keys, Figures& f, double timeout = 1, double gap = kKeyGap) {
     for (int k = 0; k < keys; ++k) {
-      size_t before = d.received.size();
-      double t0 = Now();
-      d.Send(std::string(1, kPeg));
-      while (d.received.size() == before && d.Pump(timeout)) {
-      }
-      double t1 = Now();
-      if (d.received.size() == before) return false;
-      f["key to first answering byte"].push_back(t1 - t0);
-      d.Settle(gap);
-      f["key to whole answer"].push_back(d.started + d.lastByte - t0);
+      if (!TimeKey(d, kPeg, f, k % 4 == 3 ? kTryLastPeg : kPegKey, kWholeAnswer, timeout, gap)) return false;
+    }
+    return true;
+  }
+
+  // door_floor's answers to as many keys, under the floor's names.
+  static bool EchoKeys(Door& d, int keys, Figures& f) {
+    for (int k = 0; k < keys; ++k) {
+      if (!TimeKey(d, kPeg, f, kFloorKey, kFloorWhole)) return false;
     }
     return true;
   }
@@ -420,7 +461,14 @@ struct Bench {
       if (!::Start(d, kFloorBin, root) || !d.WaitFor("*", 10)) return;
       f["start"].push_back(d.firstByte);
       d.Settle(0.1);
-      PlayKeys(d, 4 * kTriesPlayed, f);
+      double cpu0, cpu1, ignored, dirty, rss;
+      CpuAndWakeups(d.pid, &cpu0, &ignored);
+      EchoKeys(d, 4 * kTriesPlayed, f);
+      CpuAndWakeups(d.pid, &cpu1, &ignored);
+      f["CPU per key"].push_back((cpu1 - cpu0) / (4 * kTriesPlayed));
+      Memory(d.pid, &dirty, &rss);
+      f["private dirty memory idle"].push_back(dirty);
+      f["RSS idle"].push_back(rss);
       d.Settle(0.1);
       const double closed = Now();
       d.CloseLine();
@@ -564,10 +612,10 @@ struct Bench {
       if (name != "total") f["  " + name + " per key"].push_back(n / keys);
   }
 
-  // The flushes (fsync) from the start to the menu, new and kept directory,
-  // and from the line closed at the menu to the exit: the door runs under
-  // strace, and each flush's wall-clock time tells which side of the closing
-  // it fell on.
+  // The flushes (fsync) before the whole first menu has reached the caller,
+  // new and kept directory, after it (the score files made, the period
+  // checked) and from the line closed at the menu to the exit: the door runs
+  // under strace, and each flush's wall-clock time tells where it fell.
   void Flushing(const std::string& binary, const fs::path& fresh, const fs::path& kept, Figures& f) {
     ForgetScores(fresh);
     for (const auto& [dir, kind] : {std::pair{fresh, "new directory"}, std::pair{kept, "kept directory"}}) {
@@ -577,11 +625,11 @@ struct Bench {
           !d.WaitFor(kMenu, 10))
         return;
       d.Settle(0.3);
-      timespec closed;
-      clock_gettime(CLOCK_REALTIME, &closed);
+      const double menuDone = RealNow() - (Now() - (d.started + d.lastByte));
+      const double closed = RealNow();
       d.CloseLine();
       d.WaitExit(Now());
-      double before = 0, after = 0;
+      double before = 0, after = 0, exit = 0;
       std::ifstream in(out);
       std::string line;
       while (std::getline(in, line)) {
@@ -589,10 +637,12 @@ struct Bench {
         std::string pid, when, call;
         if (!(words >> pid >> when >> call) || (call.rfind("fsync(", 0) != 0 && call.rfind("fdatasync(", 0) != 0))
           continue;
-        (atof(when.c_str()) < closed.tv_sec + closed.tv_nsec / 1e9 ? before : after) += 1;
+        const double at = atof(when.c_str());
+        (at < menuDone ? before : at < closed ? after : exit) += 1;
       }
-      f[std::string("flushes to the menu, ") + kind].push_back(before);
-      f["flushes at the exit"].push_back(after);
+      f[std::string("flushes before the whole menu, ") + kind].push_back(before);
+      f[std::string("flushes after the menu, ") + kind].push_back(after);
+      f["flushes at the exit"].push_back(exit);
     }
   }
 };
@@ -600,7 +650,11 @@ struct Bench {
 // The floor row a figure is read against, or "" for none.
 std::string FloorOf(const std::string& name) {
   if (name.rfind("start to ", 0) == 0) return "start";
-  if (name.rfind("key to ", 0) == 0 || name == "line closed to exit" || name == "SIGHUP to exit") return name;
+  if (name.rfind(kFloorKey, 0) == 0) return kFloorKey;
+  if (name.rfind(kFloorWhole, 0) == 0) return kFloorWhole;
+  if (name == "line closed to exit" || name == "SIGHUP to exit" || name == "CPU per key" ||
+      name == "private dirty memory idle" || name == "RSS idle")
+    return name;
   return "";
 }
 
@@ -611,6 +665,8 @@ std::string Cell(const std::string& name, const Figures& f, const std::string& r
   char buf[64];
   if (name.rfind("key to ", 0) == 0)
     snprintf(buf, sizeof buf, "%.0f us, p99 %.0f us", Median(v) * 1e6, Percentile(v, 0.99) * 1e6);
+  else if (name == "CPU per key")
+    snprintf(buf, sizeof buf, "%.1f us", Median(v) * 1e6);
   else if (name.find("memory") != std::string::npos || name.find("RSS") != std::string::npos)
     snprintf(buf, sizeof buf, "%.0f kB", Median(v));
   else if (name.find("instructions") != std::string::npos || name.find("code ") == 0)
@@ -631,12 +687,15 @@ std::string OverFloor(const std::string& name, const Figures& f, const Figures& 
   const double over = Median(it->second) - Median(fl->second);
   char buf[32];
   if (name.rfind("key to ", 0) == 0) snprintf(buf, sizeof buf, "%+.0f us", over * 1e6);
+  else if (name == "CPU per key") snprintf(buf, sizeof buf, "%+.1f us", over * 1e6);
+  else if (name.find("memory") != std::string::npos || name.find("RSS") != std::string::npos)
+    snprintf(buf, sizeof buf, "%+.0f kB", over);
   else snprintf(buf, sizeof buf, "%+.2f ms", over * 1e3);
   return buf;
 }
 
 void PrintRow(const std::string& name, const Figures& a, const Figures* b, const Figures& floor) {
-  printf("%-36s %22s", name.c_str(), Cell(name, a, name).c_str());
+  printf("%-46s %22s", name.c_str(), Cell(name, a, name).c_str());
   if (b) printf(" %22s", Cell(name, *b, name).c_str());
   const std::string row = FloorOf(name);
   printf(" %22s", row.empty() ? "" : Cell(name, floor, row).c_str());
@@ -697,16 +756,20 @@ int main() {
               binaries[b].c_str());
   printf("the door on a socketpair line, medians of %d interleaved runs (idle over %d s)\n", runs,
          bench.idleSeconds);
-  printf("%-36s %22s", "", "door");
+  printf("%-46s %22s", "", "door");
   if (binaries.size() > 1) printf(" %22s", "baseline");
   printf(" %22s %10s", "floor (door_floor)", "door over");
   if (binaries.size() > 1) printf(" %10s", "base over");
   printf("\n");
   std::vector<std::string> order = {"start to first byte, new directory", "start to whole menu, new directory",
                                     "start to first byte, kept directory", "start to whole menu, kept directory",
-                                    "key to first answering byte", "key to whole answer", "line closed to exit", "SIGHUP to exit",
+                                    kMenuKey, kPegKey, kTryLastPeg, kGameLastKey, kWholeAnswer, "CPU per key",
+                                    "line closed to exit", "SIGHUP to exit",
                                     "idle CPU", "idle wake-ups", "private dirty memory idle", "RSS idle",
-                                    "flushes to the menu, new directory", "flushes to the menu, kept directory",
+                                    "flushes before the whole menu, new directory",
+                                    "flushes after the menu, new directory",
+                                    "flushes before the whole menu, kept directory",
+                                    "flushes after the menu, kept directory",
                                     "flushes at the exit", "instructions per key (callgrind)",
                                     "code lines per key (callgrind)", "code pages per key (callgrind)",
                                     "system calls per key"};
@@ -717,6 +780,14 @@ int main() {
       if (name.rfind("  ", 0) == 0 && !figures[0].count(name)) order.push_back(name);
   for (const std::string& name : order)
     PrintRow(name, figures[0], binaries.size() > 1 ? &figures[1] : nullptr, floor);
+  // The game's last key against a try's last peg, the key before the
+  // bookkeeping of a result against the one before the scoring of a try.
+  for (size_t b = 0; b < binaries.size(); ++b) {
+    const auto last = figures[b].find(kGameLastKey), peg = figures[b].find(kTryLastPeg);
+    if (last == figures[b].end() || peg == figures[b].end() || Median(peg->second) <= 0) continue;
+    printf("%s: the game's last key answered in %.2f times a try's last peg (median)\n",
+           b == 0 ? "door" : "baseline", Median(last->second) / Median(peg->second));
+  }
   if (!valgrind) printf("instructions and code per key: skipped, valgrind is not installed\n");
   fs::remove_all(bench.root);
   return 0;

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -194,8 +195,13 @@ KEY_PATH void IdlePass(double monotonicDeadline, int napMs) {
 }  // namespace
 
 void SendWrittenNow() {
+  const long before = ComLineEvents();
   ComPumpForWait();
   ConsoleRefresh();
+  // The reader a send wakes is often put on this CPU, as if the sender would
+  // now sleep; the door works on instead, and the reader would wait for it.
+  // Giving up the CPU once lets the bytes reach it first.
+  if (ComLineEvents() != before) sched_yield();
 }
 
 KEY_PATH void IdleWait(double monotonicDeadline) { IdlePass(monotonicDeadline, -1); }
