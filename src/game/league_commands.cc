@@ -134,7 +134,7 @@ std::optional<int> RunLeagueOption(const std::vector<std::string>& words) {
   if (words.empty()) return std::nullopt;
   const std::string& o = words[0];
   if (o != "--league-key" && o != "--league-in" && o != "--league-out" && o != "--league" &&
-      !IsModerationOption(o))
+      o != "--league-retry" && !IsModerationOption(o))
     return std::nullopt;
   DefineDoorWindows();
   LeagueCommand c;
@@ -148,6 +148,7 @@ std::optional<int> RunLeagueOption(const std::vector<std::string>& words) {
   if (o == "--league-key") return MakeKey(s);
   if (o == "--league") return ShowStandings(s, c.json);
   if (o == "--league-in") return LeagueIn(s, now, stdout, stderr);
+  if (o == "--league-retry") return LeagueRetry(s, now, stdout, stderr);
   if (IsModerationOption(o)) return ModerateLeague(s, moderation, now, stdout, stderr);
   return LeagueOut(s, now, stdout, stderr);
 }

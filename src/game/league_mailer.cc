@@ -21,6 +21,7 @@
 #include "league/league_packet.h"
 #include "game/game_config.h"
 #include "game/game_state.h"
+#include "game/league_refused.h"
 #include "game/score_files.h"
 #include "game/score_lock.h"
 #include "game/league_state.h"
@@ -66,24 +67,6 @@ bool ListPackets(const std::vector<std::string>& inbound, std::vector<std::strin
   return true;
 }
 
-// Moves a refused packet aside (a number added where the name is taken) and
-// tells the sysop why.
-void SetAside(const std::string& path, const std::string& reason, std::FILE* out, std::FILE* errors) {
-  mkdir(kLeagueBadFolder, 0755);
-  std::string base = std::string(kLeagueBadFolder) + "/" + BaseNameOf(path);
-  std::string target = base;
-  struct stat st;
-  for (int n = 1; lstat(target.c_str(), &st) == 0 && n < 1000; ++n) target = base + "." + std::to_string(n);
-  std::string where = rename(path.c_str(), target.c_str()) == 0 ? "moved to " + target : "left in place";
-  // The name is the sender's and the reason may quote the packet: neither
-  // reaches a terminal or the log with a control byte in it.
-  const std::string text = "refused " + ShownText(BaseNameOf(path)) + ": " + ShownText(reason) + " (" +
-                           ShownText(where) + ")";
-  Line(errors, "zedezu: " + text);
-  LogGameError("League: " + text);
-  (void)out;
-}
-
 // The coordinator's own results go straight into its table; *withheld
 // counts those under a name kept out.
 int MergeOwnQueue(const LeagueSettings& settings, LeagueQueue* queue, LeagueTable* table, int* withheld) {
@@ -91,6 +74,24 @@ int MergeOwnQueue(const LeagueSettings& settings, LeagueQueue* queue, LeagueTabl
   for (const LeagueResult& r : queue->results) CountResult(r, settings, table, &added, withheld);
   queue->results.clear();
   return added;
+}
+
+// The board's standings are a copy of the coordinator's (on the coordinator,
+// made from its table): a damaged one is kept as ZEDEZU.LGS.BAD and removed,
+// so that the run goes on and the next standings are taken. One that cannot
+// even be copied stays, for the load that follows to report.
+void SetAsideDamagedStandings(std::FILE* errors) {
+  LeagueStandings standings;
+  std::string err;
+  if (LoadLeagueStandings(&standings, &err)) return;
+  const std::string copy = std::string(kLeagueStandingsFile) + ".BAD";
+  std::string contents, why;
+  if (!ReadWholeFile(kLeagueStandingsFile, &contents, &why, kPacketBytesMax * 64) ||
+      !WriteFileAtomic(copy, contents, &why) || unlink(ResolveName(kLeagueStandingsFile).c_str()) != 0)
+    return;
+  const std::string text = ShownText(err) + "; it is kept as " + copy + " and the next standings are taken";
+  Line(errors, "zedezu: " + text);
+  LogGameError("League: " + text);
 }
 
 // What one accepted packet changes; the line that says so.
@@ -123,45 +124,107 @@ void StartLog(const char* what) {
   gameShellState.errorLogHeader = "******* " + UtcText(TheClock().UnixSeconds()) + " " + what;
 }
 
+// The end of a run that took packets: on the coordinator its own results
+// merged and new standings made when anything changed; the files saved; the
+// packets taken removed.
+int SaveTaken(const LeagueSettings& settings, LeagueState* state, bool changed,
+              const std::vector<std::string>& taken, int64_t now, std::FILE* out, std::FILE* errors) {
+  if (settings.IsCoordinator()) {
+    int withheld = 0;
+    bool merged = MergeOwnQueue(settings, &state->queue, &state->table, &withheld) > 0 || withheld > 0;
+    if (withheld > 0)
+      Line(out, "set aside " + Counted(static_cast<size_t>(withheld), "result") +
+                    " of this board under a name kept out of the league");
+    if (RefreshStandings(&state->table, &state->standings, changed || merged, now)) {
+      changed = true;
+      Line(out, "made standings version " + std::to_string(state->standings.version));
+    }
+  }
+  std::string err;
+  if (changed && !SaveLeagueState(*state, settings, &err)) return Fail(errors, "the league's files: " + err);
+  // Only once what they hold is safely in the files: a run killed before
+  // finds them again and counts nothing twice.
+  for (const std::string& path : taken) unlink(path.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::FILE* errors) {
   StartLog("--league-in");
+  // The inbound is listed only under the lock: a run that waited for another
+  // finds what that one left, not the packets it has taken meanwhile.
+  ScoreLockHold hold(kLeagueQueueFile);
+  if (!TakeLock(hold, errors)) return 1;
   std::vector<std::string> packets;
   std::string err;
   if (!ListPackets(settings.inbound, &packets, &err)) return Fail(errors, err);
-  ScoreLockHold hold(kLeagueQueueFile);
-  if (!TakeLock(hold, errors)) return 1;
   LeagueState state;
+  SetAsideDamagedStandings(errors);
   if (!LoadLeagueState(&state, now, &err)) return Fail(errors, err);
   bool changed = false;
+  RefusedPackets refused;
+  refused.Load();
   std::vector<std::string> taken;
   for (const std::string& path : packets) {
+    if (refused.ToldBefore(path)) continue;
     std::string file;
     LeaguePacket packet;
     std::string reason;
-    if (!ReadWholeFile(path, &file, &reason, kPacketBytesMax) || !OpenPacket(file, settings, now, &packet, &reason)) {
-      SetAside(path, reason, out, errors);
+    if (!ReadWholeFile(path, &file, &reason, kPacketBytesMax)) {
+      struct stat st;
+      if (lstat(path.c_str(), &st) != 0 && errno == ENOENT) continue;  // gone since the listing
+      refused.SetAside(path, reason, errors);
+      continue;
+    }
+    if (!OpenPacket(file, settings, now, &packet, &reason)) {
+      refused.SetAside(path, reason, errors);
       continue;
     }
     Line(out, "took " + ShownText(BaseNameOf(path)) + ": " + Apply(packet, settings, &state, &changed));
     taken.push_back(path);
   }
   if (packets.empty()) Line(out, "nothing to take: no league packets in the inbound folders");
-  if (settings.IsCoordinator()) {
-    int withheld = 0;
-    bool merged = MergeOwnQueue(settings, &state.queue, &state.table, &withheld) > 0 || withheld > 0;
-    if (withheld > 0) Line(out, "set aside " + Counted(static_cast<size_t>(withheld), "result") + " of this board under a name kept out of the league");
-    if (RefreshStandings(&state.table, &state.standings, changed || merged, now)) {
-      changed = true;
-      Line(out, "made standings version " + std::to_string(state.standings.version));
+  if (refused.toldBefore() > 0)
+    Line(out, std::to_string(refused.toldBefore()) + " refused packets left in the inbound were passed over (" +
+                  kLeftInPlaceFile + ")");
+  if (!refused.Save(&err)) Line(errors, "zedezu: " + err);
+  return SaveTaken(settings, &state, changed, taken, now, out, errors);
+}
+
+int LeagueRetry(const LeagueSettings& settings, int64_t now, std::FILE* out, std::FILE* errors) {
+  StartLog("--league-retry");
+  ScoreLockHold hold(kLeagueQueueFile);
+  if (!TakeLock(hold, errors)) return 1;
+  std::vector<std::string> packets;
+  if (DIR* d = opendir(kLeagueBadFolder)) {
+    while (dirent* e = readdir(d)) {
+      // Any regular file: a name taken twice there got a number after it.
+      const std::string path = std::string(kLeagueBadFolder) + "/" + e->d_name;
+      struct stat st;
+      if (e->d_name[0] != '.' && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) packets.push_back(path);
     }
+    closedir(d);
   }
-  if (changed && !SaveLeagueState(state, settings, &err)) return Fail(errors, "the league's files: " + err);
-  // Only once what they hold is safely in the files: a run killed before
-  // finds them again and counts nothing twice.
-  for (const std::string& path : taken) unlink(path.c_str());
-  return 0;
+  std::sort(packets.begin(), packets.end());
+  if (packets.empty()) Line(out, std::string("nothing to take again: ") + kLeagueBadFolder + " holds no packets");
+  LeagueState state;
+  std::string err;
+  if (!LoadLeagueState(&state, now, &err)) return Fail(errors, err);
+  bool changed = false;
+  std::vector<std::string> taken;
+  for (const std::string& path : packets) {
+    std::string file, reason;
+    LeaguePacket packet;
+    if (!ReadWholeFile(path, &file, &reason, kPacketBytesMax) || !OpenPacket(file, settings, now, &packet, &reason)) {
+      // Refused again: it stays where it is.
+      Line(out, "still refused " + ShownText(BaseNameOf(path)) + ": " + reason);
+      continue;
+    }
+    Line(out, "took " + ShownText(BaseNameOf(path)) + " again: " + Apply(packet, settings, &state, &changed));
+    taken.push_back(path);
+  }
+  return SaveTaken(settings, &state, changed, taken, now, out, errors);
 }
 
 namespace {
@@ -244,7 +307,7 @@ int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::
   LeagueKey key;
   std::string err;
   if (!LoadLeagueKey(settings.keyPath, false, &key, &err))
-    return Fail(errors, err + " (zedezu --league-key CONFIG makes it)");
+    return Fail(errors, err);
   struct stat st;
   const std::string outbound = ResolveName(settings.outbound);
   if (stat(outbound.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -252,6 +315,7 @@ int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::
   ScoreLockHold hold(kLeagueQueueFile);
   if (!TakeLock(hold, errors)) return 1;
   LeagueState state;
+  SetAsideDamagedStandings(errors);
   if (!LoadLeagueState(&state, now, &err)) return Fail(errors, err);
   bool ok;
   if (settings.IsCoordinator()) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -22,12 +23,21 @@
 #include "game/league_setup.h"
 #include "game/score_files.h"
 #include "game/score_tools.h"
+#include "testsupport/other_file_system.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+
+// How often a text is in a file.
+int CountIn(const std::string& file, const std::string& text) {
+  const std::string all = TempDirCwd::Read(file);
+  int n = 0;
+  for (size_t at = all.find(text); at != std::string::npos; at = all.find(text, at + 1)) ++n;
+  return n;
+}
 
 // 2026-12-24 12:00 UTC.
 constexpr int64_t kNow = 1'798'113'600;
@@ -303,6 +313,144 @@ TEST_F(League, NothingOfAStrangersPacketReachesATerminalOrTheLogRaw) {
     EXPECT_NE(told.find("refused QZL_^[[2J"), std::string::npos) << told;
     EXPECT_NE(told.find("another league (a name of 47 bytes)"), std::string::npos) << told;
   }
+}
+
+TEST_F(League, ARefusedPacketIsMovedAsideFromAnInboundOnAnotherFileSystem) {
+  OtherFileSystemDir inbound(boards_[0].dir);
+  if (inbound.path().empty()) GTEST_SKIP() << "no second file system here";
+  boards_[0].settings.inbound = {inbound.path()};
+  Play(1, "Ann", 3500);
+  Out(1);
+  const std::string good = Carry(1, 0).at(0);
+  fs::copy_file(boards_[0].dir + "/in/" + good, inbound.path() + "/" + good);
+  fs::remove(boards_[0].dir + "/in/" + good);
+  TempDirCwd::Write(inbound.path() + "/damaged.zlp", "{\"cut");
+  Ran r = In(0);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("refused damaged.zlp: not JSON (cut short or damaged) (moved to league-bad/damaged.zlp)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(TempDirCwd::Read(boards_[0].dir + "/league-bad/damaged.zlp"), "{\"cut");
+  EXPECT_TRUE(fs::is_empty(inbound.path()));
+  EXPECT_EQ(TopNames(0), std::vector<std::string>{"Ann"});
+  EXPECT_EQ(In(0).err, "");
+}
+
+TEST_F(League, ARefusedPacketThatCannotBeMovedIsToldOnce) {
+  TempDirCwd::Write(boards_[0].dir + "/league-bad", "a file where the folder should be");
+  const std::string packet = boards_[0].dir + "/in/damaged.zlp";
+  TempDirCwd::Write(packet, "{\"cut");
+  struct Step {
+    const char* what;
+    std::function<void()> before;
+    bool told;
+  } steps[] = {
+      {"first seen", [] {}, true},
+      {"seen again", [] {}, false},
+      {"and again", [] {}, false},
+      {"replaced by another file of that name", [&] {
+         fs::remove(packet);
+         TempDirCwd::Write(packet, "{\"cut again");
+       }, true},
+      {"the new one seen again", [] {}, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.before();
+    Ran r = In(0);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.find("refused damaged.zlp") != std::string::npos, step.told) << r.err;
+    EXPECT_EQ(r.out.find("1 refused packets left in the inbound were passed over") != std::string::npos, !step.told)
+        << r.out;
+  }
+  EXPECT_EQ(CountIn(boards_[0].dir + "/ERROR.LOG", "refused damaged.zlp"), 2);
+  fs::remove(packet);
+  In(0);
+  EXPECT_FALSE(fs::exists(boards_[0].dir + "/ZEDEZU.LGR"));
+}
+
+TEST_F(League, TwoRunsAtOnceTakeEveryPacketOnceAndRefuseNone) {
+  At(1);
+  LeagueKey key;
+  std::string err;
+  ASSERT_TRUE(LoadLeagueKey(boards_[1].settings.keyPath, false, &key, &err)) << err;
+  constexpr int kPackets = 300;
+  for (int i = 0; i < kPackets; ++i) {
+    LeaguePacket p;
+    p.league = "QZL";
+    p.from = boards_[1].settings.address;
+    p.to = boards_[0].settings.address;
+    p.number = static_cast<uint64_t>(i + 1);
+    p.results = {{p.from, static_cast<uint64_t>(i + 1), kNow - 60, "Ann", 100 + i}};
+    TempDirCwd::Write(boards_[0].dir + "/in/" + PacketFileName(p), SealPacket(p, key));
+  }
+  At(0);
+  pid_t runs[2];
+  for (int i = 0; i < 2; ++i) {
+    runs[i] = fork();
+    ASSERT_GE(runs[i], 0);
+    if (runs[i] == 0) {
+      std::FILE* out = std::fopen(("run" + std::to_string(i) + ".out").c_str(), "w");
+      std::FILE* errors = std::fopen(("run" + std::to_string(i) + ".err").c_str(), "w");
+      const int status = LeagueIn(boards_[0].settings, kNow, out, errors);
+      std::fclose(out);
+      std::fclose(errors);
+      _exit(status);
+    }
+  }
+  int took = 0;
+  for (int i = 0; i < 2; ++i) {
+    int status = -1;
+    ASSERT_EQ(waitpid(runs[i], &status, 0), runs[i]);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string name = boards_[0].dir + "/run" + std::to_string(i);
+    EXPECT_EQ(TempDirCwd::Read(name + ".err"), "");
+    took += CountIn(name + ".out", "took ");
+  }
+  EXPECT_EQ(took, kPackets);
+  EXPECT_FALSE(fs::exists(boards_[0].dir + "/" + kLeagueBadFolder));
+  EXPECT_TRUE(fs::is_empty(boards_[0].dir + "/in"));
+}
+
+TEST_F(League, ADamagedCopyOfTheStandingsIsSetAsideAndTheNextAreTaken) {
+  RoundTrip(1, "Ann", 3500);
+  Play(2, "Bob", 4000);
+  Out(2);
+  Carry(2, 0);
+  In(0, kNow + 60);
+  Out(0, kNow + 60);
+  Carry(0, 1);
+  const std::string lgs = boards_[1].dir + "/" + kLeagueStandingsFile;
+  TempDirCwd::Write(lgs, "{\"format\": \"zedezu-league-standings\", \"standings\": 7}");
+  Ran r = In(1, kNow + 60);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("it is kept as ZEDEZU.LGS.BAD and the next standings are taken"), std::string::npos) << r.err;
+  EXPECT_EQ(TempDirCwd::Read(lgs + ".BAD"), "{\"format\": \"zedezu-league-standings\", \"standings\": 7}");
+  EXPECT_EQ(TopNames(1), (std::vector<std::string>{"Bob", "Ann"}));
+  EXPECT_EQ(In(1, kNow + 60).err, "");
+}
+
+// After a roster change the refused packets are read again: what passes now
+// is counted and removed, what does not stays, one line each.
+TEST_F(League, RefusedPacketsAreReadAgainAfterARosterChange) {
+  boards_[0].settings.members.pop_back();  // 1:1/3 not yet in the coordinator's roster
+  Play(2, "Bob", 2000);
+  Out(2);
+  const std::string name = Carry(2, 0).at(0);
+  TempDirCwd::Write(boards_[0].dir + "/in/junk.zlp", "{}");
+  Ran r = In(0);
+  ASSERT_TRUE(fs::exists(boards_[0].dir + "/league-bad/" + name)) << r.err;
+  boards_[0].settings.members = roster_;
+  r = Capture([&](std::FILE* o, std::FILE* e) { return LeagueRetry(boards_[0].settings, kNow, o, e); });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("still refused junk.zlp: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("took " + name + " again: 1 result from 1:1/3, 1 new\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(boards_[0].dir + "/league-bad/" + name));
+  EXPECT_TRUE(fs::exists(boards_[0].dir + "/league-bad/junk.zlp"));
+  EXPECT_EQ(TopNames(0), std::vector<std::string>{"Bob"});
+  fs::remove(boards_[0].dir + "/league-bad/junk.zlp");
+  r = Capture([&](std::FILE* o, std::FILE* e) { return LeagueRetry(boards_[0].settings, kNow, o, e); });
+  EXPECT_EQ(r.out, "nothing to take again: league-bad holds no packets\n");
 }
 
 TEST_F(League, WhatCannotBeHandedOverNowStaysForTheNextRun) {

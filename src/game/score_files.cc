@@ -1,8 +1,12 @@
 #include "game/score_files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -631,4 +635,32 @@ bool ChangeScoreFiles(const std::function<bool(FileContents* more, std::string* 
                              {kHswFile, HswContents()},
                              {kScoFile, ScoContents()}});
   return ReplaceFiles(files, err);
+}
+
+bool LoadScoreFilesFrom(const std::string& folder, std::vector<std::string>* findings, std::string* err) {
+  const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (here < 0 || chdir(folder.c_str()) != 0) {
+    *err = "cannot open the folder " + folder + ": " + std::strerror(errno);
+    if (here >= 0) close(here);
+    return false;
+  }
+  findings->clear();
+  for (const char* name : {kScoFile, kScrFile, kHscFile, kHswFile}) {
+    if (!FileIsThere(name)) findings->push_back(std::string(name) + " is not there");
+  }
+  for (const ScoreFinding& f : LoadAll()) findings->push_back(f.text);
+  const bool back = fchdir(here) == 0;
+  close(here);
+  if (!back) {
+    *err = std::string("cannot go back to the door directory: ") + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+bool WriteWebFilesNow(std::string* err) {
+  ScoreLockHold hold(kScoFile);
+  if (!BeginChange(hold, err)) return false;
+  LoadScoreFiles();
+  return ReplaceFiles({}, err);
 }

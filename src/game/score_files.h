@@ -60,3 +60,11 @@ bool EndPeriodAsAStartWould(std::vector<std::string>* told);
 // those and the web files as one change. When `change` answers false (with
 // err) nothing is written.
 bool ChangeScoreFiles(const std::function<bool(FileContents* more, std::string* err)>& change, std::string* err);
+// Loads the four score files of another folder (a backup) into
+// scoreRecords without writing or telling anything: each file missing or
+// damaged is one line of *findings. False (with err) when the folder cannot
+// be entered, or the door directory not entered again.
+bool LoadScoreFilesFrom(const std::string& folder, std::vector<std::string>* findings, std::string* err);
+// The web files written now from the score files (and the league's
+// standings) under the score lock; nothing when [web] names none.
+bool WriteWebFilesNow(std::string* err);

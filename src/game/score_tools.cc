@@ -13,6 +13,7 @@
 #include "devlib/text.h"
 #include "records/door_config.h"
 #include "termio/notice.h"
+#include "termio/utf8.h"
 #include "door/start_door.h"
 #include "game/game_config.h"
 #include "game/game_state.h"
@@ -29,7 +30,7 @@ const char* const kScoreFiles[] = {"ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSC", "ZE
 struct ToolLine {
   std::string tool, config;
   std::vector<std::string> args;  // the tool's own words (names)
-  bool json = false, all = false;
+  bool json = false, all = false, dryRun = false;
 };
 
 int Fail(const std::string& text) {
@@ -39,10 +40,11 @@ int Fail(const std::string& text) {
 
 // The words after the tool's name: CONFIG, the names the tool takes, then
 // its options and INI=path.
-bool ReadToolLine(const std::vector<std::string>& words, size_t names, ToolLine* line, std::string* err) {
+bool ReadToolLine(const std::vector<std::string>& words, size_t names, const char* usage, ToolLine* line,
+                  std::string* err) {
   line->tool = words[0];
   if (words.size() < 2 + names) {
-    *err = line->tool + " needs " + (names == 0 ? "the configuration file" : names == 1 ? "CONFIG NAME" : "CONFIG OLD NEW");
+    *err = line->tool + " needs " + usage;
     return false;
   }
   line->config = words[1];
@@ -53,6 +55,8 @@ bool ReadToolLine(const std::vector<std::string>& words, size_t names, ToolLine*
       line->json = true;
     } else if (w == "--all" && line->tool == "--reset-scores") {
       line->all = true;
+    } else if (w == "--dry-run" && line->tool == "--reset-scores") {
+      line->dryRun = true;
     } else if (UpperCase(w).starts_with("INI=") && w.size() > 4) {
       doorConfig.settingsPath = w.substr(4);
     } else {
@@ -132,8 +136,44 @@ int Finish(const std::string& message) {
   return 0;
 }
 
+// What a reset would take away, for --dry-run: a line per record.
+std::string WhatAResetTakes(bool all) {
+  std::string out;
+  int entries = 0;
+  for (int i = 1; i <= 10; ++i) {
+    const ScoreEntry& e = scoreRecords.table[i];
+    if (IsPlaceholderEntry(e)) continue;
+    ++entries;
+    out += "  " + std::to_string(i) + ". " + Cp437ToUtf8(e.name, false) + " " + e.scoreText + "\n";
+  }
+  std::string head = "--reset-scores would empty the top ten (" + Counted(static_cast<size_t>(entries), "entry", "entries") + ")";
+  if (all) {
+    const AllTimeHigh& h = scoreRecords.allTimeHigh;
+    const PeriodHigh& p = scoreRecords.periodHigh;
+    out += "  the all-time high: " +
+           (IsPlaceholderHigh(h.name, h.scoreText) ? std::string("nobody's yet")
+                                                   : Cp437ToUtf8(h.name, false) + " " + h.scoreText + " on " + h.date) +
+           "\n";
+    out += "  the previous period's best: " +
+           (IsPlaceholderHigh(p.name, p.scoreText) ? std::string("nobody's yet")
+                                                   : Cp437ToUtf8(p.name, false) + " " + p.scoreText) +
+           "\n";
+    head += " and start both highs afresh";
+  } else {
+    head += "; the all-time high and the previous period's best stay";
+  }
+  return head + ":\n" + out + "Nothing was changed (--dry-run).\n";
+}
+
 int ResetScores(const ToolLine& line) {
   std::string folder, err;
+  if (line.dryRun) {
+    std::vector<std::string> findings;
+    if (!ReadScoreFilesLocked(&findings, &err)) return Fail("The scores could not be read: " + err);
+    for (const std::string& finding : findings) ShowSysopNotice(finding);
+    std::fputs(WhatAResetTakes(line.all).c_str(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+  }
   bool changed = ChangeScoreFiles(
       [&](FileContents*, std::string* why) {
         if (!BackUpScoreFiles(&folder, why)) return false;
@@ -144,6 +184,42 @@ int ResetScores(const ToolLine& line) {
   if (!changed) return Fail("The scores were not reset: " + err);
   return Finish(std::string(line.all ? "The top ten and both highs start" : "The top ten starts") +
                 " afresh; the old score files are in " + folder + ".");
+}
+
+// A backup of --reset-scores (a folder with the four score files) put back
+// as one change, after a backup of the files it replaces.
+int RestoreScores(const ToolLine& line) {
+  const std::string& from = line.args[0];
+  struct stat st;
+  if (stat(from.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    return Fail("Nothing was restored: " + from + " is no folder (give a backup-YYYYMMDD-HHMMSS folder)");
+  std::string folder, err;
+  bool changed = ChangeScoreFiles(
+      [&](FileContents*, std::string* why) {
+        const ScoreRecords current = scoreRecords;
+        std::vector<std::string> findings;
+        if (!LoadScoreFilesFrom(from, &findings, why)) return false;
+        const ScoreRecords restored = scoreRecords;
+        scoreRecords = current;
+        if (!findings.empty()) {
+          *why = from + " is no whole backup: " + findings[0];
+          return false;
+        }
+        if (!BackUpScoreFiles(&folder, why)) return false;
+        scoreRecords = restored;
+        return true;
+      },
+      &err);
+  if (!changed) return Fail("Nothing was restored: " + err);
+  return Finish("The score files of " + from + " are back; the ones they replaced are in " + folder + ".");
+}
+
+int WriteWeb(const ToolLine&) {
+  std::string err;
+  if (!WriteWebFilesNow(&err)) return Fail("The web files were not written: " + err);
+  std::vector<std::string> names = WebFileNames();
+  return Finish(names.empty() ? "No web files are set ([web] in " + SettingsFileName() + "); the bulletins were written."
+                              : "Written: " + JoinWords(names) + " and the bulletins.");
 }
 
 int ChangeName(const ToolLine& line) {
@@ -219,20 +295,27 @@ void ResetRecords(ScoreRecords* records, bool all) {
 }
 
 std::optional<int> RunScoreTool(const std::vector<std::string>& words) {
+  struct Tool {
+    const char* word;
+    size_t args;  // the tool's own words after CONFIG
+    const char* usage;
+    int (*run)(const ToolLine&);
+  };
+  static const Tool kTools[] = {
+      {"--scores", 0, "the configuration file", ShowScores},
+      {"--reset-scores", 0, "the configuration file", ResetScores},
+      {"--restore-scores", 1, "CONFIG BACKUP", RestoreScores},
+      {"--rename-player", 2, "CONFIG OLD NEW", ChangeName},
+      {"--remove-player", 1, "CONFIG NAME", ChangeName},
+      {"--write-web", 0, "the configuration file", WriteWeb},
+  };
   if (words.empty()) return std::nullopt;
-  const std::string& tool = words[0];
-  size_t names = 0;
-  if (tool == "--rename-player") {
-    names = 2;
-  } else if (tool == "--remove-player") {
-    names = 1;
-  } else if (tool != "--scores" && tool != "--reset-scores") {
-    return std::nullopt;
+  for (const Tool& tool : kTools) {
+    if (words[0] != tool.word) continue;
+    ToolLine line;
+    std::string err;
+    if (!ReadToolLine(words, tool.args, tool.usage, &line, &err) || !PrepareTool(line, &err)) return Fail(err);
+    return tool.run(line);
   }
-  ToolLine line;
-  std::string err;
-  if (!ReadToolLine(words, names, &line, &err) || !PrepareTool(line, &err)) return Fail(err);
-  if (tool == "--scores") return ShowScores(line);
-  if (tool == "--reset-scores") return ResetScores(line);
-  return ChangeName(line);
+  return std::nullopt;
 }

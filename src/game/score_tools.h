@@ -1,7 +1,10 @@
 // The sysop's score tools, run from the door directory with the
 // configuration file as the door takes it:
 //   zedezu --scores CONFIG [--json]        the scoreboard as text or JSON
-//   zedezu --reset-scores CONFIG [--all]   the top ten afresh, after a backup
+//   zedezu --reset-scores CONFIG [--all] [--dry-run]
+//                                          the top ten afresh, after a backup
+//   zedezu --restore-scores CONFIG BACKUP  a backup put back, after a backup
+//   zedezu --write-web CONFIG              the web files and bulletins now
 //   zedezu --rename-player CONFIG OLD NEW  a name changed in every record
 //   zedezu --remove-player CONFIG NAME     a name taken out of every record
 // INI=path may follow CONFIG as for the door. Each works under the score

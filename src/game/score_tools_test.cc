@@ -230,6 +230,60 @@ TEST_F(ScoreToolRun, APlaceholderOrAnOverlongNameChangesNothing) {
   EXPECT_EQ(TempDirCwd::Read("ZEDEZU.HSW"), hsw);
 }
 
+// A reset put back by --restore-scores, with a backup of what it replaces,
+// the web files following; a dry run and a folder that is no whole backup
+// change nothing.
+TEST_F(ScoreToolRun, AResetIsPutBackAsOneChange) {
+  TempDirCwd::Write("ZEDEZU.INI", "[web]\njson = scores.json\n");
+  const auto files = [] {
+    std::string all;
+    for (const char* f : {"ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSC", "ZEDEZU.HSW"}) all += TempDirCwd::Read(f);
+    return all;
+  };
+  const auto shown = [&] {
+    EXPECT_EQ(Run({"--scores", "ZEDEZU.CFG"}), 0) << err_;
+    return out_;
+  };
+  const std::string before = files(), scores = shown();
+  EXPECT_EQ(Run({"--reset-scores", "ZEDEZU.CFG", "--dry-run"}), 0) << err_;
+  EXPECT_EQ(out_,
+            "--reset-scores would empty the top ten (2 entries); the all-time high and the previous period's best "
+            "stay:\n  1. OLD NAME 900\n  2. CY 800\nNothing was changed (--dry-run).\n");
+  EXPECT_EQ(files(), before);
+  EXPECT_FALSE(TempDirCwd::Exists("scores.json"));
+
+  ASSERT_EQ(Run({"--reset-scores", "ZEDEZU.CFG"}), 0) << err_;
+  const std::string backup = out_.substr(out_.find("backup-"), std::string("backup-20261222-000000").size());
+  ASSERT_TRUE(std::filesystem::is_directory(backup)) << out_;
+  EXPECT_NE(TempDirCwd::Read("scores.json").find("\"entries\": []"), std::string::npos);
+  const std::string reset = files(), resetScr = TempDirCwd::Read("ZEDEZU.SCR");
+
+  std::filesystem::create_directory("half");
+  std::filesystem::copy_file(backup + "/ZEDEZU.SCO", "half/ZEDEZU.SCO");
+  EXPECT_EQ(Run({"--restore-scores", "ZEDEZU.CFG", "half"}), 1);
+  EXPECT_EQ(err_, "zedezu: Nothing was restored: half is no whole backup: ZEDEZU.SCR is not there\n");
+  EXPECT_EQ(Run({"--restore-scores", "ZEDEZU.CFG", "nowhere"}), 1);
+  EXPECT_EQ(files(), reset);
+
+  // The clock has not moved: the backup of the restore gets a number.
+  ASSERT_EQ(Run({"--restore-scores", "ZEDEZU.CFG", backup}), 0) << err_;
+  EXPECT_EQ(out_, "The score files of " + backup + " are back; the ones they replaced are in " + backup + "-2.\n");
+  EXPECT_EQ(shown(), scores);
+  EXPECT_NE(TempDirCwd::Read("scores.json").find("\"rank\": 1"), std::string::npos);
+  EXPECT_EQ(TempDirCwd::Read(backup + "-2/ZEDEZU.SCR"), resetScr);
+}
+
+TEST_F(ScoreToolRun, TheWebFilesAndBulletinsAreWrittenOnRequest) {
+  EXPECT_EQ(Run({"--write-web", "ZEDEZU.CFG"}), 0) << err_;
+  EXPECT_EQ(out_, "No web files are set ([web] in ZEDEZU.INI); the bulletins were written.\n");
+  EXPECT_TRUE(TempDirCwd::Exists("B.TXT"));
+  TempDirCwd::Write("ZEDEZU.INI", "[web]\njson = scores.json\nhtml = index.html\n");
+  EXPECT_EQ(Run({"--write-web", "ZEDEZU.CFG"}), 0) << err_;
+  EXPECT_EQ(out_, "Written: index.html scores.json and the bulletins.\n");
+  EXPECT_NE(TempDirCwd::Read("scores.json").find("\"name\": \"OLD NAME\""), std::string::npos);
+  EXPECT_NE(TempDirCwd::Read("index.html").find("OLD NAME"), std::string::npos);
+}
+
 // A backup that cannot be made changes nothing and leaves no half a backup
 // folder behind.
 TEST_F(ScoreToolRun, AResetWhoseBackupFailsLeavesNoFolder) {

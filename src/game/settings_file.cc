@@ -110,7 +110,7 @@ bool IsDoorsOwnFile(const std::string& path) {
   if (!inDoor) return false;
   static const char kOwn[][11] = {"ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSC", "ZEDEZU.HSW", "ZEDEZU.LCK",
                                "ZEDEZU.LCQ", "ZEDEZU.RDO", "ZEDEZU.INS", "ZEDEZU.INI", "ZEDEZU.KEY",
-                               "ZEDEZU.LGQ", "ZEDEZU.LGS", "ZEDEZU.LGT", "ERROR.LOG",  "QV40.BSV"};
+                               "ZEDEZU.LGQ", "ZEDEZU.LGS", "ZEDEZU.LGT", "ZEDEZU.LGR", "ERROR.LOG",  "QV40.BSV"};
   const std::string name = UpperCase(BaseNameOf(path));
   if (name.starts_with("ZEDEZU") && name.ends_with(".CFG")) return true;
   for (const char* own : kOwn) {
