@@ -14,6 +14,7 @@
 #include "game/league_moderation.h"
 #include "game/league_setup.h"
 #include "game/settings_file.h"
+#include "game/web_scores.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ int ShowStandings(const LeagueSettings& s, bool json) {
   LeagueStandings standings;
   std::string err;
   if (!LoadLeagueStandings(&standings, &err)) return Fail(err);
-  const std::string text = json ? LeagueStandingsText(standings, s.name)
+  const std::string text = json ? LeagueStandingsJson(s.name, standings)
                                 : StandingsText(standings, s.name, TheClock().UnixSeconds());
   std::fputs(text.c_str(), stdout);
   return 0;
