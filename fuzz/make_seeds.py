@@ -45,6 +45,12 @@ CALLINFO = ["JOHN SMITH", "0", "SPRINGFIELD, IL", "100", "60", "COLOR", "SECRET"
             "12-20-2026", "EXPERT", "Z", "LINE21", "17", "23", "4", "5", "9", "8", "REMOTE",
             "COM1"]
 DOOR32 = ["2", "-1", "38400", "Test BBS", "42", "John Smith", "Zan Fan", "100", "60", "1", "3"]
+BBSDEV = ["1.0", "local", "", "Zan Fan", "user-Key/42", "80", "24", "Y", "N", "", "", "IBM437", "en-US",
+          "Test BBS 1.2", "The Board", "Sys Op", "100", "3", "Y"]
+
+
+def bbsdev(changes):
+    return [changes.get(n, text) for n, text in enumerate(BBSDEV, 1)]
 IAC, SB, SE, WILL, WONT, DO, DONT = 255, 250, 240, 251, 252, 253, 254
 DORINFO = ["THE TEST BOARD", "SYS", "OP", "COM1", "2400 BAUD,N,8,1", " 0", "JOHN", "SMITH",
            "SPRINGFIELD, IL", "1", "100", "60"]
@@ -87,6 +93,10 @@ SEEDS = {
     "drop_dorinfo": {"remote": lines(DORINFO), "seven_bits": lines(DORINFO[:3] + ["COM2", "9600 BAUD,E,7,1"] + DORINFO[5:])},
     "drop_door32": {"telnet": lines(["2", "1"] + DOOR32[2:]), "serial": lines(["1", "1", "19200"] + DOOR32[3:]),
                     "local": lines(["0", "0"] + DOOR32[2:]), "seconds": lines(DOOR32[:8] + ["5400", "0", "3"])},
+    "drop_bbsdev": {"local": lines(BBSDEV),
+                    "socket_utf8": "\r\n".join(bbsdev({2: "socket", 3: "1", 4: "Łukasz", 11: "2027-01-03T21:30:00Z",
+                                                       12: "UTF-8"})).encode() + b"\r\n",
+                    "small_screen_lf": "\n".join(bbsdev({6: "40", 7: "20", 8: "N", 17: "sysop", 19: "N"})).encode()},
     "telnet": {
         "negotiation": b"\x00" + bytes([IAC, DO, 1, IAC, WILL, 3, IAC, DO, 0, IAC, WILL, 0, IAC, DONT, 1,
                                          IAC, WONT, 3, IAC, DO, 24, IAC, WILL, 31]),

@@ -122,12 +122,23 @@ bool TakeDropType(const std::string& w, OptionWords* words, std::string*) {
 
 bool TakeNetwork(const std::string&, OptionWords* words, std::string*) { return words->network = true; }
 
-bool TakeCharset(const std::string& w, OptionWords* words, std::string*) {
+// The door's own valued words (not IRQ=, ADDR=&H and LOCKED:, whose empty
+// value has always meant "not given") stop the start on an empty value, each
+// with what the value should have named.
+bool TakeCharset(const std::string& w, OptionWords* words, std::string* err) {
+  if (w.size() == 8) {
+    *err = "CHARSET= names no character set (CP437, UTF-8 or AUTO)!";
+    return false;
+  }
   words->charset = UpperCase(ValueOf(w, "CHARSET="));
   return true;
 }
 
-bool TakeClear(const std::string& w, OptionWords* words, std::string*) {
+bool TakeClear(const std::string& w, OptionWords* words, std::string* err) {
+  if (w.size() == 4) {
+    *err = "CLS= names no way of clearing (ANSI or FF)!";
+    return false;
+  }
   words->clear = UpperCase(ValueOf(w, "CLS="));
   return true;
 }
@@ -228,6 +239,34 @@ void NoteLeftOver(const std::string& rest, const std::string& written, OptionWor
   }
 }
 
+// The row's word given again after the one taken: each further whole word
+// that is the row's (a valued word with any value) is cut, and one notice
+// says that the first counts (as it always has: the search takes the first).
+void CutRepeats(const OptionRow& row, const std::string& taken, std::string* left, OptionWords* words) {
+  const std::string word = row.word;
+  const bool valued = Valued(word);
+  int times = 1;
+  for (size_t start = 0; start < left->size();) {
+    size_t stop = std::min(left->find(' ', start), left->size());
+    std::string candidate = left->substr(start, stop - start);
+    if (valued ? candidate.starts_with(word) : candidate == word) {
+      ++times;
+      std::fill(left->begin() + static_cast<long>(start), left->begin() + static_cast<long>(stop), kCut);
+    }
+    start = stop + 1;
+  }
+  if (times == 1) return;
+  const std::string given = times == 2 ? "twice" : std::to_string(times) + " times";
+  const std::string value = ShownText(taken.substr(std::min(taken.size(), word.size())));
+  std::string text = word + " is given " + given + "; ";
+  if (!valued) {
+    text += "it counts once";
+  } else {
+    text += value.empty() ? "the first, without a value, counts" : "the first, " + value + ", counts";
+  }
+  words->notices.push_back(text);
+}
+
 }  // namespace
 
 const std::vector<OptionRow>& OptionTable() { return kTable; }
@@ -258,8 +297,10 @@ bool ReadOptionWords(const std::string& rest, const std::string& written, Option
   for (const OptionRow& row : kTable) {
     size_t at = 0, end = 0;
     if (!FindRow(left, row, &at, &end)) continue;
-    if (!row.take(written.substr(at, end - at), words, err)) return false;
+    const std::string taken = written.substr(at, end - at);
+    if (!row.take(taken, words, err)) return false;
     std::fill(left.begin() + static_cast<long>(at), left.begin() + static_cast<long>(end), kCut);
+    CutRepeats(row, taken, &left, words);
   }
   NoteLeftOver(left, written, words);
   if (!words->lines.empty()) words->misspelledLine.clear();

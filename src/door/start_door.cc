@@ -135,12 +135,11 @@ void ApplyNetwork(bool networkWord) {
   if (networkWord) doorConfig.networkMode = 1;
 }
 
-// LOG=path: the sysop's notices from now on, or standard error as before
-// with a word on why.
-void OpenSysopLog() {
+// LOG=path: the sysop's notices from now on; "" or why it cannot be opened.
+std::string OpenSysopLog() {
   std::string err;
-  if (!doorConfig.logPath.empty() && !SetLogFile(doorConfig.logPath, &err))
-    doorConfig.optionNotices.push_back(err + "; notices go to standard error");
+  if (!doorConfig.logPath.empty() && !SetLogFile(doorConfig.logPath, &err)) return err;
+  return "";
 }
 
 // What the start-up has to tell the sysop about the command line: on the
@@ -276,7 +275,7 @@ void StartDoor() {
     ConsoleLine(err, 12);
     EndStartup();
   }
-  OpenSysopLog();
+  const std::string logRefused = OpenSysopLog();
   ChooseLineBeforeTheConsole();
 
   SessionDefaults();
@@ -284,6 +283,8 @@ void StartDoor() {
   std::fflush(stdout);
   InstallProcessSignals();
   ConsoleOpen(!ComAnyLineIsConsole() && !doorConfig.noLocalScreen);
+  // Where the notices go instead is known once the line and the screen are.
+  if (!logRefused.empty()) doorConfig.optionNotices.push_back(logRefused + "; notices go to " + NoticeDestination());
   LetNoticesReachErrorLog(true);
   TellOptionNotices();
 

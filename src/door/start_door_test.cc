@@ -353,6 +353,11 @@ TEST(StartDoor, WrongLineOptionsAreToldBeforeAnythingElse) {
       {"X.CFG CONNECT=host:", "CONNECT=host: names no port, host:port or socket path!"},
       {"X.CFG STDIO CONNECT=23", "Only one of STDIO, SOCKET= and CONNECT= may be given!"},
       {"X.CFG DROP=", "DROP= names no drop file!"},
+      // Every valued word of the door's own is refused alike without a value.
+      {"X.CFG INI=", "INI= names no settings file!"},
+      {"X.CFG LOG=", "LOG= names no file!"},
+      {"X.CFG CHARSET=", "CHARSET= names no character set (CP437, UTF-8 or AUTO)!"},
+      {"X.CFG CLS=", "CLS= names no way of clearing (ANSI or FF)!"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.commandLine);
@@ -382,6 +387,12 @@ TEST(StartDoor, EveryWordLeftOverIsToldWithTheNearestOption) {
       {"X.CFG A\x1b[2JB", {"unknown option A^[[2JB"}, false},
       {"X.CFG CHARSET=utf9",
        {"CHARSET=UTF9 is not known (CP437, UTF-8 or AUTO); the caller gets CP437"}, false},
+      // A word given again: the first counts, and one notice says so.
+      {"X.CFG CHARSET=UTF-8 charset=CP437", {"CHARSET= is given twice; the first, UTF-8, counts"}, false},
+      {"X.CFG telnet TELNET Telnet RAW", {"TELNET is given 3 times; it counts once"}, false},
+      {"X.CFG DROP=DOOR.SYS drop=X\x1b[2J", {"DROP= is given twice; the first, DOOR.SYS, counts"}, false},
+      {"X.CFG LOCKED:2400 LOCKED:", {"LOCKED: is given twice; the first, 2400, counts"}, false},
+      {"X.CFG IRQ= IRQ=5", {"IRQ= is given twice; the first, without a value, counts"}, false},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.commandLine);

@@ -62,6 +62,11 @@ void RecordInErrorLog(const std::string& header, const std::string& what) {
 
 void LetNoticesReachErrorLog(bool on) { errorLogAllowed = on; }
 
+std::string NoticeDestination() {
+  if (ConsoleActive()) return "the local screen";
+  return StandardErrorIsTheSysops() ? "standard error" : "ERROR.LOG";
+}
+
 void ShowSysopNotice(const std::string& text, int colour) {
   ShowOnWindow(text, colour);
   TellOutsideTheScreen(text, true);

@@ -11,6 +11,9 @@
 #include <string>
 
 void ShowSysopNotice(const std::string& text, int colour = 12);
+// Where a notice goes besides the LOG= file, as the sysop reads it: "the
+// local screen", "standard error" or "ERROR.LOG".
+std::string NoticeDestination();
 // The door session lets the notices that cannot go to standard error go to
 // ERROR.LOG; until then (and in the set-up check) they stop at the screen.
 void LetNoticesReachErrorLog(bool on);

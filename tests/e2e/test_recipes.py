@@ -182,3 +182,83 @@ def test_enigma_bbsdev_recipe(door):
                     announce=False, encoding="utf-8", env={"BBSDEV_DRP": str(drop)})
     with caller:
         play(caller)
+
+
+# What Synchronet's installer (exec/install-xtrn.js) reads from an
+# install-xtrn.ini: the root keys, and per section type its keys (those the
+# installer itself uses only included), with the installer's length limits.
+INSTALLER_ROOT = {"name", "desc", "by", "cats", "subs", "inst"}
+INSTALLER_OWN = {"note", "fail", "prompt", "required", "last", "done"}
+INSTALLER_KEYS = {
+    "prog": {"name", "cats", "cmd", "clean_cmd", "settings", "ars", "execution_ars", "type", "event",
+             "cost", "startup_dir", "textra", "max_time"},
+    "event": {"cmd", "days", "time", "node_num", "settings", "startup_dir", "freq", "mdays", "months",
+              "xtrn"},
+}
+# The constants the installer's eval() knows (exec/load/sbbsdefs.js) that the
+# file may use.
+SBBS_CONSTANTS = {"XTRN_MULTIUSER": 1 << 0, "XTRN_IO_INTS": 1 << 2, "XTRN_BIN": 1 << 11,
+                  "XTRN_NATIVE": 1 << 14, "XTRN_GAP": 3, "XTRN_DOOR32": 12}
+
+
+def parse_install_ini(text):
+    """The file as Synchronet's INI reader takes it: `key = value` (or
+    `key: value`) lines, `;` comments, [sections]; the root's keys first."""
+    sections, current = {None: {}}, None
+    for raw in text.splitlines():
+        line = raw.strip()
+        if not line or line.startswith(";"):
+            continue
+        if line.startswith("["):
+            assert line.endswith("]"), raw
+            current = line[1:-1]
+            assert current not in sections, "section given twice: " + current
+            sections[current] = {}
+            continue
+        key, sep, value = re.match(r"([^=:]+?)\s*([=:])\s*(.*)$", line).groups()
+        assert key.lower() not in sections[current], "key given twice: " + raw
+        sections[current][key.lower()] = value
+    return sections
+
+
+def sbbs_value(expression):
+    """A settings/type value as the installer's eval() takes it: constants
+    joined by |."""
+    value = 0
+    for word in expression.split("|"):
+        word = word.strip()
+        assert word in SBBS_CONSTANTS or word.isdigit(), word
+        value |= SBBS_CONSTANTS.get(word) or int(word)
+    return value
+
+
+def test_synchronet_install_xtrn_ini(door):
+    ini = parse_install_ini((source_dir() / "examples" / "door" / "install-xtrn.ini").read_text())
+    assert set(ini[None]) <= INSTALLER_ROOT and ini[None]["name"] and ini[None]["cats"] == "Games"
+    kinds = {}
+    for section, keys in ini.items():
+        if section is None:
+            continue
+        kind, _, code = section.partition(":")
+        assert kind in INSTALLER_KEYS, section
+        assert re.fullmatch(r"[A-Z0-9]{1,16}", code), section
+        assert set(keys) <= INSTALLER_KEYS[kind] | INSTALLER_OWN, section
+        assert "startup_dir" not in keys  # the installer takes the file's folder
+        assert len(keys["cmd"]) <= 63 and keys["cmd"].startswith(INSTALLED + " "), keys["cmd"]
+        if "name" in keys:
+            assert len(keys["name"]) <= 40
+        kinds.setdefault(kind, []).append(keys)
+    # The door: a native program on Socket I/O with a DOOR.SYS, as the
+    # README recommends, for several nodes at once.
+    [prog] = kinds["prog"]
+    assert sbbs_value(prog["type"]) == SBBS_CONSTANTS["XTRN_GAP"]
+    assert sbbs_value(prog["settings"]) == SBBS_CONSTANTS["XTRN_NATIVE"] | SBBS_CONSTANTS["XTRN_MULTIUSER"]
+    # The league's runs: in, then out, native, every day of the week.
+    events = kinds["event"]
+    assert [e["cmd"].split()[1:] for e in events] == [["--league-in", "ZEDEZU.CFG"],
+                                                     ["--league-out", "ZEDEZU.CFG"]]
+    for event in events:
+        assert sbbs_value(event["settings"]) == SBBS_CONSTANTS["XTRN_NATIVE"]
+        assert int(event["days"]) & 0x7F == 0x7F and 0 < int(event["freq"]) <= 1440
+    # The command runs as the board runs it: %f the DOOR.SYS, %H the socket.
+    run_words(door, prog["cmd"].split(), "fd")

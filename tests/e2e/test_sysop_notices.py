@@ -111,3 +111,20 @@ def test_log_option_takes_the_notices_in_each_mode(tmp_path, line, stderr_is_lin
     assert "zedezu" not in err and "zedezu" not in screen
     assert SCORE_NOTICE not in error_log(door)
     assert error_log(door).count("ERROR-" + WORD_NOTICE) == 1
+
+
+# A LOG= file that cannot be opened: the notice says where the notices go
+# instead, which depends on the line and on what standard error is.
+@pytest.mark.parametrize("line, stderr_is_line, destination",
+                         [("stdio", True, "ERROR.LOG"), ("stdio", False, "ERROR.LOG"),
+                          ("env", False, "standard error")])
+def test_a_log_file_that_cannot_be_opened_names_where_notices_go(tmp_path, line, stderr_is_line, destination):
+    door = door_with_notices(tmp_path)
+    log_path = tmp_path / "no-such-folder" / "notices.log"
+    screen, err = play_to_the_menu_and_hang_up(
+        door, ["ZEDEZU.CFG", "LOG=" + str(log_path)], line, stderr_is_line)
+    log = error_log(door)
+    told = [l for l in log.splitlines() if str(log_path) in l]
+    assert len(told) == 1 and told[0].endswith("; notices go to " + destination), log
+    assert (SCORE_NOTICE in err) == (destination == "standard error")
+    assert str(log_path) not in screen
