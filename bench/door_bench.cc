@@ -312,7 +312,6 @@ const std::string kTryOne = "ZAN CHANCE  1";
 // try of the game is played out.
 const char kPeg = 'B';
 constexpr int kTriesPlayed = 9;
-constexpr int kTriesPerGame = 10;
 const std::string kAfterGame = "SELECT:";
 // The figures of a key's answer, by what the key is.
 const std::string kMenuKey = "key to first answering byte, menu key (P)";

@@ -2,7 +2,6 @@
 
 #include <sys/mman.h>
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -12,21 +11,23 @@
 
 namespace {
 
-constexpr size_t kTableBytes = 8192;
-constexpr uint32_t kTableBits = kTableBytes * 8;
+constexpr uint32_t kTableBits = 8192 * 8;
 constexpr size_t kFoundKept = 8;
+constexpr size_t kFoundLength = 64;
 
+// All of a glance's state lives in its own mapping, made when it opens and
+// given back when it closes: between steps the door keeps nothing of it (a
+// single null pointer), and nothing of it is built at the program's start.
 struct Glance {
-  bool open = false;
-  bool listed = false;
-  bool usable = false;  // listed, and the table could be had
-  bool sawTemporary = false;
-  unsigned char* table = nullptr;
-  std::array<std::string, kFoundKept> found;
-  size_t foundCount = 0;
+  bool listed;
+  bool usable;  // listed, and the listing could be read
+  bool sawTemporary;
+  size_t foundCount;
+  char found[kFoundKept][kFoundLength];
+  unsigned char table[kTableBits / 8];
 };
 
-Glance glance;
+Glance* glance = nullptr;
 
 bool WorkingDirectory(const std::string& dir) { return dir.empty() || dir == "." || dir == "./"; }
 
@@ -41,16 +42,13 @@ void BitsOf(const char* name, uint32_t* a, uint32_t* b) {
   *b = static_cast<uint32_t>(h >> 32) % kTableBits;
 }
 
-bool Bit(uint32_t i) { return (glance.table[i / 8] >> (i % 8)) & 1; }
-void SetBit(uint32_t i) { glance.table[i / 8] = static_cast<unsigned char>(glance.table[i / 8] | (1u << (i % 8))); }
+bool Bit(uint32_t i) { return (glance->table[i / 8] >> (i % 8)) & 1; }
+void SetBit(uint32_t i) { glance->table[i / 8] = static_cast<unsigned char>(glance->table[i / 8] | (1u << (i % 8))); }
 
 // The glance's one listing, at the first lookup that needs it.
 void EnsureListed() {
-  if (glance.listed) return;
-  glance.listed = true;
-  void* m = mmap(nullptr, kTableBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (m == MAP_FAILED) return;
-  glance.table = static_cast<unsigned char*>(m);
+  if (glance->listed) return;
+  glance->listed = true;
   DirectoryReader d(".");
   if (!d.Open()) return;
   while (const char* e = d.Next()) {
@@ -59,55 +57,56 @@ void EnsureListed() {
     BitsOf(e, &a, &b);
     SetBit(a);
     SetBit(b);
-    if (!glance.sawTemporary && IsTemporaryFor(e, "")) glance.sawTemporary = true;
+    if (!glance->sawTemporary && IsTemporaryFor(e, "")) glance->sawTemporary = true;
   }
-  glance.usable = true;
+  glance->usable = true;
 }
 
 }  // namespace
 
 void BeginDirectoryGlance() {
-  if (glance.open) return;
-  glance = Glance{};
-  glance.open = true;
+  if (glance) return;
+  // A fresh anonymous mapping reads as zeros: nothing listed, nothing found.
+  void* m = mmap(nullptr, sizeof(Glance), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (m != MAP_FAILED) glance = static_cast<Glance*>(m);
 }
 
 void EndDirectoryGlance() {
-  if (glance.table) munmap(glance.table, kTableBytes);
-  glance = Glance{};
+  if (glance) munmap(glance, sizeof(Glance));
+  glance = nullptr;
 }
 
-DirectoryGlanceScope::DirectoryGlanceScope() : opened_(!glance.open) { BeginDirectoryGlance(); }
+DirectoryGlanceScope::DirectoryGlanceScope() : opened_(glance == nullptr) { BeginDirectoryGlance(); }
 DirectoryGlanceScope::~DirectoryGlanceScope() {
   if (opened_) EndDirectoryGlance();
 }
 
 bool GlanceRulesOutSpellings(const std::string& dir, const std::string& name) {
-  if (!glance.open || !WorkingDirectory(dir)) return false;
+  if (!glance || !WorkingDirectory(dir)) return false;
   EnsureListed();
-  if (!glance.usable) return false;
+  if (!glance->usable) return false;
   uint32_t a, b;
   BitsOf(name.c_str(), &a, &b);
   return !(Bit(a) && Bit(b));
 }
 
 bool GlanceRulesOutTemporaries(const std::string& dir) {
-  if (!glance.open || !WorkingDirectory(dir)) return false;
+  if (!glance || !WorkingDirectory(dir)) return false;
   EnsureListed();
-  return glance.usable && !glance.sawTemporary;
+  return glance->usable && !glance->sawTemporary;
 }
 
 void GlanceFound(const std::string& dir, const std::string& name) {
-  if (!glance.open || !WorkingDirectory(dir) || glance.foundCount == kFoundKept) return;
-  for (size_t i = 0; i < glance.foundCount; ++i)
-    if (glance.found[i] == name) return;
-  glance.found[glance.foundCount++] = name;
+  if (!glance || !WorkingDirectory(dir) || glance->foundCount == kFoundKept || name.size() >= kFoundLength) return;
+  for (size_t i = 0; i < glance->foundCount; ++i)
+    if (name == glance->found[i]) return;
+  std::memcpy(glance->found[glance->foundCount++], name.c_str(), name.size() + 1);
 }
 
 std::string GlanceFoundMatching(bool (*matches)(const std::string& pattern, const std::string& name),
                                 const std::string& pattern) {
-  if (!glance.open) return "";
-  for (size_t i = 0; i < glance.foundCount; ++i)
-    if (matches(pattern, glance.found[i])) return glance.found[i];
+  if (!glance) return "";
+  for (size_t i = 0; i < glance->foundCount; ++i)
+    if (matches(pattern, glance->found[i])) return glance->found[i];
   return "";
 }

@@ -7,7 +7,8 @@
 // step has already found there.
 //
 // The listing is summed up, not kept: the upper-cased names set bits in a
-// fixed table (mapped for the glance and given back after it), so the door's
+// fixed table (mapped with the rest of the glance when it opens and given
+// back when it closes), so the door's
 // memory stays the same however many nodes' files share the directory. A
 // name whose bits are all set is looked for by a listing, as without a
 // glance. What another process names in another spelling while a glance is

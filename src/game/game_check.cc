@@ -168,6 +168,6 @@ int RunSetupCheck(const std::string& commandLine, std::FILE* out) {
   } else {
     std::fprintf(out, "The door cannot run: %d problem%s above.\n", problems, problems == 1 ? "" : "s");
   }
-  std::fflush(out);
+  // The caller flushes *out and tells a write that failed.
   return problems == 0 ? 0 : 1;
 }

@@ -14,6 +14,7 @@
 #include "game/league_moderation.h"
 #include "game/league_setup.h"
 #include "game/settings_file.h"
+#include "game/web_scores.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ int ShowStandings(const LeagueSettings& s, bool json) {
   LeagueStandings standings;
   std::string err;
   if (!LoadLeagueStandings(&standings, &err)) return Fail(err);
-  const std::string text = json ? LeagueStandingsText(standings, s.name)
+  const std::string text = json ? LeagueStandingsJson(s.name, standings)
                                 : StandingsText(standings, s.name, TheClock().UnixSeconds());
   std::fputs(text.c_str(), stdout);
   return 0;
@@ -134,7 +135,7 @@ std::optional<int> RunLeagueOption(const std::vector<std::string>& words) {
   if (words.empty()) return std::nullopt;
   const std::string& o = words[0];
   if (o != "--league-key" && o != "--league-in" && o != "--league-out" && o != "--league" &&
-      !IsModerationOption(o))
+      o != "--league-retry" && !IsModerationOption(o))
     return std::nullopt;
   DefineDoorWindows();
   LeagueCommand c;
@@ -148,6 +149,7 @@ std::optional<int> RunLeagueOption(const std::vector<std::string>& words) {
   if (o == "--league-key") return MakeKey(s);
   if (o == "--league") return ShowStandings(s, c.json);
   if (o == "--league-in") return LeagueIn(s, now, stdout, stderr);
+  if (o == "--league-retry") return LeagueRetry(s, now, stdout, stderr);
   if (IsModerationOption(o)) return ModerateLeague(s, moderation, now, stdout, stderr);
   return LeagueOut(s, now, stdout, stderr);
 }

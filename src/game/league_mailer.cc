@@ -124,6 +124,30 @@ void StartLog(const char* what) {
   gameShellState.errorLogHeader = "******* " + UtcText(TheClock().UnixSeconds()) + " " + what;
 }
 
+// The end of a run that took packets: on the coordinator its own results
+// merged and new standings made when anything changed; the files saved; the
+// packets taken removed.
+int SaveTaken(const LeagueSettings& settings, LeagueState* state, bool changed,
+              const std::vector<std::string>& taken, int64_t now, std::FILE* out, std::FILE* errors) {
+  if (settings.IsCoordinator()) {
+    int withheld = 0;
+    bool merged = MergeOwnQueue(settings, &state->queue, &state->table, &withheld) > 0 || withheld > 0;
+    if (withheld > 0)
+      Line(out, "set aside " + Counted(static_cast<size_t>(withheld), "result") +
+                    " of this board under a name kept out of the league");
+    if (RefreshStandings(&state->table, &state->standings, changed || merged, now)) {
+      changed = true;
+      Line(out, "made standings version " + std::to_string(state->standings.version));
+    }
+  }
+  std::string err;
+  if (changed && !SaveLeagueState(*state, settings, &err)) return Fail(errors, "the league's files: " + err);
+  // Only once what they hold is safely in the files: a run killed before
+  // finds them again and counts nothing twice.
+  for (const std::string& path : taken) unlink(path.c_str());
+  return 0;
+}
+
 }  // namespace
 
 int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::FILE* errors) {
@@ -165,20 +189,42 @@ int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::F
     Line(out, std::to_string(refused.toldBefore()) + " refused packets left in the inbound were passed over (" +
                   kLeftInPlaceFile + ")");
   if (!refused.Save(&err)) Line(errors, "zedezu: " + err);
-  if (settings.IsCoordinator()) {
-    int withheld = 0;
-    bool merged = MergeOwnQueue(settings, &state.queue, &state.table, &withheld) > 0 || withheld > 0;
-    if (withheld > 0) Line(out, "set aside " + Counted(static_cast<size_t>(withheld), "result") + " of this board under a name kept out of the league");
-    if (RefreshStandings(&state.table, &state.standings, changed || merged, now)) {
-      changed = true;
-      Line(out, "made standings version " + std::to_string(state.standings.version));
+  return SaveTaken(settings, &state, changed, taken, now, out, errors);
+}
+
+int LeagueRetry(const LeagueSettings& settings, int64_t now, std::FILE* out, std::FILE* errors) {
+  StartLog("--league-retry");
+  ScoreLockHold hold(kLeagueQueueFile);
+  if (!TakeLock(hold, errors)) return 1;
+  std::vector<std::string> packets;
+  if (DIR* d = opendir(kLeagueBadFolder)) {
+    while (dirent* e = readdir(d)) {
+      // Any regular file: a name taken twice there got a number after it.
+      const std::string path = std::string(kLeagueBadFolder) + "/" + e->d_name;
+      struct stat st;
+      if (e->d_name[0] != '.' && lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) packets.push_back(path);
     }
+    closedir(d);
   }
-  if (changed && !SaveLeagueState(state, settings, &err)) return Fail(errors, "the league's files: " + err);
-  // Only once what they hold is safely in the files: a run killed before
-  // finds them again and counts nothing twice.
-  for (const std::string& path : taken) unlink(path.c_str());
-  return 0;
+  std::sort(packets.begin(), packets.end());
+  if (packets.empty()) Line(out, std::string("nothing to take again: ") + kLeagueBadFolder + " holds no packets");
+  LeagueState state;
+  std::string err;
+  if (!LoadLeagueState(&state, now, &err)) return Fail(errors, err);
+  bool changed = false;
+  std::vector<std::string> taken;
+  for (const std::string& path : packets) {
+    std::string file, reason;
+    LeaguePacket packet;
+    if (!ReadWholeFile(path, &file, &reason, kPacketBytesMax) || !OpenPacket(file, settings, now, &packet, &reason)) {
+      // Refused again: it stays where it is.
+      Line(out, "still refused " + ShownText(BaseNameOf(path)) + ": " + reason);
+      continue;
+    }
+    Line(out, "took " + ShownText(BaseNameOf(path)) + " again: " + Apply(packet, settings, &state, &changed));
+    taken.push_back(path);
+  }
+  return SaveTaken(settings, &state, changed, taken, now, out, errors);
 }
 
 namespace {
@@ -261,7 +307,7 @@ int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::
   LeagueKey key;
   std::string err;
   if (!LoadLeagueKey(settings.keyPath, false, &key, &err))
-    return Fail(errors, err + " (zedezu --league-key CONFIG makes it)");
+    return Fail(errors, err);
   struct stat st;
   const std::string outbound = ResolveName(settings.outbound);
   if (stat(outbound.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))

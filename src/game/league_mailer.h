@@ -14,4 +14,8 @@
 constexpr char kLeagueBadFolder[] = "league-bad";
 
 int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::FILE* errors);
+// Reads the packets of league-bad again (after a roster change): each one
+// taken now is counted and removed, each one refused again stays, one line
+// each on standard output.
+int LeagueRetry(const LeagueSettings& settings, int64_t now, std::FILE* out, std::FILE* errors);
 int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::FILE* errors);

@@ -430,6 +430,29 @@ TEST_F(League, ADamagedCopyOfTheStandingsIsSetAsideAndTheNextAreTaken) {
   EXPECT_EQ(In(1, kNow + 60).err, "");
 }
 
+// After a roster change the refused packets are read again: what passes now
+// is counted and removed, what does not stays, one line each.
+TEST_F(League, RefusedPacketsAreReadAgainAfterARosterChange) {
+  boards_[0].settings.members.pop_back();  // 1:1/3 not yet in the coordinator's roster
+  Play(2, "Bob", 2000);
+  Out(2);
+  const std::string name = Carry(2, 0).at(0);
+  TempDirCwd::Write(boards_[0].dir + "/in/junk.zlp", "{}");
+  Ran r = In(0);
+  ASSERT_TRUE(fs::exists(boards_[0].dir + "/league-bad/" + name)) << r.err;
+  boards_[0].settings.members = roster_;
+  r = Capture([&](std::FILE* o, std::FILE* e) { return LeagueRetry(boards_[0].settings, kNow, o, e); });
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("still refused junk.zlp: "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("took " + name + " again: 1 result from 1:1/3, 1 new\n"), std::string::npos) << r.out;
+  EXPECT_FALSE(fs::exists(boards_[0].dir + "/league-bad/" + name));
+  EXPECT_TRUE(fs::exists(boards_[0].dir + "/league-bad/junk.zlp"));
+  EXPECT_EQ(TopNames(0), std::vector<std::string>{"Bob"});
+  fs::remove(boards_[0].dir + "/league-bad/junk.zlp");
+  r = Capture([&](std::FILE* o, std::FILE* e) { return LeagueRetry(boards_[0].settings, kNow, o, e); });
+  EXPECT_EQ(r.out, "nothing to take again: league-bad holds no packets\n");
+}
+
 TEST_F(League, WhatCannotBeHandedOverNowStaysForTheNextRun) {
   Play(1, "Ann", 3500);
   TempDirCwd::Write(boards_[1].dir + "/out/00010001.bsy", "");

@@ -46,6 +46,12 @@ void PrintOptional(const std::string& caption, const std::optional<LeagueEntry>&
   NewLines(1);
 }
 
+// "2026-12-24 12:00 UTC".
+std::string MadeText(int64_t made) {
+  const std::string t = UtcText(made);
+  return t.substr(0, 10) + " " + t.substr(11, 5) + " UTC";
+}
+
 std::string EntryText(const LeagueEntry& e) {
   return LeagueNameForScreen(e.result.name, kNameWidth) + ", " + std::to_string(e.result.score) + ", " +
          LeagueNameForScreen(e.boardName, kBoardWidth);
@@ -61,6 +67,7 @@ void ShowPlainLeague(const std::string& league, const LeagueStandings& s, bool r
     return;
   }
   PrintText(", period " + PeriodStartText(s.period) + " to " + PeriodEndText(s.period) + ".", 1);
+  PrintText("Standings made " + MadeText(s.made) + ".", 1);
   if (PeriodOf(now) != s.period) PrintText("That period has ended; these are its standings until the new ones arrive.", 1);
   for (size_t i = 0; i < s.top.size(); ++i) {
     PrintText((i < 9 ? " " : "") + std::to_string(i + 1) + ". ", 0);
@@ -106,11 +113,9 @@ void ShowLeagueScreen(const std::string& league, int64_t now) {
   }
   PrintText("@X0F   PERIOD: @X0E" + PeriodStartText(s.period) + " TO " + PeriodEndText(s.period), 0);
   NewLines(1);
-  if (PeriodOf(now) != s.period) {
-    PrintText("@X0C   That period has ended; these are its standings until the new ones arrive.", 1);
-  } else {
-    NewLines(1);
-  }
+  PrintText("@X07   Standings made " + MadeText(s.made), 0);
+  if (PeriodOf(now) != s.period) PrintText("@X0C; that period has ended, the new ones have not arrived", 0);
+  NewLines(1);
   PrintText("@X0A     CHALLENGER" + std::string(kNameWidth + 1 - 10, ' ') + "SCORE  BOARD", 1);
   PrintText("@X0D   " + Rule(), 1);
   for (size_t i = 0; i < kLeagueTopSize; ++i) {

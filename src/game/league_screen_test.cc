@@ -76,6 +76,7 @@ TEST_F(LeagueScreen, LAtTheMainMenuShowsTheStandingsAndComesBack) {
   EXPECT_NE(got.find("FAR [2J BBS"), std::string::npos);
   EXPECT_NE(got.find("4750"), std::string::npos);
   EXPECT_EQ(got.find("has ended"), std::string::npos);
+  EXPECT_NE(got.find("Standings made " + UtcText(TheClock().UnixSeconds()).substr(0, 10) + " "), std::string::npos);
 }
 
 TEST_F(LeagueScreen, LAtASelectPromptComesBackToThatPrompt) {
@@ -83,7 +84,7 @@ TEST_F(LeagueScreen, LAtASelectPromptComesBackToThatPrompt) {
   PutStandings(TheClock().UnixSeconds() - 40 * 86'400);
   std::string got = Run("SLxy");
   EXPECT_EQ(Count(got, "SELECT: <S>coreboard..<P>lay..<L>eague..<Q>uit"), 2u) << got;
-  EXPECT_NE(got.find("That period has ended"), std::string::npos);
+  EXPECT_NE(got.find("that period has ended"), std::string::npos);
   EXPECT_TRUE(TempDirCwd::Exists("BULL.TXT"));  // x under the scoreboard: quit with bulletins
 }
 

@@ -1,6 +1,8 @@
 #include "game/program_options.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "build_info.h"
 #include "devlib/text.h"
@@ -24,6 +26,7 @@ const char* const kHelp =
     "       zedezu --league-key CONFIG             make the league key, print the roster line\n"
     "       zedezu --league-in CONFIG              take the league's received packets\n"
     "       zedezu --league-out CONFIG             hand the league's packets to the mailer\n"
+    "       zedezu --league-retry CONFIG           read the refused packets of league-bad again\n"
     "       zedezu --league CONFIG [--json]        the league's standings\n"
     "       zedezu --league-remove CONFIG NAME     (coordinator) a cheat out of the league,\n"
     "                                              kept out until --league-allow CONFIG NAME\n"
@@ -66,7 +69,9 @@ std::string VersionText() {
   return std::string("zedezu (") + kDoorName + ") " + kDoorVersion + "\nbuild " + ZEDEZU_BUILD + "\n";
 }
 
-std::optional<int> RunProgramOption(const std::vector<std::string>& words) {
+namespace {
+
+std::optional<int> RunOption(const std::vector<std::string>& words) {
   if (words.size() == 1 && (words[0] == "--help" || words[0] == "--version")) {
     std::string text = words[0] == "--help" ? HelpText() : VersionText();
     std::fputs(text.c_str(), stdout);
@@ -80,4 +85,28 @@ std::optional<int> RunProgramOption(const std::vector<std::string>& words) {
     return 1;
   }
   return RunSetupCheck(JoinWords(std::vector<std::string>(words.begin() + 1, words.end())), stdout);
+}
+
+}  // namespace
+
+bool StandardOutputWritten(std::FILE* out, std::string* err) {
+  errno = 0;
+  const bool flushed = std::fflush(out) == 0;
+  const int flushErrno = errno;
+  if (flushed && !std::ferror(out)) return true;
+  *err = std::string("the output could not be written to standard output (") +
+         (flushErrno != 0 ? std::strerror(flushErrno) : "a write failed") + ")";
+  return false;
+}
+
+std::optional<int> RunProgramOption(const std::vector<std::string>& words) {
+  std::optional<int> status = RunOption(words);
+  // A read-out that did not reach its reader is a failure, whatever the
+  // command found: a cron job's "> file" would otherwise publish nothing.
+  std::string err;
+  if (status && !StandardOutputWritten(stdout, &err)) {
+    std::fprintf(stderr, "zedezu: %s\n", err.c_str());
+    return 1;
+  }
+  return status;
 }

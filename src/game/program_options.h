@@ -3,6 +3,7 @@
 // Every other command line starts a session.
 #pragma once
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,13 @@ std::string HelpText();
 // a checkout).
 std::string VersionText();
 
-// Runs --help, --version or --check when the words (the arguments after the
-// program name) ask for one and answers its exit status; nothing otherwise.
+// Runs --help, --version, --check or a tool when the words (the arguments
+// after the program name) ask for one and answers its exit status; nothing
+// otherwise. What the command wrote on standard output that could not be
+// written (a full disk, a closed descriptor) makes the status 1, with a
+// message on standard error.
 std::optional<int> RunProgramOption(const std::vector<std::string>& words);
+
+// Flushes *out: true when all that was written to it reached it; false with
+// the reason otherwise.
+bool StandardOutputWritten(std::FILE* out, std::string* err);

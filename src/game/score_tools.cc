@@ -93,7 +93,7 @@ int ShowScores(const ToolLine& line) {
   const ScoresView view = CurrentScoresView();
   std::string out = line.json ? ScoresJson(view) : ScoresText(view);
   std::fputs(out.c_str(), stdout);
-  return std::fflush(stdout) == 0 ? 0 : 1;
+  return 0;  // a failed write is told as the program ends (RunProgramOption)
 }
 
 // A fresh folder backup-YYYYMMDD-HHMMSS (a number added when that is taken).
@@ -172,7 +172,7 @@ int ResetScores(const ToolLine& line) {
     if (!ReadScoreFilesLocked(&findings, &err)) return Fail("The scores could not be read: " + err);
     for (const std::string& finding : findings) ShowSysopNotice(finding);
     std::fputs(WhatAResetTakes(line.all).c_str(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return 0;  // a failed write is told as the program ends (RunProgramOption)
   }
   bool changed = ChangeScoreFiles(
       [&](FileContents*, std::string* why) {

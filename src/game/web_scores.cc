@@ -241,6 +241,7 @@ nlohmann::ordered_json LeagueJson(const ScoresView& view) {
   }
   nlohmann::ordered_json st;
   st["version"] = s.version;
+  st["made"] = ::UtcText(s.made);
   st["period_start"] = PeriodStartText(s.period);
   st["period_end"] = PeriodEndText(s.period);
   st["entries"] = entries;
@@ -273,6 +274,9 @@ std::string LeagueFragment(const ScoresView& view) {
   }
   if (s.top.empty()) out += "<tr><td colspan=\"4\">No league results yet in this period.</td></tr>\n";
   out += "</tbody>\n</table>\n";
+  const std::string made = ::UtcText(s.made);
+  out += "<p>Standings made <time datetime=\"" + made + "\">" + made.substr(0, 10) + "&nbsp;" + made.substr(11, 5) +
+         "&nbsp;UTC</time></p>\n";
   out += "<p>League's best of the previous period: " + Escaped(LeagueEntryText(s.previousBest, false)) + "</p>\n";
   out += "<p>League's all-time high: " + Escaped(LeagueEntryText(s.allTime, true)) + "</p>\n";
   return out;
@@ -303,6 +307,19 @@ ScoresView CurrentScoresView(const LeagueStandings* league) {
   ScoresView view = ViewOfScores(scoreRecords, doorConfig.boardName, TheClock().DateText(), TheClock().TimeText());
   AttachLeague(&view, league);
   return view;
+}
+
+std::string LeagueStandingsJson(const std::string& leagueName, const LeagueStandings& standings) {
+  ScoresView view;
+  view.leagueName = leagueName;
+  if (standings.version != 0) view.league = standings;
+  nlohmann::ordered_json out;
+  out["format"] = "zedezu-league";
+  out["version"] = 1;
+  const nlohmann::ordered_json league = LeagueJson(view);
+  out["name"] = league["name"];
+  out["standings"] = league["standings"];
+  return out.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n";
 }
 
 std::string ScoresJson(const ScoresView& view) {

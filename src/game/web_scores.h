@@ -47,6 +47,9 @@ ScoresView ViewOfScores(const ScoreRecords& records, const std::string& board, c
 // else those in the league's file.
 ScoresView CurrentScoresView(const LeagueStandings* league = nullptr);
 
+// The league's standings as --league --json prints them: the web JSON's
+// `league` member with the marks "format": "zedezu-league" and "version": 1.
+std::string LeagueStandingsJson(const std::string& leagueName, const LeagueStandings& standings);
 // The JSON document, format "zedezu-scores", version 1 (README).
 std::string ScoresJson(const ScoresView& view);
 // The table and the two highs as an HTML fragment (no html, head or body).

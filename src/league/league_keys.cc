@@ -97,6 +97,16 @@ int OpenPrivateFile(const std::string& name, const std::string& path, std::strin
   if (fd < 0) {
     const int e = errno;
     *err = "the key file " + name + " cannot be read: " + std::strerror(e);
+    struct stat st;
+    if (e == ENOENT) {
+      *err += " (zedezu --league-key CONFIG makes it)";
+    } else if (e == EACCES && stat(path.c_str(), &st) == 0) {
+      // Made by another user (root, most often): say whose it is and how
+      // to mend it.
+      *err += " (it belongs to uid " + std::to_string(st.st_uid) + ", mode " + ModeText(st.st_mode) +
+              ", and the door runs as uid " + std::to_string(geteuid()) + "; as root: chown " +
+              std::to_string(geteuid()) + " " + name + " && chmod 600 " + name + ")";
+    }
     errno = e;
     return -1;
   }
@@ -107,7 +117,9 @@ int OpenPrivateFile(const std::string& name, const std::string& path, std::strin
   } else if (!S_ISREG(st.st_mode)) {
     problem = "is not a regular file";
   } else if (st.st_uid != geteuid()) {
-    problem = "belongs to another user (uid " + std::to_string(st.st_uid) + "); the user who runs the door must own it";
+    problem = "belongs to another user (uid " + std::to_string(st.st_uid) + ", mode " + ModeText(st.st_mode) +
+              "); the user who runs the door (uid " + std::to_string(geteuid()) + ") must own it (as root: chown " +
+              std::to_string(geteuid()) + " " + name + ")";
   } else if ((st.st_mode & 077) != 0) {
     problem = "may be read by others (mode " + ModeText(st.st_mode) + "); make it private with chmod 600 " + name;
   }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -120,7 +121,7 @@ TEST(LeagueKeys, AreCheckedAsTheFileOpenedNotAsTheName) {
   } cases[] = {
       {"LINK-PRIVATE", "PRIVATE.KEY", nullptr},
       {"LINK-OPEN", "OPEN.KEY", "may be read by others (mode 644)"},
-      {"LINK-THEIRS", "THEIRS.KEY", "belongs to another user (uid 65534)"},
+      {"LINK-THEIRS", "THEIRS.KEY", "belongs to another user (uid 65534, mode 600); the user who runs the door (uid 0) must own it (as root: chown 0 LINK-THEIRS)"},
       {"LINK-FIFO", "FIFO.KEY", "is not a regular file"},
       {"LINK-NOWHERE", "MISSING.KEY", "cannot make the key file"},
   };
@@ -138,6 +139,39 @@ TEST(LeagueKeys, AreCheckedAsTheFileOpenedNotAsTheName) {
     }
   }
   EXPECT_FALSE(std::filesystem::exists("MISSING.KEY"));
+}
+
+// A key made by root is one the board's user cannot open: the message says
+// whose it is, its mode and how to mend it, and --league-key cannot make a
+// new one over it.
+TEST(LeagueKeys, OneTheDoorsUserCannotReadSaysWhoseItIsAndHowToMendIt) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make a key another user cannot read";
+  TempDirCwd dir;
+  chmod(dir.path().c_str(), 0755);
+  LeagueKey key;
+  std::string err;
+  ASSERT_TRUE(LoadLeagueKey("ZEDEZU.KEY", true, &key, &err)) << err;
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(2);
+    LoadLeagueKey("ZEDEZU.KEY", true, &key, &err);
+    if (write(pipe_fds[1], err.data(), err.size()) < 0) _exit(3);
+    _exit(0);
+  }
+  close(pipe_fds[1]);
+  std::string said;
+  char buf[512];
+  for (ssize_t n; (n = read(pipe_fds[0], buf, sizeof buf)) > 0;) said.append(buf, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(said,
+            "the key file ZEDEZU.KEY cannot be read: Permission denied (it belongs to uid 0, mode 600, and the door "
+            "runs as uid 65534; as root: chown 65534 ZEDEZU.KEY && chmod 600 ZEDEZU.KEY)");
 }
 
 }  // namespace

@@ -107,6 +107,34 @@ def test_the_quit_key_ends_the_door_without_recording(tmp_path, ahead):
     assert not door.exists("ZANBULLC.TXT")
 
 
+# The end of a game reaches the caller before its result is recorded: a
+# caller who goes the moment the score shows still has it in the top ten.
+@pytest.mark.parametrize("how", ["line closed", "SIGHUP"])
+def test_a_result_is_recorded_when_the_caller_goes_as_the_score_shows(tmp_path, how):
+    door = door_dir(tmp_path)
+    with Caller(door, ["ZEDEZU.CFG"]) as caller:
+        start_game(caller)
+        candidates = list(itertools.permutations(KEYS, 4))
+        score = 0
+        for t in range(1, 11):
+            guess = candidates[0]
+            caller.send("".join(guess))
+            exact, colour = wait_try_done(caller, t)
+            if exact == 4:
+                score += 500 * (11 - t)
+                break
+            score += 100 * exact + 25 * colour
+            candidates = [c for c in candidates if stars(c, guess) == (exact, colour)]
+        caller.wait_for("Score:  %d" % score)
+        if how == "SIGHUP":
+            caller.signal()
+        else:
+            caller.hangup()
+        assert caller.wait_exit() == 0
+    assert door.read_lines("ZEDEZU.SCO")[0] == " %d " % score
+    assert door.read_lines("ZEDEZU.SCR")[:2] == ["JOHN SMITH", "%4d" % score]
+
+
 @pytest.mark.parametrize("configured,allowed", [("0", 0), ("2.5", 2)])
 def test_the_games_limit(tmp_path, configured, allowed):
     door = door_dir(tmp_path, games=configured)

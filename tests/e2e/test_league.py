@@ -148,8 +148,13 @@ def test_a_game_on_one_member_reaches_the_other_through_the_mailers(league):
     [entry] = web["league"]["standings"]["entries"]
     assert (entry["rank"], entry["name"], entry["board"], entry["address"]) == (1, "JOHN SMITH", "BOARD A", MEMBER_A)
     assert web["league"]["name"] == "QZL"
+    # --league --json is the web JSON's league member with its own marks.
+    mine = json.loads(b.zedezu("--league", "ZEDEZU.CFG", "--json").stdout)
+    assert (mine.pop("format"), mine.pop("version")) == ("zedezu-league", 1)
+    assert mine == web["league"]
+    assert re.fullmatch(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ", mine["standings"]["made"])
     page = b.door.read("scores.html").decode()
-    assert "League QZL: top ten of" in page and "<td class=\"name\">BOARD A</td>" in page
+    assert "League QZL: top ten of" in page and "Standings made <time datetime=" in page and "<td class=\"name\">BOARD A</td>" in page
     tidy = subprocess.run(["tidy", "-errors", "-quiet", str(b.path / "scores.html")], capture_output=True, text=True)
     assert tidy.returncode == 0, tidy.stderr
     with Caller(b.door, ["ZEDEZU.CFG"]) as caller:
