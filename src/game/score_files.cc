@@ -243,7 +243,10 @@ void LoadAllTimeHigh(ScoreFindings* found) {
 // are created; the caller writes the repaired record back.
 FileState LoadPeriodHigh(ScoreFindings* found) {
   PeriodHigh& p = scoreRecords.periodHigh;
+  // A repaired record starts today's period, which goes on to its own end.
   p = StartPeriodHigh();
+  CalendarDay today;
+  if (CalendarDayOfDateText(TheClock().DateText().c_str(), &today)) p.nextRollDay = RollDayOfPeriod(today);
   std::vector<std::string> lines;
   std::string err;
   if (!ReadLines(kHswFile, &lines, &err)) {

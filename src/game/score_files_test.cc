@@ -343,6 +343,7 @@ TEST_F(ScoreFilesTest, DamagedFilesAreRepairedFromTheirPartnerAndKept) {
 
 TEST_F(ScoreFilesTest, MissingOrTextualFilesOtherThanTheScoresStartAfresh) {
   PutTable({{"ALICE", "975", 975}});
+  session_.clock().SetDate(2026, 12, 15);
   gameShellState.dayOfMonth = 15;
   // No ZEDEZU.HSW: the period check rebuilds it from today and ends nothing.
   std::string told = Notices(CheckScorePeriod);
@@ -361,7 +362,7 @@ TEST_F(ScoreFilesTest, MissingOrTextualFilesOtherThanTheScoresStartAfresh) {
   // No ZEDEZU.HSC: the next result makes it.
   told = Notices([] { RecordGameResult(Result("BOB", 500, " 500")); });
   EXPECT_EQ(told, "zedezu: ZEDEZU.HSC is missing or unreadable; the all-time high starts afresh\n");
-  EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"ALICE", "975", "12-22-2026"}));
+  EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"ALICE", "975", "12-15-2026"}));
 
   // A short record keeps no score that is not a number.
   Put("ZEDEZU.HSW", Lines({"OLD", ":"}));
@@ -370,7 +371,7 @@ TEST_F(ScoreFilesTest, MissingOrTextualFilesOtherThanTheScoresStartAfresh) {
   Put("ZEDEZU.HSC", Lines({"CAROL", "x"}));
   PutTable({});
   Notices([] { RecordGameResult(Result("BOB", 0, "0")); });
-  EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"CAROL", "0", "12-22-2026"}));
+  EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"CAROL", "0", "12-15-2026"}));
 }
 
 TEST_F(ScoreFilesTest, AResultThatCannotBeWrittenLeavesTheFilesAsTheyWere) {

@@ -31,6 +31,8 @@ class WebScores : public ::testing::Test {
     hadTz_ = tz != nullptr;
     setenv("TZ", "UTC", 1);
     tzset();
+    // Made in the zone just set, not the machine's.
+    view_ = ViewOfScores(Fixture(), "THE \x8E BOARD", "12-24-2026", "13:05:09");
   }
   ~WebScores() override {
     if (hadTz_) {
@@ -40,7 +42,7 @@ class WebScores : public ::testing::Test {
     }
     tzset();
   }
-  ScoresView view_ = ViewOfScores(Fixture(), "THE \x8E BOARD", "12-24-2026", "13:05:09");
+  ScoresView view_;
   std::string oldTz_;
   bool hadTz_ = false;
 };

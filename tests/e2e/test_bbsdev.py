@@ -6,7 +6,7 @@ command line but the configuration."""
 import datetime
 import subprocess
 
-from caller import Caller, door_binary, game_door
+from caller import Caller, door_binary, door_time, game_door
 
 USER_KEY = "u-7f3A/key"
 
@@ -22,7 +22,7 @@ def write_drop(door, lines):
 
 
 def logoff_in(minutes):
-    at = datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(minutes=minutes)
+    at = datetime.datetime.fromtimestamp(door_time(), datetime.timezone.utc) + datetime.timedelta(minutes=minutes)
     return at.strftime("%Y-%m-%dT%H:%M:%SZ")
 
 
