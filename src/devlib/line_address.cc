@@ -58,7 +58,28 @@ bool ParseDescriptors(const std::string& setting, int* readFd, int* writeFd, boo
   return true;
 }
 
+// HOST:PORT with a host (a name, an address, [v6]) and a port 1-65535.
+bool ValidTcpTarget(const std::string& target) {
+  size_t colon = target.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  std::string host = target.substr(0, colon);
+  if (host == "[]") return false;
+  int port = 0;
+  return ParseFd(target.substr(colon + 1), &port) && port >= 1 && port <= 65535;
+}
+
 }  // namespace
+
+LineAddress ParseLineSetting(const std::string& setting) {
+  LineAddress a = ParseLineAddress(setting);
+  if (setting.empty()) a.kind = LineKind::kEmpty;
+  return a;
+}
+
+bool LineAddressUsable(const LineAddress& a) {
+  return a.kind != LineKind::kNone && a.kind != LineKind::kBadDescriptors && a.kind != LineKind::kBadConnection &&
+         a.kind != LineKind::kEmpty;
+}
 
 LineAddress ParseLineAddress(const std::string& setting) {
   LineAddress a;
@@ -69,11 +90,11 @@ LineAddress ParseLineAddress(const std::string& setting) {
   if (a.target.empty()) {
     a.kind = LineKind::kNone;
   } else if (a.target.starts_with("tcp:")) {
-    a.kind = LineKind::kTcp;
     a.target.erase(0, 4);
+    a.kind = ValidTcpTarget(a.target) ? LineKind::kTcp : LineKind::kBadConnection;
   } else if (a.target.starts_with("unix:")) {
-    a.kind = LineKind::kUnix;
     a.target.erase(0, 5);
+    a.kind = a.target.empty() ? LineKind::kBadConnection : LineKind::kUnix;
   } else if (ParseDescriptors(a.target, &a.readFd, &a.writeFd, &valid)) {
     a.kind = valid ? LineKind::kDescriptors : LineKind::kBadDescriptors;
   } else {

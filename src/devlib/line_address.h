@@ -20,6 +20,8 @@ enum class LineKind {
   kBadDescriptors,  // fd: with something that is no descriptor number
   kTcp,             // tcp:HOST:PORT, connected to when the port opens
   kUnix,            // unix:PATH, connected to when the port opens
+  kBadConnection,   // tcp: without a host or a port 1-65535, unix: without a path
+  kEmpty,           // a setting that is there but empty (ZEDEZU_COM1=): no line, and not the default
 };
 
 struct LineAddress {
@@ -35,6 +37,12 @@ struct LineAddress {
 };
 
 LineAddress ParseLineAddress(const std::string& setting);
+// A setting that is there (a variable set, if to nothing): an empty one is
+// kEmpty, not kNone, so that it never stands for the port's own device.
+LineAddress ParseLineSetting(const std::string& setting);
+// Whether the address is one a port could open or connect to (not kNone and
+// no bad or empty setting).
+bool LineAddressUsable(const LineAddress& address);
 // A port's own line as the caller's line changes it: the caller's line when
 // it names one; else the own line (none when there is none) with the caller
 // line's telnet suffix added, the fuller telnet of the two winning.

@@ -23,6 +23,16 @@ TEST(ParseLineAddress, KindsTargetsAndTelnet) {
       {"fd:-1", LineKind::kBadDescriptors, "fd:-1", -1, -1, kLineTelnetOff},
       {"tcp:[::1]:2323+telnet", LineKind::kTcp, "[::1]:2323", -1, -1, kLineTelnetFull},
       {"unix:/run/bbs.sock", LineKind::kUnix, "/run/bbs.sock", -1, -1, kLineTelnetOff},
+      // A connection needs a host and a port 1-65535, a socket a path.
+      {"tcp:bbs:65535", LineKind::kTcp, "bbs:65535", -1, -1, kLineTelnetOff},
+      {"tcp:127.0.0.1:99999", LineKind::kBadConnection, "127.0.0.1:99999", -1, -1, kLineTelnetOff},
+      {"tcp:127.0.0.1:0", LineKind::kBadConnection, "127.0.0.1:0", -1, -1, kLineTelnetOff},
+      {"tcp::23", LineKind::kBadConnection, ":23", -1, -1, kLineTelnetOff},
+      {"tcp:[]:23", LineKind::kBadConnection, "[]:23", -1, -1, kLineTelnetOff},
+      {"tcp:", LineKind::kBadConnection, "", -1, -1, kLineTelnetOff},
+      {"tcp:bbs", LineKind::kBadConnection, "bbs", -1, -1, kLineTelnetOff},
+      {"tcp:bbs:telnet", LineKind::kBadConnection, "bbs:telnet", -1, -1, kLineTelnetOff},
+      {"unix:+telnet", LineKind::kBadConnection, "", -1, -1, kLineTelnetFull},
       // Both suffixes (a variable's and the caller line's): the fuller wins.
       {"fd:7+telnet+telnet-passive", LineKind::kDescriptors, "fd:7", 7, 7, kLineTelnetFull},
   };
@@ -37,6 +47,14 @@ TEST(ParseLineAddress, KindsTargetsAndTelnet) {
     }
     EXPECT_EQ(a.telnet, c.telnet) << c.setting;
   }
+}
+
+// A variable that is set but empty names no line; an unset one is none.
+TEST(ParseLineSetting, AnEmptySettingIsNotTheDefault) {
+  EXPECT_EQ(ParseLineSetting("").kind, LineKind::kEmpty);
+  EXPECT_FALSE(LineAddressUsable(ParseLineSetting("")));
+  EXPECT_EQ(ParseLineSetting("fd:3").kind, LineKind::kDescriptors);
+  EXPECT_EQ(ParseLineAddress("").kind, LineKind::kNone);
 }
 
 TEST(WithCallerLine, ANamedLineStandsInAndASuffixAddsTelnet) {

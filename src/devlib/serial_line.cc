@@ -236,18 +236,54 @@ int ConnectLine(const LineAddress& address, std::string* why) {
                                         : ConnectUnix(address.target, why);
 }
 
+std::string KindOf(const struct stat& st) {
+  if (S_ISSOCK(st.st_mode)) return "a socket";
+  if (S_ISFIFO(st.st_mode)) return "a pipe";
+  if (S_ISCHR(st.st_mode)) return "a character device";
+  if (S_ISREG(st.st_mode)) return "a plain file";
+  if (S_ISDIR(st.st_mode)) return "a folder";
+  if (S_ISBLK(st.st_mode)) return "a block device";
+  return "not a line";
+}
+
+// A caller's line is a terminal or another character device, a socket, a
+// pipe or a FIFO: what the door reads as keys and writes a session to. A
+// plain file (a system file named by mistake would take the session), a
+// folder or a disk is none. "" when st is a line, else why not.
+std::string NoLineBecause(const std::string& name, const struct stat& st) {
+  if (S_ISCHR(st.st_mode) || S_ISSOCK(st.st_mode) || S_ISFIFO(st.st_mode)) return "";
+  return name + " is " + KindOf(st) + ", not a caller's line (a terminal, a character device, a socket, a pipe or a FIFO)";
+}
+
+// Why an address names no line a port can open; "" when it may name one.
+std::string UnusableBecause(const LineAddress& address) {
+  switch (address.kind) {
+    case LineKind::kNone:
+      return "no line (no ZEDEZU_COM<n> and no device for the port's address)";
+    case LineKind::kEmpty:
+      return "the setting is empty: it names no line (leave the variable out for the port's own device)";
+    case LineKind::kBadDescriptors:
+      return "\"" + address.target + "\" is neither fd:N, fd:R,W, stdio nor a path";
+    case LineKind::kBadConnection:
+      return address.written.starts_with("unix:") ? "\"" + address.written + "\" names no socket path"
+                                                  : "\"" + address.written + "\" names no host and port 1-65535";
+    default:
+      return "";
+  }
+}
+
 }  // namespace
 
 void LineSetCallerLine(const LineAddress& line) { callerLine = line; }
 
 LineAddress LineSetting(int port) {
   const char* value = std::getenv(("ZEDEZU_COM" + std::to_string(port)).c_str());
-  return WithCallerLine(ParseLineAddress(value ? value : ""), callerLine);
+  return WithCallerLine(value ? ParseLineSetting(value) : LineAddress{}, callerLine);
 }
 
 LineAddress LineSpecFor(int port, int baseAddress) {
   LineAddress setting = LineSetting(port);
-  if (!setting.empty()) return setting;
+  if (!setting.empty() || setting.kind == LineKind::kEmpty) return setting;
   std::string device;
   switch (baseAddress) {
     case 0x3F8: device = "/dev/ttyS0"; break;
@@ -261,7 +297,10 @@ LineAddress LineSpecFor(int port, int baseAddress) {
 
 bool LineOpen(const LineAddress& address, SerialLine* line, std::string* why) {
   *line = SerialLine{};
-  if (address.kind == LineKind::kNone || address.kind == LineKind::kBadDescriptors) return false;
+  if (!LineAddressUsable(address)) {
+    SetWhy(why, UnusableBecause(address));
+    return false;
+  }
   if (address.IsConnection()) {
     int connected = ConnectLine(address, why);
     if (connected < 0) return false;
@@ -273,6 +312,14 @@ bool LineOpen(const LineAddress& address, SerialLine* line, std::string* why) {
     const int r = address.readFd, w = address.writeFd;
     int rf = 0, wf = 0;
     if (!Usable(r, true, r == w, &rf) || !Usable(w, r == w, true, &wf)) return false;
+    for (int fd : {r, w}) {
+      struct stat st;
+      const std::string no = fstat(fd, &st) == 0 ? NoLineBecause("descriptor " + std::to_string(fd), st) : "";
+      if (!no.empty()) {
+        SetWhy(why, no);
+        return false;
+      }
+    }
     line->readFd = r;
     line->writeFd = w;
     line->savedReadFlags = rf;
@@ -280,8 +327,22 @@ bool LineOpen(const LineAddress& address, SerialLine* line, std::string* why) {
     fcntl(r, F_SETFL, rf | O_NONBLOCK);
     if (w != r) fcntl(w, F_SETFL, wf | O_NONBLOCK);
   } else {
+    // Looked at before it is opened for writing, and the object opened
+    // looked at again (the name may have been changed meanwhile).
+    struct stat st;
+    std::string no = stat(address.target.c_str(), &st) == 0 ? NoLineBecause(address.target, st) : "";
+    if (!no.empty()) {
+      SetWhy(why, no);
+      return false;
+    }
     int fd = open(address.target.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return false;
+    no = fstat(fd, &st) == 0 ? NoLineBecause(address.target, st) : "";
+    if (!no.empty()) {
+      close(fd);
+      SetWhy(why, no);
+      return false;
+    }
     line->readFd = line->writeFd = fd;
     line->ownsFds = true;
     line->savedReadFlags = line->savedWriteFlags = fcntl(fd, F_GETFL);
@@ -410,14 +471,6 @@ KEY_PATH ssize_t LineWrite(const SerialLine& line, const void* buf, size_t n) {
 
 namespace {
 
-std::string KindOf(const struct stat& st) {
-  if (S_ISSOCK(st.st_mode)) return "a socket";
-  if (S_ISFIFO(st.st_mode)) return "a pipe";
-  if (S_ISCHR(st.st_mode)) return "a character device";
-  if (S_ISREG(st.st_mode)) return "a plain file";
-  return "not a line";
-}
-
 bool ProbeDescriptor(int fd, bool forRead, bool forWrite, std::string* what) {
   std::string name = "descriptor " + std::to_string(fd);
   int flags = 0;
@@ -430,10 +483,15 @@ bool ProbeDescriptor(int fd, bool forRead, bool forWrite, std::string* what) {
     return false;
   }
   struct stat st;
+  const bool known = fstat(fd, &st) == 0;
+  if (known && !NoLineBecause(name, st).empty()) {
+    *what = NoLineBecause(name, st);
+    return false;
+  }
   if (isatty(fd)) {
     *what = name + " (a terminal)";
   } else {
-    *what = name + (fstat(fd, &st) == 0 ? " (" + KindOf(st) + ")" : "");
+    *what = name + (known ? " (" + KindOf(st) + ")" : "");
   }
   return true;
 }
@@ -462,13 +520,11 @@ bool ProbeConnection(const LineAddress& address, std::string* what) {
 bool ProbeSetting(const LineAddress& address, std::string* what) {
   if (address.IsConnection()) return ProbeConnection(address, what);
   const std::string& setting = address.target;
+  if (!LineAddressUsable(address)) {
+    *what = UnusableBecause(address);
+    return false;
+  }
   switch (address.kind) {
-    case LineKind::kNone:
-      *what = "no line (no ZEDEZU_COM<n> and no device for the port's address)";
-      return false;
-    case LineKind::kBadDescriptors:
-      *what = "\"" + setting + "\" is neither fd:N, fd:R,W, stdio nor a path";
-      return false;
     case LineKind::kDescriptors: {
       const int r = address.readFd, w = address.writeFd;
       if (r == w) return ProbeDescriptor(r, true, true, what);
@@ -483,6 +539,10 @@ bool ProbeSetting(const LineAddress& address, std::string* what) {
   struct stat st;
   if (stat(setting.c_str(), &st) != 0) {
     *what = setting + ": " + std::strerror(errno);
+    return false;
+  }
+  if (!NoLineBecause(setting, st).empty()) {
+    *what = NoLineBecause(setting, st);
     return false;
   }
   if (access(setting.c_str(), R_OK | W_OK) != 0) {

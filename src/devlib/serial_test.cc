@@ -10,6 +10,8 @@
 #include <sys/ioctl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +22,8 @@
 
 #include "devlib/clock.h"
 #include "devlib/idle.h"
+#include "devlib/serial_line.h"
+#include "testsupport/temp_dir.h"
 
 namespace {
 
@@ -236,6 +240,64 @@ TEST_F(SerialTest, OpenFailuresAndChannels) {
   close(p1);
   close(p2);
   close(p3);
+}
+
+// A caller's line is a terminal, a character device, a socket, a pipe or a
+// FIFO: the door reads keys from it and writes the session to it. Anything
+// else is refused before it is opened for writing, and the check says why.
+TEST_F(SerialTest, OnlyWhatCanBeALineIsOpened) {
+  TempDirCwd dir;
+  TempDirCwd::Write("passwd", "root:x:0:0\n");
+  mkdir("folder", 0755);
+  mkfifo("fifo", 0600);
+  const bool disk = mknod("disk", S_IFBLK | 0600, makedev(7, 0)) == 0;  // needs CAP_MKNOD
+  int regular = open("passwd", O_RDWR);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
+  int fifoKeep = open("fifo", O_RDWR | O_NONBLOCK);  // a FIFO with a reader opens at once
+  const std::string plainFd = "fd:" + std::to_string(regular);
+  const struct {
+    std::string setting;
+    bool opens;
+    std::string why;  // the start of what the check says, or of why it failed
+  } cases[] = {
+      {"passwd", false, "passwd is a plain file, not a caller's line (a terminal, a character device, a socket, a pipe or a FIFO)"},
+      {"folder", false, "folder is a folder, not a caller's line"},
+      {disk ? "disk" : "folder", false, disk ? "disk is a block device, not" : "folder is a folder"},
+      {plainFd, false, "descriptor " + std::to_string(regular) + " is a plain file, not a caller's line"},
+      {"", false, "the setting is empty: it names no line"},
+      {"tcp:127.0.0.1:99999", false, "\"tcp:127.0.0.1:99999\" names no host and port 1-65535"},
+      {"tcp::23", false, "\"tcp::23\" names no host and port 1-65535"},
+      {"unix:", false, "\"unix:\" names no socket path"},
+      {"fifo", true, "fifo (a pipe)"},
+      {"/dev/null", true, "/dev/null (a character device)"},
+      {"fd:" + std::to_string(sv[1]), true, "descriptor " + std::to_string(sv[1]) + " (a socket)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting);
+    std::string what;
+    EXPECT_EQ(LineProbe(ParseLineSetting(c.setting), &what), c.opens);
+    EXPECT_TRUE(what.starts_with(c.why)) << what;
+    setenv("ZEDEZU_COM1", c.setting.c_str(), 1);
+    int result = 0;
+    ComOpen(1, 2400, 0, 1, 8, result);
+    EXPECT_EQ(result == kComOk, c.opens);
+    if (!c.opens) {
+      EXPECT_TRUE(ComLineOpenError().starts_with(c.why)) << ComLineOpenError();
+    }
+    ComClose(1, result);
+    ComRelease(1, result);
+  }
+  unsetenv("ZEDEZU_COM1");
+  // An empty setting is not the port's own device either.
+  setenv("ZEDEZU_COM1", "", 1);
+  EXPECT_EQ(ComLineSpec(1).kind, LineKind::kEmpty);
+  unsetenv("ZEDEZU_COM1");
+  EXPECT_EQ(TempDirCwd::Read("passwd"), "root:x:0:0\n");
+  close(regular);
+  close(fifoKeep);
+  close(sv[0]);
+  close(sv[1]);
 }
 
 TEST_F(SerialTest, PortTableAddresses) {

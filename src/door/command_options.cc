@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "devlib/line_address.h"
 #include "devlib/serial.h"
 #include "devlib/text.h"
 #include "records/door_config.h"
@@ -82,6 +83,10 @@ bool TakeConnect(const std::string& w, OptionWords* words, std::string* err) {
   std::string setting = ConnectSetting(ValueOf(w, "CONNECT="));
   if (setting.empty()) {
     *err = w + " names no port, host:port or socket path!";
+    return false;
+  }
+  if (!LineAddressUsable(ParseLineAddress(setting))) {
+    *err = w + ": a port is 1 to 65535!";
     return false;
   }
   words->lines.push_back(setting);

@@ -131,8 +131,9 @@ void CheckLine(int port, SetupReport* report) {
     return;
   }
   const LineAddress setting = LineSetting(port);
-  std::string from = setting.empty() ? " (the port's standard device)"
-                                     : " (ZEDEZU_COM" + std::to_string(port) + "=" + setting.written + ")";
+  std::string from = setting.empty() && setting.kind != LineKind::kEmpty
+                         ? " (the port's standard device)"
+                         : " (ZEDEZU_COM" + std::to_string(port) + "=" + setting.written + ")";
   const LineAddress chosen = CallerLine();
   if (chosen.kind != LineKind::kNone) from = " (" + chosen.written + ", from the command line or the drop file)";
   std::string what;
@@ -152,7 +153,8 @@ void CheckLinesSet(SetupReport* report) {
   }
   bool any = false;
   for (int port = 1; port <= 16; ++port) {
-    if (LineSetting(port).empty()) continue;
+    const LineAddress setting = LineSetting(port);
+    if (setting.empty() && setting.kind != LineKind::kEmpty) continue;
     any = true;
     CheckLine(port, report);
   }

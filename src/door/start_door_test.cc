@@ -377,13 +377,15 @@ TEST(StartDoor, EveryWordLeftOverIsToldWithTheNearestOption) {
     std::vector<std::string> notices;
     bool misspelledLine;
   } cases[] = {
-      {"X.CFG stdio network", {}, false},
+      // The line is a socket (@: its descriptor); standard output is a
+      // plain file here, which is no caller's line.
+      {"X.CFG socket=@ network", {}, false},
       {"X.CFG STDOI", {"unknown option STDOI (did you mean STDIO?)"}, true},
       // Taken as DOORSYS, as the door always has, and still told.
       {"X.CFG DoorSyss", {"unknown option DoorSyss (did you mean DOORSYS?)"}, false},
       {"X.CFG LOCKD:2400 Zap", {"unknown option LOCKD:2400 (did you mean LOCKED:2400?)", "unknown option Zap"},
        false},
-      {"X.CFG SOCKT=3 STDIO", {"unknown option SOCKT=3 (did you mean SOCKET=3?)"}, false},
+      {"X.CFG SOCKT=3 SOCKET=@", {"unknown option SOCKT=3 (did you mean SOCKET=3?)"}, false},
       {"X.CFG A\x1b[2JB", {"unknown option A^[[2JB"}, false},
       {"X.CFG CHARSET=utf9",
        {"CHARSET=UTF9 is not known (CP437, UTF-8 or AUTO); the caller gets CP437"}, false},
@@ -394,13 +396,17 @@ TEST(StartDoor, EveryWordLeftOverIsToldWithTheNearestOption) {
       {"X.CFG LOCKED:2400 LOCKED:", {"LOCKED: is given twice; the first, 2400, counts"}, false},
       {"X.CFG IRQ= IRQ=5", {"IRQ= is given twice; the first, without a value, counts"}, false},
   };
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sv), 0);
   for (const Case& k : cases) {
     SCOPED_TRACE(k.commandLine);
     DropFixture f;
-    DropFixture::Write("DOOR.SYS", kDoorSys);  // a local caller: no port either way
+    DropFixture::Write("DOOR.SYS", kDoorSys);  // a local caller: no port without a line option
     WriteConfig("X.CFG", "DOOR.SYS");
     bool ended = true;
-    Start(k.commandLine, &ended);
+    std::string commandLine = k.commandLine;
+    if (size_t at = commandLine.find('@'); at != std::string::npos) commandLine.replace(at, 1, std::to_string(sv[1]));
+    Start(commandLine, &ended);
     EXPECT_FALSE(ended) << f.LocalText();
     EXPECT_EQ(doorConfig.optionNotices, k.notices);
     EXPECT_EQ(!doorConfig.misspelledLine.empty(), k.misspelledLine);
@@ -408,5 +414,8 @@ TEST(StartDoor, EveryWordLeftOverIsToldWithTheNearestOption) {
       EXPECT_NE(f.LocalText().find(notice), std::string::npos) << f.LocalText();
       EXPECT_NE(DropFixture::Read("ERROR.LOG").find("       ERROR-" + notice + "\r\n"), std::string::npos);
     }
+    ComResetForTests();
   }
+  close(sv[0]);
+  close(sv[1]);
 }

@@ -2,6 +2,7 @@
 output, an inherited socket, a connection back to the board, telnet on a raw
 socket, the drop file named on the command line, and DOOR32.SYS."""
 
+import os
 import signal
 import socket
 import subprocess
@@ -144,12 +145,36 @@ def test_a_name_server_that_never_answers_holds_the_door_no_longer_than_a_connec
     (["CONNECT=nowhere"], "CONNECT=nowhere names no port, host:port or socket path!"),
     (["STDIO", "SOCKET=5"], "Only one of STDIO, SOCKET= and CONNECT= may be given!"),
     (["DROP="], "DROP= names no drop file!"),
+    (["CONNECT=99999"], "CONNECT=99999: a port is 1 to 65535!"),
+    (["CONNECT=0"], "CONNECT=0: a port is 1 to 65535!"),
 ])
 def test_a_wrong_line_option_is_told_and_ends_with_0(door, words, text):
     door.write_lines("DOOR.SYS", door_sys())
     door.config("DOOR.CFG", "DOOR.SYS")
     code, said = run_probe_plainly(door, ["DOOR.CFG"] + words)
     assert code == 0 and text in said
+    assert not door.exists("KITPROBE.TXT")
+
+
+# What names no line is refused before anything is opened for writing: a
+# system file named by mistake keeps its bytes, the door ends with 0.
+@pytest.mark.parametrize("setting,text", [
+    ("@victim", "@victim is a plain file, not a caller's line"),
+    ("@", "@ is a folder, not a caller's line"),
+    ("", "the setting is empty: it names no line"),
+    ("tcp::23", '"tcp::23" names no host and port 1-65535'),
+], ids=["plain file", "folder", "empty", "no host"])
+def test_a_variable_that_names_no_line_is_refused(door, setting, text):
+    door.write_lines("DOOR.SYS", door_sys())
+    door.config("DOOR.CFG", "DOOR.SYS")
+    door.write("victim", b"root:x:0:0\n")
+    setting, text = (x.replace("@", str(door.path) + "/") for x in (setting, text))
+    environment = {k: v for k, v in os.environ.items() if not k.startswith("ZEDEZU_COM")}
+    environment["ZEDEZU_COM1"] = setting
+    out = subprocess.run([str(probe_binary()), "DOOR.CFG"], cwd=door.path, stdin=subprocess.DEVNULL,
+                         capture_output=True, timeout=20, env=environment)
+    assert out.returncode == 0 and text in (out.stdout + out.stderr).decode("cp437")
+    assert door.read("victim") == b"root:x:0:0\n"
     assert not door.exists("KITPROBE.TXT")
 
 
