@@ -83,5 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(tags(fragment) == tags(plainFragment), "html: a name brought markup into the fragment");
   const std::string& page = parts[1];
   if (page.find("{{") == std::string::npos) Require(ScoresPage(view, &page) == page, "template: bytes changed");
+  // However often a template repeats its fields, the page written is
+  // bounded, and one within the bound is the page itself.
+  std::string bounded;
+  const bool within = BoundedScoresPage(view, &page, &bounded);
+  Require(bounded.size() <= kWebPageLimit + page.size() + 64 * 1024, "template: a page far past its bound was made");
+  if (within) Require(bounded == ScoresPage(view, &page), "template: a bounded page differs from the page");
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "game/league_check.h"
 #include "game/score_files.h"
 #include "game/settings_file.h"
+#include "game/web_targets.h"
 
 namespace {
 
@@ -99,13 +100,14 @@ void CheckDoorDirectory(SetupReport* report) {
 
 // [web]: each file's folder must take the door's writes; a template is
 // only used for the page.
-void CheckWebSetup(const WebSettings& web, SetupReport* report) {
-  const std::pair<const char*, const std::string*> files[] = {
-      {"html", &web.html}, {"fragment", &web.fragment}, {"json", &web.json}};
-  for (const auto& [key, path] : files) {
-    if (path->empty()) continue;
-    std::string head = std::string("[web] ") + key + ": " + *path;
-    std::string dir = DirectoryOf(ResolveName(*path));
+void CheckWebSetup(const WebSettings& web, const GameConfig& game, SetupReport* report) {
+  std::vector<std::string> refused;
+  const std::vector<WebTarget> writable = WritableWebFiles(web, GuardedFiles(game), &refused);
+  for (const std::string& r : refused) report->Problem(r);
+  for (const WebTarget& t : writable) {
+    const std::string& path = t.name;
+    std::string head = std::string("[web] ") + t.key + ": " + path;
+    std::string dir = DirectoryOf(ResolveName(path));
     if (DirectoryWritable(dir)) {
       report->Ok(head + " (can be written; rewritten whenever the scores change)");
     } else {
@@ -118,7 +120,7 @@ void CheckWebSetup(const WebSettings& web, SetupReport* report) {
 
 // The settings file: every finding in it (the door goes on without each
 // setting, so none stops a run).
-void CheckSettingsFile(SetupReport* report) {
+void CheckSettingsFile(const GameConfig& game, SetupReport* report) {
   Settings read;
   std::vector<std::string> findings;
   bool found = false;
@@ -130,7 +132,7 @@ void CheckSettingsFile(SetupReport* report) {
     report->Ok("settings file " + SettingsFileName() + " read");
   }
   CheckLeagueSetup(read, report);
-  CheckWebSetup(read.web, report);
+  CheckWebSetup(read.web, game, report);
 }
 
 }  // namespace
@@ -152,7 +154,7 @@ void CheckGameSetup(TextReader& config, SetupReport* report) {
     report->Problem("Missing " + missing +
                     " in the door directory: the door logs it in ERROR.LOG and sends the caller back");
   }
-  CheckSettingsFile(report);
+  CheckSettingsFile(game, report);
   CheckScores(report);
   CheckDoorDirectory(report);
 }

@@ -330,7 +330,12 @@ bool ReplaceFiles(const FileContents& files, std::string* err, const LeagueStand
   std::string webErr;
   if (ReplaceFileSet(all, kScoreRedoFile, &webErr)) return true;
   if (!files.empty() && !ReplaceFileSet(files, kScoreRedoFile, err)) return false;
-  ShowSysopNotice("The web files were not written (" + webErr + ")");
+  // The score files are in place; each web file now succeeds or fails on
+  // its own (one folder gone, one bad name), each still whole or not at all.
+  for (size_t i = files.size(); i < all.size(); ++i) {
+    if (!WriteFileAtomic(all[i].first, all[i].second, &webErr))
+      ShowSysopNotice("The web file " + ShownText(all[i].first) + " was not written (" + ShownText(webErr) + ")");
+  }
   return true;
 }
 

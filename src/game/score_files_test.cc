@@ -23,7 +23,9 @@
 #include <thread>
 #include <vector>
 
+#include "devlib/files.h"
 #include "records/caller_info.h"
+#include "records/door_config.h"
 #include "game/game_state.h"
 #include "game/settings_file.h"
 #include "testsupport/file_faults.h"
@@ -650,14 +652,103 @@ TEST_F(WebScoreFilesTest, AKillAtAnyMomentLeavesTheOldWebFilesOrTheNew) {
   EXPECT_GT(news, 0);
 }
 
-TEST_F(WebScoreFilesTest, AWebFileThatCannotBeWrittenIsANoticeAndTheResultIsKept) {
+TEST_F(WebScoreFilesTest, AWebFileThatCannotBeWrittenIsANoticeAndTheOthersAndTheResultAreKept) {
   PutTable(FullTable());
   PutHighs();
   fs::remove_all("site");
   std::string told = Notices([] { RecordGameResult(Result("NEW", 6000, "6000")); });
-  EXPECT_EQ(told.find("The web files were not written (cannot write site/index.html: "), 8u) << told;
+  EXPECT_EQ(told,
+            "zedezu: The web file site/index.html was not written (cannot write site/index.html: No such file or "
+            "directory)\n"
+            "zedezu: The web file site/top.inc.html was not written (cannot write site/top.inc.html: No such file "
+            "or directory)\n");
   EXPECT_EQ(LoadedNames()[0], "NEW");
-  EXPECT_FALSE(fs::exists("scores.json"));  // the change was made without the web files
+  // Each web file on its own: the one whose folder is there is written.
+  EXPECT_NE(Slurp("scores.json").find("\"NEW\""), std::string::npos);
+}
+
+// A web key is judged by the file a write would replace: one that is a
+// file the door must keep (through a link, or named as it is) is left out
+// with a notice, that file stays as it was, and the other web files are
+// written.
+TEST_F(WebScoreFilesTest, AWebKeyThatWouldReplaceAFileTheDoorKeepsIsLeftOutAlone) {
+  struct Case {
+    const char* what;
+    std::function<void()> setUp;
+    const char* kept;  // the file that must get no web file's text
+    const char* told;
+    const char* written;  // a web file still written
+  } cases[] = {
+      {"a link to a score file", [] { fs::create_symlink("../ZEDEZU.SCR", "site/top.inc.html"); }, "ZEDEZU.SCR",
+       "[web] fragment = site/top.inc.html is left out: it is one of the door's own files (ZEDEZU.SCR)",
+       "scores.json"},
+      {"the drop file by its name",
+       [] {
+         TempDirCwd::Write("DOOR.SYS", "COM1:\r\n");
+         doorConfig.dropFilePath = "DOOR.SYS";
+         settings.web.fragment = "door.sys";
+       },
+       "DOOR.SYS", "[web] fragment = door.sys is left out: it is the drop file", "site/index.html"},
+      {"the bulletin through a link to its folder",
+       [] {
+         fs::create_directory("bulletins");
+         TempDirCwd::Write("bulletins/SCORES.TXT", "@CLS@");
+         gameConfig.plainBulletinPath = "bulletins/SCORES.TXT";
+         fs::create_directory_symlink("../bulletins", "site/b");
+         settings.web.json = "site/b/SCORES.TXT";
+       },
+       "bulletins/SCORES.TXT", "[web] json = site/b/SCORES.TXT is left out: it is the plain bulletin",
+       "site/top.inc.html"},
+      {"the template as the page",
+       [] {
+         TempDirCwd::Write("site/page.tpl", "<p>{{board}}</p>");
+         settings.web.templatePath = "site/page.tpl";
+         settings.web.html = "site/page.tpl";
+       },
+       "site/page.tpl", "[web] html = site/page.tpl is left out: it is the template", "scores.json"},
+      {"two keys on one file",
+       [] {
+         TempDirCwd::Write("site/index.html", "the page");
+         fs::create_symlink("index.html", "site/same.html");
+         settings.web.json = "site/same.html";
+       },
+       nullptr, "[web] json = site/same.html is left out: it is the file of [web] html", "site/index.html"},
+      {"a NUL in a name",
+       [] { settings.web.json = std::string("scores\0.json", 12); }, nullptr,
+       "[web] json = scores^@.json is left out: its name holds a control character", "site/top.inc.html"},
+      {"a template that repeats the table",
+       [] {
+         std::string tpl;
+         while (tpl.size() < kDisplayFileLimit - 16) tpl += "{{scores}}";
+         TempDirCwd::Write("site/page.tpl", tpl);
+         settings.web.templatePath = "site/page.tpl";
+       },
+       nullptr, "The web page site/index.html was not written: made from its template it would be larger than 2 MB",
+       "scores.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PutTable(FullTable());
+    PutHighs();
+    c.setUp();
+    std::string told = Notices([] { RecordGameResult(Result("NEW", 6000, "6000")); });
+    EXPECT_NE(told.find(c.told), std::string::npos) << told;
+    if (c.kept) {
+      EXPECT_EQ(Slurp(c.kept).find("zedezu-scores"), std::string::npos);
+    }
+    EXPECT_NE(Slurp(c.written).find("NEW"), std::string::npos);
+    EXPECT_EQ(LoadedNames()[0], "NEW");
+    // Afresh for the next case.
+    settings.web = WebSettings{};
+    settings.web.html = "site/index.html";
+    settings.web.fragment = "site/top.inc.html";
+    settings.web.json = "scores.json";
+    doorConfig.dropFilePath.clear();
+    gameConfig.plainBulletinPath.clear();
+    fs::remove_all("site");
+    fs::remove("scores.json");
+    fs::create_directory("site");
+  }
 }
 
 // Anything but a regular file of its size in place of a score file is

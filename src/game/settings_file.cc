@@ -99,26 +99,6 @@ mode_t ModeOf(const std::string& path) {
   return stat(path.c_str(), &st) == 0 ? st.st_mode : 0;
 }
 
-// The files of the door directory that the door keeps itself: a file
-// written there in their place would destroy them.
-bool IsDoorsOwnFile(const std::string& path) {
-  char* folder = realpath(DirectoryOf(path).c_str(), nullptr);
-  char* door = realpath(".", nullptr);
-  const bool inDoor = folder && door && std::string(folder) == door;
-  std::free(folder);
-  std::free(door);
-  if (!inDoor) return false;
-  static const char kOwn[][11] = {"ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSC", "ZEDEZU.HSW", "ZEDEZU.LCK",
-                               "ZEDEZU.LCQ", "ZEDEZU.RDO", "ZEDEZU.INS", "ZEDEZU.INI", "ZEDEZU.KEY",
-                               "ZEDEZU.LGQ", "ZEDEZU.LGS", "ZEDEZU.LGT", "ZEDEZU.LGR", "ERROR.LOG",  "QV40.BSV"};
-  const std::string name = UpperCase(BaseNameOf(path));
-  if (name.starts_with("ZEDEZU") && name.ends_with(".CFG")) return true;
-  for (const char* own : kOwn) {
-    if (name == own) return true;
-  }
-  return false;
-}
-
 bool CheckPath(const std::string& value, std::string* why) {
   std::string path = ResolveName(value);
   mode_t mode = ModeOf(path);
@@ -126,7 +106,8 @@ bool CheckPath(const std::string& value, std::string* why) {
   if (mode != 0 && !S_ISREG(mode)) return Fail(why, Quoted(value) + " is not a regular file");
   std::string folder = DirectoryOf(path);
   if (!S_ISDIR(ModeOf(folder))) return Fail(why, "the folder " + Quoted(folder) + " does not exist");
-  if (IsDoorsOwnFile(path)) return Fail(why, Quoted(value) + " is one of the door's own files");
+  // Whether the file may be written (it may be one the door keeps, through
+  // a link too) is judged with the run's other files: game/web_targets.h.
   return true;
 }
 

@@ -55,11 +55,6 @@ TEST_F(WebSettingsFile, GoodAndBadFilesWithTheNoticeForEach) {
        "ZEDEZU.INI line 4: [web] json: the folder \"nowhere\" does not exist; the setting is left out.\n"
        "ZEDEZU.INI line 5: [web] template: \"missing.tpl\" does not exist; the setting is left out.\n"
        "ZEDEZU.INI line 6: [web] html is given again (first on line 2); the later value counts.\n"},
-      {"the door's own files are no web files", "[web]\nhtml = zedezu.sco\nfragment = ./ZEDEZU.INI\njson = site/../ZeDeZu2.cfg\n",
-       {"", "", "", ""},
-       "ZEDEZU.INI line 2: [web] html: \"zedezu.sco\" is one of the door's own files; the setting is left out.\n"
-       "ZEDEZU.INI line 3: [web] fragment: \"./ZEDEZU.INI\" is one of the door's own files; the setting is left out.\n"
-       "ZEDEZU.INI line 4: [web] json: \"site/../ZeDeZu2.cfg\" is one of the door's own files; the setting is left out.\n"},
       {"a bad later value keeps the earlier", "[web]\njson = a.json\njson = nowhere/b.json\n",
        {"", "", "a.json", ""},
        "ZEDEZU.INI line 3: [web] json: the folder \"nowhere\" does not exist; the value of line 2 stays.\n"},

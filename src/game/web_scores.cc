@@ -3,6 +3,7 @@
 #include <ctime>
 #include <cmath>
 #include <cstdio>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@
 #include "league/league_files.h"
 #include "game/league_setup.h"
 #include "game/settings_file.h"
+#include "game/web_targets.h"
 
 namespace {
 
@@ -154,7 +156,8 @@ const char* const kPage =
     "</html>\n";
 
 // {{name}} by its text; anything else, an unknown {{name}} included, stays.
-std::string FillTemplate(const std::string& page, const ScoresView& view) {
+// False, with *out cut short, once the page grows past `limit` bytes.
+bool FillTemplate(const std::string& page, const ScoresView& view, size_t limit, std::string* result) {
   const std::pair<const char*, std::string> fields[] = {
       {"{{scores}}", ScoresFragment(view)},
       {"{{period_end}}", Escaped(view.periodEnd)},
@@ -163,9 +166,11 @@ std::string FillTemplate(const std::string& page, const ScoresView& view) {
       {"{{board}}", Escaped(view.board)},
       {"{{updated}}", Escaped(view.updated)},
   };
-  std::string out;
+  std::string& out = *result;
+  out.clear();
   size_t at = 0;
   while (at < page.size()) {
+    if (out.size() > limit) return false;
     size_t open = page.find("{{", at);
     if (open == std::string::npos) break;
     out.append(page, at, open - at);
@@ -184,7 +189,7 @@ std::string FillTemplate(const std::string& page, const ScoresView& view) {
     }
   }
   out.append(page, at, std::string::npos);
-  return out;
+  return out.size() <= limit;
 }
 
 // The blanks that take UTF-8 text to `width` characters (one at least).
@@ -365,7 +370,13 @@ std::string ScoresFragment(const ScoresView& view) {
 }
 
 std::string ScoresPage(const ScoresView& view, const std::string* pageTemplate) {
-  return FillTemplate(pageTemplate ? *pageTemplate : kPage, view);
+  std::string page;
+  FillTemplate(pageTemplate ? *pageTemplate : kPage, view, std::string::npos, &page);
+  return page;
+}
+
+bool BoundedScoresPage(const ScoresView& view, const std::string* pageTemplate, std::string* page) {
+  return FillTemplate(pageTemplate ? *pageTemplate : kPage, view, kWebPageLimit, page);
 }
 
 std::string ScoresText(const ScoresView& view) {
@@ -384,29 +395,41 @@ std::string ScoresText(const ScoresView& view) {
 
 void AddWebFiles(FileContents* files, std::vector<std::string>* problems, const LeagueStandings* league) {
   const WebSettings& web = settings.web;
-  if (web.html.empty() && web.fragment.empty() && web.json.empty()) return;
+  // A key left out is told once per run, not at every change.
+  static std::set<std::string> told;
+  std::vector<std::string> refused;
+  const std::vector<WebTarget> targets = WritableWebFiles(web, GuardedFiles(gameConfig), &refused);
+  for (const std::string& r : refused) {
+    if (told.insert(r).second) problems->push_back(r);
+  }
+  if (targets.empty()) return;
   unsigned mode = 0644;
   WebFileMode(web.mode, &mode);
-  for (const std::string& name : WebFileNames()) SetWrittenMode(name, mode);
+  for (const WebTarget& t : targets) SetWrittenMode(t.name, mode);
   const ScoresView view = CurrentScoresView(league);
-  if (!web.html.empty()) {
-    std::string page, err;
-    if (web.templatePath.empty()) {
-      files->emplace_back(web.html, ScoresPage(view));
-    } else if (ReadWholeFile(web.templatePath, &page, &err, kDisplayFileLimit)) {
-      files->emplace_back(web.html, ScoresPage(view, &page));
+  for (const WebTarget& t : targets) {
+    const std::string key = t.key;
+    if (key == "fragment") {
+      files->emplace_back(t.name, ScoresFragment(view));
+    } else if (key == "json") {
+      files->emplace_back(t.name, ScoresJson(view));
     } else {
-      problems->push_back("The web page " + web.html + " was not written (its template: " + err + ")");
+      std::string tpl, page, err;
+      const bool own = web.templatePath.empty();
+      if (!own && !ReadWholeFile(web.templatePath, &tpl, &err, kDisplayFileLimit)) {
+        problems->push_back("The web page " + ShownText(t.name) + " was not written (its template: " + err + ")");
+      } else if (!BoundedScoresPage(view, own ? nullptr : &tpl, &page)) {
+        problems->push_back("The web page " + ShownText(t.name) + " was not written: made from its template it " +
+                            "would be larger than " + std::to_string(kWebPageLimit / (1024 * 1024)) + " MB");
+      } else {
+        files->emplace_back(t.name, page);
+      }
     }
   }
-  if (!web.fragment.empty()) files->emplace_back(web.fragment, ScoresFragment(view));
-  if (!web.json.empty()) files->emplace_back(web.json, ScoresJson(view));
 }
 
 std::vector<std::string> WebFileNames() {
-  std::vector<std::string> names;
-  for (const std::string* name : {&settings.web.html, &settings.web.fragment, &settings.web.json}) {
-    if (!name->empty()) names.push_back(*name);
-  }
+  std::vector<std::string> names, ignored;
+  for (const WebTarget& t : WritableWebFiles(settings.web, GuardedFiles(gameConfig), &ignored)) names.push_back(t.name);
   return names;
 }

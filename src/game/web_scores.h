@@ -58,12 +58,21 @@ std::string ScoresFragment(const ScoresView& view);
 // {{scores}}, {{period_end}}, {{previous_best}}, {{all_time}}, {{board}} and
 // {{updated}} are replaced and every other byte is kept.
 std::string ScoresPage(const ScoresView& view, const std::string* pageTemplate = nullptr);
+// The largest page written: a template that repeats its placeholders (each
+// {{scores}} is the whole table) makes no page larger than this.
+constexpr size_t kWebPageLimit = 2 * 1024 * 1024;
+// The same page, false when it would be larger than kWebPageLimit: the
+// making stops at the first field past it, so no more than the bound, the
+// template and one field is ever held.
+bool BoundedScoresPage(const ScoresView& view, const std::string* pageTemplate, std::string* page);
 // The scoreboard as text lines (UTF-8) for a terminal.
 std::string ScoresText(const ScoresView& view);
 
 // The web files that [web] names, made from scoreRecords, added to *files;
-// a problem that leaves one out (an unreadable template) is added to
-// *problems.
+// a problem that leaves one out (a key whose file may not be written, see
+// game/web_targets.h; an unreadable template; a page too large) is added to
+// *problems, and the others are still added.
 void AddWebFiles(FileContents* files, std::vector<std::string>* problems, const LeagueStandings* league = nullptr);
-// The names of the web files [web] names (for a redo record's replay).
+// The names of the web files [web] names that may be written (for a redo
+// record's replay).
 std::vector<std::string> WebFileNames();

@@ -245,6 +245,28 @@ def test_web_files_in_a_folder_that_takes_no_writes(tmp_path):
         result.stdout.decode().splitlines()
 
 
+@pytest.mark.parametrize("web,link,problem", [
+    ("fragment = site/top.inc.html", ("site/top.inc.html", "../ZEDEZU.SCR"),
+     "PROBLEM  [web] fragment = site/top.inc.html is left out: it is one of the door's own files (ZEDEZU.SCR)"),
+    ("fragment = door.sys", None, "PROBLEM  [web] fragment = door.sys is left out: it is the drop file"),
+    ("html = site/page.tpl\ntemplate = site/page.tpl", None,
+     "PROBLEM  [web] html = site/page.tpl is left out: it is the template"),
+    ("html = site/a.html\njson = site/b.json", ("site/b.json", "a.html"),
+     "PROBLEM  [web] json = site/b.json is left out: it is the file of [web] html"),
+])
+def test_a_web_file_that_is_a_file_the_door_keeps_is_a_problem(tmp_path, web, link, problem):
+    door = good_door(tmp_path)
+    door.file("site").mkdir()
+    door.write("site/page.tpl", "<p>{{board}}</p>")
+    if link:
+        os.symlink(link[1], door.file(link[0]))
+    door.write("ZEDEZU.INI", "[web]\n%s\n" % web)
+    result = run(["--check", "ZEDEZU.CFG"], door.path, env={"ZEDEZU_COM1": "stdio"})
+    out = result.stdout.decode()
+    assert any(line.startswith(problem) for line in out.splitlines()), out
+    assert result.returncode == 1, out
+
+
 def test_check_without_configuration_is_a_usage_error(tmp_path):
     result = run(["--check"], tmp_path)
     assert result.returncode == 1
