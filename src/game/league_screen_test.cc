@@ -45,8 +45,16 @@ class LeagueScreen : public ::testing::Test {
     s.version = 4;
     s.made = periodTime;
     s.period = PeriodOf(periodTime);
-    s.top = {{{{1, 1, 3, 0}, 9, periodTime, "@X4F@CLS@Eve", 4750}, "FAR [2J BBS"},
-             {{{1, 1, 2, 0}, 3, periodTime, "Ann", 2000}, "HERE"}};
+    // One entry at a time: GCC 12 at -O3 reads a list of them as used
+    // uninitialised.
+    for (const auto& [result, board] :
+         {std::pair{LeagueResult{{1, 1, 3, 0}, 9, periodTime, "@X4F@CLS@Eve", 4750}, "FAR [2J BBS"},
+          std::pair{LeagueResult{{1, 1, 2, 0}, 3, periodTime, "Ann", 2000}, "HERE"}}) {
+      LeagueEntry e;
+      e.result = result;
+      e.boardName = board;
+      s.top.push_back(e);
+    }
     s.allTime = s.top[0];
     TempDirCwd::Write(kLeagueStandingsFile, LeagueStandingsText(s, "QZL"));
   }
