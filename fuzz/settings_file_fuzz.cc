@@ -1,9 +1,11 @@
 // The settings file and the web files made from names a caller chose.
 // Input: "settings\x1Etemplate\x1Ename\x1Ename...": the text of ZEDEZU.INI,
 // a page template, then up to ten names for the top ten (CP437, as stored).
-// Whatever they hold: every finding names the file and a line of it, the
-// JSON parses and gives each name back as UTF-8, no name's '<' reaches the
-// HTML, and a template without a field comes back byte for byte.
+// Whatever they hold: every finding names the file and a line of it and
+// shows its control bytes, there are a bounded few of them, and no path
+// taken holds a control byte; the JSON parses and gives each name back as
+// UTF-8, no name's '<' reaches the HTML, and a template without a field
+// comes back byte for byte.
 #include <algorithm>
 
 #include <nlohmann/json.hpp>
@@ -26,10 +28,19 @@ void CheckSettings(const std::string& text) {
   ParseSettings(text, "ZEDEZU.INI", &read, &findings);
   size_t lines = 1;
   for (char c : text) lines += c == '\n';
+  // However many bad lines: a few findings of each kind, a bound in all.
+  Require(findings.size() <= kFindingsInAll + kFindingKinds, "settings: findings without a bound");
   for (const std::string& finding : findings) {
+    Require(ShownText(finding) == finding, "settings: a finding with a byte a terminal acts on: " + finding);
     Require(finding.starts_with("ZEDEZU.INI line "), "settings: a finding without the file: " + finding);
     const size_t line = std::stoul(finding.substr(16));
     Require(line >= 1 && line <= lines, "settings: a finding on a line the file does not have: " + finding);
+  }
+  // A path taken holds no control byte (a NUL would cut it short for the
+  // system, the others reach a terminal).
+  for (const std::string* path : {&read.web.html, &read.web.fragment, &read.web.json, &read.web.templatePath,
+                                  &read.league.outbound}) {
+    Require(BlankControls(*path) == *path, "settings: a path taken with a control byte");
   }
   // A roster line the settings take has a key that checks signatures: one
   // whose key does not decode is a finding, not a member whose every packet

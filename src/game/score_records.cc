@@ -16,5 +16,7 @@ bool IsPlaceholderEntry(const ScoreEntry& entry) {
 }
 
 bool IsPlaceholderHigh(const std::string& name, const std::string& scoreText) {
-  return name == kNewGameName && TextValue(scoreText) == 0;
+  // A period that ended with nobody in its top ten hands on its first
+  // place, the placeholder.
+  return (name == kNewGameName || name == kPlaceholderName) && TextValue(scoreText) == 0;
 }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <map>
 #include <utility>
 
@@ -184,18 +185,62 @@ bool KnownSection(const std::vector<SettingRow>& rows, const std::string& sectio
   return false;
 }
 
+// The kinds of finding, each bounded on its own.
+enum class FindingKind { kBeforeSection, kUnknownKey, kUnknownSection, kBadValue, kAgain, kNoSetting, kCount };
+
+// What the sysop is told about the rest of a kind once its lines are spent.
+constexpr struct {
+  const char* one;
+  const char* many;
+} kMoreOf[] = {{"key before any [section]", "keys before any [section]"},
+               {"unknown key", "unknown keys"},
+               {"unknown section", "unknown sections"},
+               {"value left out", "values left out"},
+               {"key given again", "keys given again"},
+               {"line that is no setting", "lines that are no setting"}};
+static_assert(std::size(kMoreOf) == static_cast<size_t>(FindingKind::kCount) && std::size(kMoreOf) == kFindingKinds);
+
 class Findings {
  public:
   Findings(const std::string& name, std::vector<std::string>* out) : name_(name), out_(out) {}
   // A finding quotes the file's bytes (keys, values, section names): it is
   // shown escaped, so that none of them reaches a terminal or a log raw.
-  void At(int line, const std::string& text) {
-    if (out_) out_->push_back(ShownText(name_ + " line " + std::to_string(line) + ": " + text + "."));
+  // Past kFindingsPerKind of its kind or kFindingsInAll in all it is only
+  // counted.
+  void At(int line, FindingKind kind, const std::string& text) {
+    More& more = more_[static_cast<size_t>(kind)];
+    if (more.shown < kFindingsPerKind && told_ < kFindingsInAll) {
+      ++more.shown;
+      ++told_;
+      Add(line, text + ".");
+      return;
+    }
+    if (more.left++ == 0) more.firstLine = line;
+    more.lastLine = line;
+  }
+  // One line for each kind with findings not told: how many, and where.
+  void TellTheRest() {
+    for (size_t k = 0; k < std::size(more_); ++k) {
+      const More& more = more_[k];
+      if (more.left == 0) continue;
+      Add(more.firstLine, "and " + std::to_string(more.left) + " more " + (more.left == 1 ? kMoreOf[k].one : kMoreOf[k].many) +
+                              (more.lastLine != more.firstLine ? " (to line " + std::to_string(more.lastLine) + ")" : "") +
+                              ", not each told.");
+    }
   }
 
  private:
+  struct More {
+    size_t shown = 0, left = 0;
+    int firstLine = 0, lastLine = 0;
+  };
+  void Add(int line, const std::string& text) {
+    if (out_) out_->push_back(ShownText(name_ + " line " + std::to_string(line) + ": " + text));
+  }
   const std::string& name_;
   std::vector<std::string>* out_;
+  More more_[static_cast<size_t>(FindingKind::kCount)];
+  size_t told_ = 0;
 };
 
 // Where a single-valued key was first given, and the line whose value was
@@ -207,20 +252,20 @@ struct Seen {
 void TakeEntry(const std::vector<SettingRow>& rows, const IniEntry& entry, Settings* out, std::map<const SettingRow*, Seen>* seen,
                Findings* findings) {
   if (entry.section.empty()) {
-    findings->At(entry.line, Quoted(entry.key) + " comes before any [section]; it is left out");
+    findings->At(entry.line, FindingKind::kBeforeSection, Quoted(entry.key) + " comes before any [section]; it is left out");
     return;
   }
   if (!KnownSection(rows, entry.section)) return;  // the header's finding covers its keys
   const SettingRow* row = FindRow(rows, entry.section, entry.key);
   std::string head = "[" + entry.section + "] " + entry.key;
   if (row == nullptr) {
-    findings->At(entry.line, "unknown key " + Quoted(entry.key) + " in [" + entry.section + "]; it is left out");
+    findings->At(entry.line, FindingKind::kUnknownKey, "unknown key " + Quoted(entry.key) + " in [" + entry.section + "]; it is left out");
     return;
   }
   std::string value = entry.value, why;
   const bool valid = CheckValue(*row, &value, &why);
   if (row->many != nullptr) {
-    if (!valid) findings->At(entry.line, head + ": " + why + "; the setting is left out");
+    if (!valid) findings->At(entry.line, FindingKind::kBadValue, head + ": " + why + "; the setting is left out");
     if (valid) row->many(*out)->push_back(value);
     return;
   }
@@ -228,11 +273,11 @@ void TakeEntry(const std::vector<SettingRow>& rows, const IniEntry& entry, Setti
   // the one already taken (if any) stays.
   Seen& line = (*seen)[row];
   if (!valid) {
-    findings->At(entry.line, head + ": " + why +
+    findings->At(entry.line, FindingKind::kBadValue, head + ": " + why +
                                  (line.taken ? "; the value of line " + std::to_string(line.taken) + " stays"
                                              : "; the setting is left out"));
   } else if (line.first) {
-    findings->At(entry.line, head + " is given again (first on line " + std::to_string(line.first) +
+    findings->At(entry.line, FindingKind::kAgain, head + " is given again (first on line " + std::to_string(line.first) +
                                  "); the later value counts");
   }
   if (!line.first) line.first = entry.line;
@@ -264,12 +309,12 @@ void ParseSettings(const std::string& text, const std::string& name, const std::
   auto upTo = [&](int line) {
     for (; header < ini.headers.size() && ini.headers[header].line < line; ++header) {
       if (!KnownSection(rows, ini.headers[header].section)) {
-        findings.At(ini.headers[header].line,
+        findings.At(ini.headers[header].line, FindingKind::kUnknownSection,
                     "unknown section [" + ini.headers[header].section + "]; its keys are left out");
       }
     }
     for (; problem < ini.problems.size() && ini.problems[problem].line < line; ++problem) {
-      findings.At(ini.problems[problem].line, ini.problems[problem].text + "; it is left out");
+      findings.At(ini.problems[problem].line, FindingKind::kNoSetting, ini.problems[problem].text + "; it is left out");
     }
   };
   std::map<const SettingRow*, Seen> seen;
@@ -278,6 +323,7 @@ void ParseSettings(const std::string& text, const std::string& name, const std::
     TakeEntry(rows, entry, out, &seen, &findings);
   }
   upTo(1 << 30);
+  findings.TellTheRest();
 }
 
 void LoadSettings(Settings* out, std::vector<std::string>* findings, bool* found) {

@@ -10,6 +10,7 @@
 // naming the file, the line and the key), and the setting is left out.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -82,8 +83,17 @@ const std::vector<SettingRow>& SettingRows();
 // The settings file's name for this run: INI= as written, else ZEDEZU.INI.
 std::string SettingsFileName();
 
+// A file of thousands of bad lines costs a few lines of findings at each
+// start: at most this many of one kind (unknown keys, values left out, ...)
+// and this many in all; each kind with more ends in one line "and N more
+// unknown keys (to line M), not each told.".
+constexpr size_t kFindingsPerKind = 5;
+constexpr size_t kFindingsInAll = 20;
+// The kinds of finding, so at most kFindingsInAll + this many lines.
+constexpr size_t kFindingKinds = 6;
+
 // Reads the file's text (named `name` in the findings) into *out, which
-// starts empty. Each finding is one sentence for the sysop.
+// starts empty. Each finding is one sentence for the sysop, naming the line.
 void ParseSettings(const std::string& text, const std::string& name, Settings* out,
                    std::vector<std::string>* findings);
 // The same with another table (tests).

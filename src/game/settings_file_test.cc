@@ -86,6 +86,56 @@ TEST_F(WebSettingsFile, GoodAndBadFilesWithTheNoticeForEach) {
   }
 }
 
+// Thousands of bad lines cost a few lines of findings: five of a kind and
+// twenty in all, then one line per kind saying how many more and where.
+TEST(SettingsFindings, AreBoundedPerKindAndInAll) {
+  struct Case {
+    const char* name;
+    std::string text;
+    size_t lines;
+    std::vector<std::string> tail;  // the last findings
+  } cases[] = {
+      {"5,900 unknown keys", "[web]\n" + [] {
+         std::string keys;
+         for (int i = 0; i < 5900; ++i) keys += "k" + std::to_string(i) + " = 1\n";
+         return keys;
+       }(),
+       6, {"X.INI line 6: unknown key \"k4\" in [web]; it is left out.",
+           "X.INI line 7: and 5895 more unknown keys (to line 5901), not each told."}},
+      {"six of a kind, once more", "[web]\na=1\nb=1\nc=1\nd=1\ne=1\nf=1\n", 6,
+       {"X.INI line 7: and 1 more unknown key, not each told."}},
+      {"every kind over its bound",
+       [] {
+         std::string t = "a=1\na=1\na=1\na=1\na=1\na=1\n[web]\n";
+         for (int i = 0; i < 6; ++i) t += "html = site/x.html\n";
+         for (int i = 0; i < 6; ++i) t += "[x" + std::to_string(i) + "]\n";
+         t += "[web]\n";
+         for (int i = 0; i < 6; ++i) t += "u = 1\n";
+         for (int i = 0; i < 6; ++i) t += "junk\n";
+         return t;
+       }(),
+       // The twenty are spent by line 25: the rest of each kind is counted.
+       20 + 4, {"X.INI line 25: unknown key \"u\" in [web]; it is left out.",
+                "X.INI line 6: and 1 more key before any [section], not each told.",
+                "X.INI line 26: and 1 more unknown key, not each told.",
+                "X.INI line 19: and 1 more unknown section, not each told.",
+                "X.INI line 27: and 6 more lines that are no setting (to line 32), not each told."}},
+  };
+  TempDirCwd dir;
+  mkdir("site", 0755);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Settings read;
+    std::vector<std::string> findings;
+    ParseSettings(c.text, "X.INI", &read, &findings);
+    EXPECT_EQ(findings.size(), c.lines) << Joined(findings);
+    ASSERT_GE(findings.size(), c.tail.size());
+    EXPECT_EQ(std::vector<std::string>(findings.end() - static_cast<long>(c.tail.size()), findings.end()), c.tail)
+        << Joined(findings);
+    EXPECT_LE(findings.size(), kFindingsInAll + kFindingKinds);
+  }
+}
+
 // The kinds that other sections use: words from a list, folders, repeated
 // keys and a row's own check.
 std::vector<std::string> listed;

@@ -116,13 +116,35 @@ std::string Escaped(const std::string& text) {
   return out;
 }
 
+// Escaped HTML with every YYYY-MM-DD in it kept on one line: a narrow
+// screen would break it after a hyphen. Inline, so that the fragment keeps
+// it on a page of the sysop's own.
+std::string WholeDates(const std::string& html) {
+  std::string out;
+  const auto digits = [&](size_t at, size_t n) {
+    for (size_t i = at; i < at + n; ++i)
+      if (i >= html.size() || html[i] < '0' || html[i] > '9') return false;
+    return true;
+  };
+  for (size_t i = 0; i < html.size();) {
+    if (digits(i, 4) && html.compare(i + 4, 1, "-") == 0 && digits(i + 5, 2) && html.compare(i + 7, 1, "-") == 0 &&
+        digits(i + 8, 2) && !digits(i + 10, 1) && (i == 0 || !digits(i - 1, 1))) {
+      out += "<span style=\"white-space:nowrap\">" + html.substr(i, 10) + "</span>";
+      i += 10;
+    } else {
+      out += html[i++];
+    }
+  }
+  return out;
+}
+
 std::string PreviousBestText(const ScoresView& view) {
-  if (!view.previous.set) return "none yet";
+  if (!view.previous.set) return "nobody yet";
   return view.previous.name + " (" + view.previous.scoreText + ")";
 }
 
 std::string AllTimeText(const ScoresView& view) {
-  if (!view.allTime.set) return "none yet";
+  if (!view.allTime.set) return "nobody yet";
   return view.allTime.name + " (" + view.allTime.scoreText + ", " + view.allTime.date + ")";
 }
 
@@ -140,7 +162,7 @@ const char* const kPage =
     "table{width:100%;border-collapse:collapse;margin:1em 0}\n"
     "caption{text-align:left;font-weight:bold;padding-bottom:.4em}\n"
     "th,td{padding:.35em .5em;border-bottom:1px solid #ccc;text-align:left}\n"
-    "td.rank,td.score,th.score{text-align:right}\n"
+    "td.rank,th.rank,td.score,th.score{text-align:right}\n"
     "td.name{overflow-wrap:anywhere}\n"
     ".updated{color:#555;font-size:.85em}\n"
     "</style>\n"
@@ -268,8 +290,8 @@ std::string LeagueFragment(const ScoresView& view) {
   std::string out = "<table class=\"league\">\n<caption>League " + Escaped(view.leagueName);
   if (!view.league) return out + "</caption>\n<tbody><tr><td>No league standings yet.</td></tr></tbody>\n</table>\n";
   const LeagueStandings& s = *view.league;
-  out += ": top ten of " + PeriodStartText(s.period) + " to " + PeriodEndText(s.period) + "</caption>\n" +
-         "<thead><tr><th scope=\"col\">Rank</th><th scope=\"col\">Name</th><th scope=\"col\">Board</th>"
+  out += ": top ten of " + WholeDates(PeriodStartText(s.period) + " to " + PeriodEndText(s.period)) + "</caption>\n" +
+         "<thead><tr><th scope=\"col\" class=\"rank\">Rank</th><th scope=\"col\">Name</th><th scope=\"col\">Board</th>"
          "<th scope=\"col\" class=\"score\">Score</th></tr></thead>\n<tbody>\n";
   for (size_t i = 0; i < s.top.size(); ++i) {
     const LeagueEntry& e = s.top[i];
@@ -282,8 +304,9 @@ std::string LeagueFragment(const ScoresView& view) {
   const std::string made = ::UtcText(s.made);
   out += "<p>Standings made <time datetime=\"" + made + "\">" + made.substr(0, 10) + "&nbsp;" + made.substr(11, 5) +
          "&nbsp;UTC</time></p>\n";
-  out += "<p>League's best of the previous period: " + Escaped(LeagueEntryText(s.previousBest, false)) + "</p>\n";
-  out += "<p>League's all-time high: " + Escaped(LeagueEntryText(s.allTime, true)) + "</p>\n";
+  out += "<p>League's best of the previous period: " + WholeDates(Escaped(LeagueEntryText(s.previousBest, false))) +
+         "</p>\n";
+  out += "<p>League's all-time high: " + WholeDates(Escaped(LeagueEntryText(s.allTime, true))) + "</p>\n";
   return out;
 }
 
@@ -353,8 +376,8 @@ std::string ScoresJson(const ScoresView& view) {
 
 std::string ScoresFragment(const ScoresView& view) {
   std::string out = "<section class=\"zedezu-scores\">\n<table>\n<caption>Top ten of the period ending " +
-                    Escaped(view.periodEnd) + "</caption>\n" +
-                    "<thead><tr><th scope=\"col\">Rank</th><th scope=\"col\">Name</th>"
+                    WholeDates(Escaped(view.periodEnd)) + "</caption>\n" +
+                    "<thead><tr><th scope=\"col\" class=\"rank\">Rank</th><th scope=\"col\">Name</th>"
                     "<th scope=\"col\" class=\"score\">Score</th></tr></thead>\n<tbody>\n";
   for (const ScoresView::Entry& e : view.entries) {
     out += "<tr><td class=\"rank\">" + std::to_string(e.rank) + "</td><td class=\"name\">" + Escaped(e.name) +
@@ -362,8 +385,8 @@ std::string ScoresFragment(const ScoresView& view) {
   }
   if (view.entries.empty()) out += "<tr><td colspan=\"3\">No scores yet in this period.</td></tr>\n";
   out += "</tbody>\n</table>\n";
-  out += "<p>Best of the previous period: " + Escaped(PreviousBestText(view)) + "</p>\n";
-  out += "<p>All-time high: " + Escaped(AllTimeText(view)) + "</p>\n";
+  out += "<p>Best of the previous period: " + WholeDates(Escaped(PreviousBestText(view))) + "</p>\n";
+  out += "<p>All-time high: " + WholeDates(Escaped(AllTimeText(view))) + "</p>\n";
   out += LeagueFragment(view);
   out += "</section>\n";
   return out;

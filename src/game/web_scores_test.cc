@@ -114,6 +114,23 @@ TEST_F(WebScores, ATemplateKeepsEveryOtherByte) {
   EXPECT_EQ(ScoresPage(view_, &scores), "[" + ScoresFragment(view_) + "]");
 }
 
+// A period that ended with nobody in its top ten hands on the placeholder:
+// no record, in the JSON or on the page. The page's dates stay whole on a
+// narrow screen and its rank column is aligned as its header.
+TEST_F(WebScores, APlaceholderIsNoRecordAndDatesStayWhole) {
+  ScoreRecords r = Fixture();
+  r.periodHigh = PeriodHigh{"ZAN Challenger", "0", 30};
+  const ScoresView view = ViewOfScores(r, "B", "12-24-2026", "13:05:09");
+  EXPECT_TRUE(nlohmann::json::parse(ScoresJson(view))["previous_best"].is_null());
+  const std::string page = ScoresPage(view);
+  EXPECT_NE(page.find("<p>Best of the previous period: nobody yet</p>"), std::string::npos) << page;
+  EXPECT_EQ(page.find("ZAN Challenger"), std::string::npos);
+  EXPECT_NE(page.find("period ending <span style=\"white-space:nowrap\">2026-12-30</span>"), std::string::npos);
+  EXPECT_NE(page.find("(4950, <span style=\"white-space:nowrap\">2026-12-01</span>)"), std::string::npos);
+  EXPECT_NE(page.find("<th scope=\"col\" class=\"rank\">Rank</th>"), std::string::npos);
+  EXPECT_NE(page.find("th.rank"), std::string::npos);
+}
+
 TEST_F(WebScores, TheTextForATerminal) {
   EXPECT_EQ(ScoresText(view_),
             "QOR*ZAN DOOR scores: THE \xC3\x84 BOARD\n\n"

@@ -11,7 +11,7 @@ import subprocess
 
 import html5lib
 
-from caller import Caller, game_door
+from caller import Caller, door_binary, game_door, source_dir
 from test_game import KEYS, start_game, stars, wait_try_done
 
 # Names that must come out as text, and a CP437 letter (0x8E, A with
@@ -131,7 +131,7 @@ def test_a_template_keeps_every_other_byte(tmp_path):
     head, _, rest = page.partition(fragment)
     assert head == ("<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>THE TEST BOARD"
                     "</title></head>\n<body class=\"x\">{{unknown}} \u00e9t\u00e9\r\n")
-    assert re.fullmatch(r"<p>\d{4}-\d\d-\d\d\|none yet\|&lt;b&gt;BOLD&lt;/b&gt; \(4500, 2026-12-01\)\|"
+    assert re.fullmatch(r"<p>\d{4}-\d\d-\d\d\|nobody yet\|&lt;b&gt;BOLD&lt;/b&gt; \(4500, 2026-12-01\)\|"
                         r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ</p></body></html>\n", rest), rest
     assert_valid_page(door.file("site/index.html"))
 
@@ -158,3 +158,39 @@ def test_web_files_are_readable_by_others_whatever_the_umask(tmp_path):
         if "0200" in settings:
             log = door.read("ERROR.LOG").decode("cp437")
             assert '"0200" is no file mode' in log, log
+
+
+def run_door(door, *words):
+    return subprocess.run([str(door_binary()), *words], cwd=door.path, capture_output=True, text=True, timeout=60)
+
+
+def test_the_example_settings_and_template_run_as_shipped(tmp_path):
+    """The shipped ZEDEZU.INI changes nothing as it is; with every line taken
+    out of its comment (paths put in this machine's scratch folder, a real
+    roster line) the door reads every key of it, and the shipped template
+    makes a valid page."""
+    examples = source_dir() / "examples" / "settings"
+    shipped = (examples / "ZEDEZU.INI").read_text()
+    door = web_door(tmp_path / "door", settings=shipped)
+    findings = lambda check: [l for l in check.stdout.splitlines()
+                              if l.startswith(("PROBLEM", "warning")) and "ZEDEZU.HSW" not in l]
+    check = run_door(door, "--check", "ZEDEZU.CFG")
+    assert findings(check) == [] and "[web]" not in check.stdout and "[league]" not in check.stdout, check.stdout
+    door.write("page.tpl", (examples / "page.tpl").read_bytes())
+    web, ftn = tmp_path / "www", tmp_path / "ftn"
+    web.mkdir()
+    for d in ("outb", "inb", "inb-insecure"):
+        (ftn / d).mkdir(parents=True)
+    live = re.sub(r"(?m)^; (\[|\w+ = )", r"\1", shipped)
+    live = live.replace("/var/www/html/zedezu", str(web)).replace("/bbs/ftn", str(ftn))
+    door.write("ZEDEZU.INI", live.replace("member = 21:1/100 PUBLICKEY= ZAN CENTRAL", ""))
+    line = run_door(door, "--league-key", "ZEDEZU.CFG").stdout.strip()
+    assert line.startswith("member = 21:1/102 "), line
+    door.write("ZEDEZU.INI", live.replace("member = 21:1/100 PUBLICKEY= ZAN CENTRAL",
+                                          line.replace("21:1/102", "21:1/100", 1)))
+    check = run_door(door, "--check", "ZEDEZU.CFG")
+    assert findings(check) == [] and "ok       [league] ZANLEAGUE" in check.stdout, check.stdout
+    assert run_door(door, "--write-web", "ZEDEZU.CFG").returncode == 0
+    page = web / "index.html"
+    assert "<h1>THE TEST BOARD</h1>" in page.read_text(), page.read_text()
+    assert_valid_page(page)
