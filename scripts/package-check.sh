@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package, lints it and its manual page, installs it with
 # dpkg, plays a caller once through the installed door on a DOOR.SYS, and
-# runs every board recipe of the README as written against it.
+# runs every board recipe of the README and the league's installed mailer
+# recipe as written against it.
 # For CI, which runs as root on a throwaway machine; it removes the package
 # again at the end.
 set -euo pipefail
@@ -34,4 +35,7 @@ rm -rf "$scratch"
 echo "== the README's recipes against the installed program"
 ZEDEZU_BIN=/usr/games/zedezu ZEDEZU_SOURCE="$PWD" /usr/bin/python3 -m pytest -q -p no:cacheprovider \
   tests/e2e/test_recipes.py
+echo "== the league's mailer recipe as installed, with real binkd"
+ZEDEZU_BIN=/usr/games/zedezu ZEDEZU_SOURCE="$PWD" ZEDEZU_LEAGUE_RECIPE=/usr/share/zedezu/league \
+  /usr/bin/python3 -m pytest -q -p no:cacheprovider tests/e2e/test_league.py
 echo "package-check: 1 passed, 0 failed"

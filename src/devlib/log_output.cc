@@ -1,6 +1,7 @@
 #include "devlib/log_output.h"
 
 #include "devlib/clock.h"
+#include "devlib/text.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -73,7 +74,9 @@ void LogLine(const std::string& text) {
   // A log that took nothing for a whole wait is given only what it takes at
   // once, until it takes a line whole again.
   static bool stuck = false;
-  const std::string line = "zedezu: " + text + "\n";
+  // A notice may quote a file, a setting or a packet: its control bytes are
+  // shown, so that none reaches the sysop's terminal or log file raw.
+  const std::string line = "zedezu: " + ShownText(text) + "\n";
   if (logFd >= 0 && logRegular) {
     AppendWhole(logFd, Stamp() + line);
     return;

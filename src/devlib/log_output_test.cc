@@ -36,4 +36,24 @@ TEST(WriteWithin, AReaderThatTakesNothingCostsTheWaitThenIsGivenUp) {
   close(p[1]);
 }
 
+// A notice quoting a file's bytes reaches standard error and a LOG= FIFO
+// with its control bytes shown: an ESC, an OSC title, a C1 CSI, a forged
+// second line.
+TEST(LogLine, ShowsControlBytes) {
+  int p[2];
+  ASSERT_EQ(pipe(p), 0);
+  const int saved = dup(STDERR_FILENO);
+  dup2(p[1], STDERR_FILENO);
+  LogLine("refused \x1b[2J\x1b]0;x\x07\x9b" "1m\r\nERROR-forged");
+  dup2(saved, STDERR_FILENO);
+  close(saved);
+  char buf[256];
+  ssize_t n = read(p[0], buf, sizeof buf);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(std::string(buf, static_cast<size_t>(n)),
+            "zedezu: refused ^[[2J^[]0;x^G\\x9B1m^M^JERROR-forged\n");
+  close(p[0]);
+  close(p[1]);
+}
+
 }  // namespace

@@ -94,7 +94,7 @@ void ApplyCharset(const OptionWords& words) {
   std::string err;
   if (!words.charset.empty() && !ParseCharset(words.charset, &charset, &err)) {
     charset = CallerCharset::kCp437;
-    doorConfig.optionNotices.push_back(err);
+    doorConfig.optionNotices.push_back(ShownText(err));
   } else if (words.charset.empty() && words.utf8Word) {
     charset = CallerCharset::kUtf8;
   }
@@ -120,7 +120,7 @@ void TakeBbsdevFromEnvironment(const OptionWords& words) {
 void ApplyClear(const std::string& value) {
   SetAnsiClear(value == "ANSI");
   if (!value.empty() && value != "ANSI" && value != "FF")
-    doorConfig.optionNotices.push_back("CLS=" + value + " is not known (ANSI or FF); the screen is cleared by a form feed");
+    doorConfig.optionNotices.push_back("CLS=" + ShownText(value) + " is not known (ANSI or FF); the screen is cleared by a form feed");
 }
 
 void ApplyNetwork(bool networkWord) {
@@ -145,6 +145,8 @@ std::string OpenSysopLog() {
 // What the start-up has to tell the sysop about the command line: on the
 // local screen (or standard error) and in ERROR.LOG.
 void TellOptionNotices() {
+  // Each shows what it quotes of the command line (a value, a path): no
+  // control byte reaches ERROR.LOG.
   for (const std::string& notice : doorConfig.optionNotices) {
     ShowLoggedNotice(notice, ErrorLogHeaderNow());
   }
@@ -284,7 +286,7 @@ void StartDoor() {
   InstallProcessSignals();
   ConsoleOpen(!ComAnyLineIsConsole() && !doorConfig.noLocalScreen);
   // Where the notices go instead is known once the line and the screen are.
-  if (!logRefused.empty()) doorConfig.optionNotices.push_back(logRefused + "; notices go to " + NoticeDestination());
+  if (!logRefused.empty()) doorConfig.optionNotices.push_back(ShownText(logRefused) + "; notices go to " + NoticeDestination());
   LetNoticesReachErrorLog(true);
   TellOptionNotices();
 

@@ -389,6 +389,8 @@ TEST(StartDoor, EveryWordLeftOverIsToldWithTheNearestOption) {
       {"X.CFG A\x1b[2JB", {"unknown option A^[[2JB"}, false},
       {"X.CFG CHARSET=utf9",
        {"CHARSET=UTF9 is not known (CP437, UTF-8 or AUTO); the caller gets CP437"}, false},
+      {"X.CFG CLS=\x1b]0;x\x07", {"CLS=^[]0;X^G is not known (ANSI or FF); the screen is cleared by a form feed"},
+       false},
       // A word given again: the first counts, and one notice says so.
       {"X.CFG CHARSET=UTF-8 charset=CP437", {"CHARSET= is given twice; the first, UTF-8, counts"}, false},
       {"X.CFG telnet TELNET Telnet RAW", {"TELNET is given 3 times; it counts once"}, false},

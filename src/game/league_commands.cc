@@ -24,8 +24,10 @@ struct LeagueCommand {
   std::vector<std::string> args;  // a moderation command's own words
 };
 
+// What the tool could not do may quote a file, a setting or a name: its
+// control bytes are shown.
 int Fail(const std::string& text) {
-  std::fprintf(stderr, "zedezu: %s\n", text.c_str());
+  std::fprintf(stderr, "zedezu: %s\n", ShownText(text).c_str());
   return 1;
 }
 

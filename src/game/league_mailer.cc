@@ -28,16 +28,6 @@
 
 namespace {
 
-void Line(std::FILE* f, const std::string& text) {
-  std::fprintf(f, "%s\n", text.c_str());
-  std::fflush(f);
-}
-
-int Fail(std::FILE* errors, const std::string& text) {
-  Line(errors, "zedezu: " + text);
-  return 1;
-}
-
 bool EndsWithPacketSuffix(const std::string& name) {
   const std::string suffix = kPacketSuffix;
   if (name.size() <= suffix.size()) return false;
@@ -90,7 +80,7 @@ void SetAsideDamagedStandings(std::FILE* errors) {
       !WriteFileAtomic(copy, contents, &why) || unlink(ResolveName(kLeagueStandingsFile).c_str()) != 0)
     return;
   const std::string text = ShownText(err) + "; it is kept as " + copy + " and the next standings are taken";
-  Line(errors, "zedezu: " + text);
+  LeagueLine(errors, "zedezu: " + text);
   LogGameError("League: " + text);
 }
 
@@ -116,7 +106,7 @@ std::string Apply(const LeaguePacket& p, const LeagueSettings& settings, LeagueS
 bool TakeLock(ScoreLockHold& hold, std::FILE* errors) {
   std::string why;
   if (TakeLeagueLock(hold, &why)) return true;
-  Fail(errors, "the league's files cannot be changed: " + why);
+  LeagueFail(errors, "the league's files cannot be changed: " + why);
   return false;
 }
 
@@ -133,15 +123,15 @@ int SaveTaken(const LeagueSettings& settings, LeagueState* state, bool changed,
     int withheld = 0;
     bool merged = MergeOwnQueue(settings, &state->queue, &state->table, &withheld) > 0 || withheld > 0;
     if (withheld > 0)
-      Line(out, "set aside " + Counted(static_cast<size_t>(withheld), "result") +
+      LeagueLine(out, "set aside " + Counted(static_cast<size_t>(withheld), "result") +
                     " of this board under a name kept out of the league");
     if (RefreshStandings(&state->table, &state->standings, changed || merged, now)) {
       changed = true;
-      Line(out, "made standings version " + std::to_string(state->standings.version));
+      LeagueLine(out, "made standings version " + std::to_string(state->standings.version));
     }
   }
   std::string err;
-  if (changed && !SaveLeagueState(*state, settings, &err)) return Fail(errors, "the league's files: " + err);
+  if (changed && !SaveLeagueState(*state, settings, &err)) return LeagueFail(errors, "the league's files: " + err);
   // Only once what they hold is safely in the files: a run killed before
   // finds them again and counts nothing twice.
   for (const std::string& path : taken) unlink(path.c_str());
@@ -158,10 +148,10 @@ int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::F
   if (!TakeLock(hold, errors)) return 1;
   std::vector<std::string> packets;
   std::string err;
-  if (!ListPackets(settings.inbound, &packets, &err)) return Fail(errors, err);
+  if (!ListPackets(settings.inbound, &packets, &err)) return LeagueFail(errors, err);
   LeagueState state;
   SetAsideDamagedStandings(errors);
-  if (!LoadLeagueState(&state, now, &err)) return Fail(errors, err);
+  if (!LoadLeagueState(&state, now, &err)) return LeagueFail(errors, err);
   bool changed = false;
   RefusedPackets refused;
   refused.Load();
@@ -181,14 +171,14 @@ int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::F
       refused.SetAside(path, reason, errors);
       continue;
     }
-    Line(out, "took " + ShownText(BaseNameOf(path)) + ": " + Apply(packet, settings, &state, &changed));
+    LeagueLine(out, "took " + ShownText(BaseNameOf(path)) + ": " + Apply(packet, settings, &state, &changed));
     taken.push_back(path);
   }
-  if (packets.empty()) Line(out, "nothing to take: no league packets in the inbound folders");
+  if (packets.empty()) LeagueLine(out, "nothing to take: no league packets in the inbound folders");
   if (refused.toldBefore() > 0)
-    Line(out, std::to_string(refused.toldBefore()) + " refused packets left in the inbound were passed over (" +
+    LeagueLine(out, std::to_string(refused.toldBefore()) + " refused packets left in the inbound were passed over (" +
                   kLeftInPlaceFile + ")");
-  if (!refused.Save(&err)) Line(errors, "zedezu: " + err);
+  if (!refused.Save(&err)) LeagueLine(errors, "zedezu: " + err);
   return SaveTaken(settings, &state, changed, taken, now, out, errors);
 }
 
@@ -207,10 +197,10 @@ int LeagueRetry(const LeagueSettings& settings, int64_t now, std::FILE* out, std
     closedir(d);
   }
   std::sort(packets.begin(), packets.end());
-  if (packets.empty()) Line(out, std::string("nothing to take again: ") + kLeagueBadFolder + " holds no packets");
+  if (packets.empty()) LeagueLine(out, std::string("nothing to take again: ") + kLeagueBadFolder + " holds no packets");
   LeagueState state;
   std::string err;
-  if (!LoadLeagueState(&state, now, &err)) return Fail(errors, err);
+  if (!LoadLeagueState(&state, now, &err)) return LeagueFail(errors, err);
   bool changed = false;
   std::vector<std::string> taken;
   for (const std::string& path : packets) {
@@ -218,10 +208,10 @@ int LeagueRetry(const LeagueSettings& settings, int64_t now, std::FILE* out, std
     LeaguePacket packet;
     if (!ReadWholeFile(path, &file, &reason, kPacketBytesMax) || !OpenPacket(file, settings, now, &packet, &reason)) {
       // Refused again: it stays where it is.
-      Line(out, "still refused " + ShownText(BaseNameOf(path)) + ": " + reason);
+      LeagueLine(out, "still refused " + ShownText(BaseNameOf(path)) + ": " + reason);
       continue;
     }
-    Line(out, "took " + ShownText(BaseNameOf(path)) + " again: " + Apply(packet, settings, &state, &changed));
+    LeagueLine(out, "took " + ShownText(BaseNameOf(path)) + " again: " + Apply(packet, settings, &state, &changed));
     taken.push_back(path);
   }
   return SaveTaken(settings, &state, changed, taken, now, out, errors);
@@ -249,7 +239,7 @@ LeaguePacket PacketFrom(const LeagueSettings& settings, LeaguePacket::Kind kind,
 // The member's results, in packets for the coordinator, normal flavour.
 bool SendResults(const LeagueSettings& settings, const LeagueKey& key, LeagueState* state, std::FILE* out,
                  std::string* err) {
-  if (state->queue.results.empty()) Line(out, "nothing to hand over: no new results");
+  if (state->queue.results.empty()) LeagueLine(out, "nothing to hand over: no new results");
   while (!state->queue.results.empty()) {
     LeaguePacket p =
         PacketFrom(settings, LeaguePacket::Kind::kResults, settings.coordinator, state->queue.nextPacket);
@@ -258,7 +248,7 @@ bool SendResults(const LeagueSettings& settings, const LeagueKey& key, LeagueSta
     const std::string name = PacketFileName(p);
     HandOverStatus status = HandOverFile(settings.outbound, settings.address.zone, p.to, Flavour::kNormal, name,
                                          SealPacket(p, key), err);
-    Line(out, HandOverLine(status, name + " (" + Counted(n, "result") + ")", *err));
+    LeagueLine(out, HandOverLine(status, name + " (" + Counted(n, "result") + ")", *err));
     if (status != HandOverStatus::kDone) return status == HandOverStatus::kBusy;
     state->queue.results.erase(state->queue.results.begin(), state->queue.results.begin() + static_cast<long>(n));
     ++state->queue.nextPacket;
@@ -285,7 +275,7 @@ bool SendStandings(const LeagueSettings& settings, const LeagueKey& key, LeagueS
     std::string why;
     HandOverStatus status =
         HandOverFile(settings.outbound, settings.address.zone, m.address, Flavour::kHold, name, SealPacket(p, key), &why);
-    Line(out, HandOverLine(status, name + " (standings version " + std::to_string(p.number) + ")", why));
+    LeagueLine(out, HandOverLine(status, name + " (standings version " + std::to_string(p.number) + ")", why));
     if (status == HandOverStatus::kDone) state->table.sent[m.address] = p.number;
     if (status == HandOverStatus::kFailed) {
       ok = false;
@@ -293,7 +283,7 @@ bool SendStandings(const LeagueSettings& settings, const LeagueKey& key, LeagueS
     }
   }
   if (due == 0)
-    Line(out, state->standings.version == 0
+    LeagueLine(out, state->standings.version == 0
                   ? std::string("nothing to hand over: no standings yet")
                   : "nothing to hand over: every member has standings version " +
                         std::to_string(state->standings.version));
@@ -307,25 +297,25 @@ int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::
   LeagueKey key;
   std::string err;
   if (!LoadLeagueKey(settings.keyPath, false, &key, &err))
-    return Fail(errors, err);
+    return LeagueFail(errors, err);
   struct stat st;
   const std::string outbound = ResolveName(settings.outbound);
   if (stat(outbound.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return Fail(errors, "the outbound folder " + settings.outbound + " does not exist");
+    return LeagueFail(errors, "the outbound folder " + settings.outbound + " does not exist");
   ScoreLockHold hold(kLeagueQueueFile);
   if (!TakeLock(hold, errors)) return 1;
   LeagueState state;
   SetAsideDamagedStandings(errors);
-  if (!LoadLeagueState(&state, now, &err)) return Fail(errors, err);
+  if (!LoadLeagueState(&state, now, &err)) return LeagueFail(errors, err);
   bool ok;
   if (settings.IsCoordinator()) {
     int withheld = 0;
     bool merged = MergeOwnQueue(settings, &state.queue, &state.table, &withheld) > 0 || withheld > 0;
     if (RefreshStandings(&state.table, &state.standings, merged, now))
-      Line(out, "made standings version " + std::to_string(state.standings.version));
+      LeagueLine(out, "made standings version " + std::to_string(state.standings.version));
     ok = SendStandings(settings, key, &state, out, &err);
   } else {
     ok = SendResults(settings, key, &state, out, &err);
   }
-  return ok ? 0 : Fail(errors, err);
+  return ok ? 0 : LeagueFail(errors, err);
 }

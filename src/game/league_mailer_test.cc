@@ -308,7 +308,7 @@ TEST_F(League, NothingOfAStrangersPacketReachesATerminalOrTheLogRaw) {
   EXPECT_EQ(r.status, 0);
   const std::string log = TempDirCwd::Read(boards_[0].dir + "/ERROR.LOG");
   for (const std::string& told : {r.err, log}) {
-    EXPECT_EQ(told.find_first_of("\x1b\x07"), std::string::npos) << told;
+    EXPECT_EQ(told.find_first_of("\x1b\x07\x9b"), std::string::npos) << told;
     EXPECT_EQ(told.find("owned"), std::string::npos) << told;
     EXPECT_NE(told.find("refused QZL_^[[2J"), std::string::npos) << told;
     EXPECT_NE(told.find("another league (a name of 47 bytes)"), std::string::npos) << told;

@@ -7,16 +7,6 @@
 
 namespace {
 
-void Line(std::FILE* f, const std::string& text) {
-  std::fprintf(f, "%s\n", text.c_str());
-  std::fflush(f);
-}
-
-int Fail(std::FILE* errors, const std::string& text) {
-  Line(errors, "zedezu: " + text);
-  return 1;
-}
-
 struct ModerationWords {
   const char* option;
   LeagueModeration::Kind kind;
@@ -65,14 +55,14 @@ bool ParseModeration(const std::string& option, const std::vector<std::string>& 
 int ModerateLeague(const LeagueSettings& settings, const LeagueModeration& m, int64_t now, std::FILE* out,
                    std::FILE* errors) {
   if (!settings.IsCoordinator())
-    return Fail(errors, "only the coordinator (" + AddressText(settings.coordinator) +
+    return LeagueFail(errors, "only the coordinator (" + AddressText(settings.coordinator) +
                             ") keeps the league's table: ask its sysop to run " + m.option +
                             "; on this board, --remove-player and --rename-player change the results not yet sent");
   ScoreLockHold hold(kLeagueQueueFile);
   std::string err;
-  if (!TakeLeagueLock(hold, &err)) return Fail(errors, "the league's files cannot be changed: " + err);
+  if (!TakeLeagueLock(hold, &err)) return LeagueFail(errors, "the league's files cannot be changed: " + err);
   LeagueState state;
-  if (!LoadLeagueState(&state, now, &err)) return Fail(errors, err);
+  if (!LoadLeagueState(&state, now, &err)) return LeagueFail(errors, err);
   LeagueTable& table = state.table;
   const std::string key = LeagueNameKey(LeagueName(m.name));
   const auto named = [&](const LeagueEntry& e) { return IsLeagueName(e.result.name, m.name); };
@@ -88,26 +78,26 @@ int ModerateLeague(const LeagueSettings& settings, const LeagueModeration& m, in
       break;
     case LeagueModeration::Kind::kRemoveBoard:
       count = table.RemoveIf([&](const LeagueEntry& e) { return e.result.board == m.board; });
-      if (count == 0) return Fail(errors, "no league entry is " + AddressText(m.board) + "'s; nothing changed");
+      if (count == 0) return LeagueFail(errors, "no league entry is " + AddressText(m.board) + "'s; nothing changed");
       said = AddressText(m.board) + "'s " + Counted(static_cast<size_t>(count), "entry", "entries") +
              " taken out of the league.";
       break;
     case LeagueModeration::Kind::kRename:
       count = table.RenameIf(named, LeagueName(m.newName));
-      if (count == 0) return Fail(errors, "no league entry holds the name " + Quoted(m.typed) + "; nothing changed");
+      if (count == 0) return LeagueFail(errors, "no league entry holds the name " + Quoted(m.typed) + "; nothing changed");
       said = Quoted(m.typed) + " is now " + Quoted(m.newName) + " in " + Counted(static_cast<size_t>(count), "league entry", "league entries") + ".";
       break;
     case LeagueModeration::Kind::kAllow:
       if (table.barred.erase(key) == 0)
-        return Fail(errors, Quoted(m.typed) + " is not kept out of the league; nothing changed");
+        return LeagueFail(errors, Quoted(m.typed) + " is not kept out of the league; nothing changed");
       said = Quoted(m.typed) + " is let into the league again: results under the name count from now on.";
       break;
   }
   const bool made = count > 0 && RefreshStandings(&table, &state.standings, true, now);
-  if (!SaveLeagueState(state, settings, &err)) return Fail(errors, "the league's files: " + err + "; nothing changed");
-  Line(out, said);
+  if (!SaveLeagueState(state, settings, &err)) return LeagueFail(errors, "the league's files: " + err + "; nothing changed");
+  LeagueLine(out, said);
   if (made)
-    Line(out, "made standings version " + std::to_string(state.standings.version) +
+    LeagueLine(out, "made standings version " + std::to_string(state.standings.version) +
                   ": they go to the members at the next --league-out");
   return 0;
 }

@@ -5,6 +5,16 @@
 #include "game/player_names.h"
 #include "game/score_files.h"
 
+void LeagueLine(std::FILE* f, const std::string& text) {
+  std::fprintf(f, "%s\n", text.c_str());
+  std::fflush(f);
+}
+
+int LeagueFail(std::FILE* errors, const std::string& text) {
+  LeagueLine(errors, "zedezu: " + text);
+  return 1;
+}
+
 bool TakeLeagueLock(ScoreLockHold& hold, std::string* why) { return BeginScoreFilesChange(hold, why); }
 
 bool LoadLeagueState(LeagueState* s, int64_t now, std::string* err) {

@@ -4,12 +4,18 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 #include "league/league_files.h"
 #include "league/league_settings.h"
 #include "league/league_table.h"
 #include "game/score_lock.h"
+
+// A line of a league command's report, flushed at once; LeagueFail writes
+// "zedezu: text" (to standard error) and answers the exit status 1.
+void LeagueLine(std::FILE* f, const std::string& text);
+int LeagueFail(std::FILE* errors, const std::string& text);
 
 struct LeagueState {
   LeagueQueue queue;

@@ -33,8 +33,10 @@ struct ToolLine {
   bool json = false, all = false, dryRun = false;
 };
 
+// What the tool could not do may quote a file, a setting or a name: its
+// control bytes are shown.
 int Fail(const std::string& text) {
-  std::fprintf(stderr, "zedezu: %s\n", text.c_str());
+  std::fprintf(stderr, "zedezu: %s\n", ShownText(text).c_str());
   return 1;
 }
 

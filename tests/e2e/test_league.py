@@ -20,7 +20,9 @@ from test_disk_faults import play_a_winning_game
 
 BINKD = "/usr/sbin/binkd"
 COORD, MEMBER_A, MEMBER_B = "21:1/100", "21:1/102", "21:1/103"
-RECIPE = source_dir() / "examples" / "league"
+# The recipe as shipped in the tree, or as installed ($ZEDEZU_LEAGUE_RECIPE,
+# /usr/share/zedezu/league in the package check).
+RECIPE = Path(os.environ.get("ZEDEZU_LEAGUE_RECIPE") or source_dir() / "examples" / "league")
 
 pytestmark = pytest.mark.skipif(not os.path.exists(BINKD), reason="binkd is not installed")
 
@@ -266,6 +268,18 @@ def wait_until(what, check, seconds=20):
     while not check():
         assert time.monotonic() < deadline, what
         time.sleep(0.05)
+
+
+def test_the_readme_gives_the_shipped_crontab_lines():
+    """The README's schedule is the shipped one, line for line."""
+    readme = (source_dir() / "README.md").read_text()
+    for name in ("crontab-member", "crontab-coordinator"):
+        for line in (RECIPE / name).read_text().splitlines():
+            if line and not line.startswith("#"):
+                assert "\n" + line + "\n" in readme, (name, line)
+    for name in ("binkd-coordinator.cfg", "binkd-member.cfg"):
+        [hook] = [l for l in (RECIPE / name).read_text().splitlines() if l.startswith("exec ")]
+        assert "`" + hook + "`" in readme, (name, hook)
 
 
 def test_the_shipped_recipe_runs_as_written(tmp_path):
