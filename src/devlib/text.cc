@@ -163,7 +163,26 @@ void AppendHexByte(std::string* out, unsigned char byte) {
   *out += kHex[byte & 15];
 }
 
+void AppendCaret(std::string* out, unsigned char byte) {
+  *out += '^';
+  *out += byte == 127 ? '?' : static_cast<char>(byte + 64);
+}
+
 }  // namespace
+
+std::string ShownCp437Text(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) {
+      AppendCaret(&out, byte);
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 std::string ShownText(const std::string& text) {
   std::string out;
@@ -171,8 +190,7 @@ std::string ShownText(const std::string& text) {
   for (size_t i = 0; i < text.size();) {
     const unsigned char byte = static_cast<unsigned char>(text[i]);
     if (byte < 32 || byte == 127) {
-      out += '^';
-      out += byte == 127 ? '?' : static_cast<char>(byte + 64);
+      AppendCaret(&out, byte);
       ++i;
       continue;
     }

@@ -37,6 +37,9 @@ std::string BlankControls(std::string text);
 // \xC2\xNN). Other UTF-8 and other high bytes stay as they are; a byte
 // 0x80-0x9F inside a valid UTF-8 sequence is a letter's, not a control.
 std::string ShownText(const std::string& text);
+// The same for a CP437 file of the door's (ERROR.LOG), where 0x80-0x9F are
+// letters: C0 as ^X and DEL as ^?, every byte from 128 up kept.
+std::string ShownCp437Text(const std::string& text);
 std::string Trim(const std::string& text);
 std::string TrimRight(const std::string& text);
 // The text without its characters a..b (1-based, inclusive).

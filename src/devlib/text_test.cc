@@ -88,6 +88,8 @@ TEST(ShownText, ShowsC0DelAndC1AndKeepsLetters) {
     EXPECT_EQ(ShownText(c.in), c.out) << c.out;
     EXPECT_EQ(ShownText(ShownText(c.in)), ShownText(c.in)) << "shown twice: " << c.out;
   }
+  // For a CP437 file only C0 and DEL: its bytes from 128 up are letters.
+  EXPECT_EQ(ShownCp437Text("J\x8eGER\x9b\x1b[2J\r\n\x7f"), "J\x8eGER\x9b^[[2J^M^J^?");
 }
 
 // Reads a file by a script of steps: L a line, T a text item, N a number

@@ -30,8 +30,11 @@ std::string ErrorLogHeaderNow() {
 }
 
 void AppendErrorLog(const std::string& header, const std::string& what, std::vector<std::string>* problems) {
-  const std::string errorLine = "       ERROR-" + what;
-  const std::string record = header + kCrLf + errorLine + kCrLf;
+  // A record is two lines whatever it quotes: a CR LF in a notice (a
+  // packet's or a file's bytes) would forge a record of its own, an ESC
+  // would act on the terminal the log is read on.
+  const std::string errorLine = "       ERROR-" + ShownCp437Text(what);
+  const std::string record = ShownCp437Text(header) + kCrLf + errorLine + kCrLf;
   std::string problem;
   const int fd = OpenRegularFile(ResolveName(kErrorLog), O_WRONLY | O_CREAT | O_APPEND, &problem);
   std::FILE* log = fd >= 0 ? fdopen(fd, "ab") : nullptr;
