@@ -48,6 +48,7 @@ void RefusedPackets::Load() {
 }
 
 bool RefusedPackets::ToldBefore(const std::string& path) {
+  if (before_.empty()) return false;  // the usual case: no look at the file
   const std::string identity = IdentityOf(path);
   if (identity.empty() || before_.count(identity) == 0) return false;
   now_.insert(identity);
