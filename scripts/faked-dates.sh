@@ -83,9 +83,10 @@ for want in $wanted; do
 LD_PRELOAD=$lib FAKETIME="+${offset}s" FAKETIME_DONT_FAKE_MONOTONIC=1 exec "$build/zedezu" "\$@"
 WRAP
   chmod 755 "$door_dir/zedezu"
-  # Each test file on its own, as ctest runs them; the system-call counts
-  # are of the door itself, not of a wrapper, and are left out here.
-  if (cd "$source" && find tests/e2e -name 'test_*.py' ! -name test_system_calls.py | sort |
+  # Each test file on its own, as ctest runs them. Left out: the system-call
+  # counts (of the door itself, not of a wrapper) and the read-outs to a
+  # closed standard output (the preloaded library takes the free descriptor).
+  if (cd "$source" && find tests/e2e -name 'test_*.py' ! -name test_system_calls.py ! -name test_read_outs.py | sort |
       ZEDEZU_BIN="$door_dir/zedezu" ZEDEZU_SOURCE="$source" ZEDEZU_TEST_CLOCK_OFFSET=$offset \
       xargs -P "$jobs" -I{} sh -c '/usr/bin/python3 -m pytest -q -p no:cacheprovider "$1" >"$2/e2e-$3-$(basename "$1").log" 2>&1 ||
                                    { echo "FAILED: $1 (log $2/e2e-$3-$(basename "$1").log)"; exit 1; }' _ {} "$logs" "$day"); then

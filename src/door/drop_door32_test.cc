@@ -90,7 +90,11 @@ TEST(Door32, NamesMinutesAndEmulation) {
     SCOPED_TRACE(c.name);
     DropFixture f;
     doorConfig.realNameOption = c.realName;
-    f.UseDropLines("DOOR32.SYS", Door32(c.changes));
+    // The fixture's socket as the line, not the test's own standard I/O
+    // (a file when the output is kept, and a file is no caller's line).
+    std::map<int, std::string> changes = c.changes;
+    changes.emplace(2, FixtureSocket());
+    f.UseDropLines("DOOR32.SYS", Door32(changes));
     ReadAtStartup(ReadDoor32);
     EXPECT_EQ(callerInfo.userName, c.name);
     EXPECT_EQ(callerInfo.userFirstName, c.first);

@@ -88,6 +88,15 @@ void ResetTable() {
   for (int i = 1; i <= 11; ++i) scoreRecords.table[i] = PlaceholderEntry();
 }
 
+// The end of a period in scoreRecords: the top ten's best becomes the
+// previous period's, the next ending on rollDay, and the top ten starts
+// afresh. The all-time high stays.
+void EndPeriodInRecords(double rollDay) {
+  const ScoreEntry& best = scoreRecords.table[1];
+  scoreRecords.periodHigh = PeriodHigh{best.name, best.scoreText, rollDay};
+  ResetTable();
+}
+
 enum class FileState { kGood, kMissing, kMalformed };
 
 // True when any line from index `first` on holds more than blanks.
@@ -394,11 +403,8 @@ bool RollUnderLock() {
   LoadTable(&found);
   TellSysop(found);
   if (!WebFileNames().empty()) LoadQuietly(LoadAllTimeHigh);
-  PeriodHigh& p = scoreRecords.periodHigh;
-  p.name = scoreRecords.table[1].name;
-  p.scoreText = scoreRecords.table[1].scoreText;
+  EndPeriodInRecords(scoreRecords.periodHigh.nextRollDay);
   const std::string hsw = HswContents();
-  ResetTable();
   std::string err;
   if (!ReplaceFiles({{kHswFile, hsw}, {kScoFile, ScoContents()}, {kScrFile, ScrContents()}}, &err)) {
     ShowSysopNotice("The score period could not be ended (" + err + "); the top ten is kept");
@@ -624,8 +630,7 @@ bool EndPeriodAsAStartWould(std::vector<std::string>* told) {
                                ", is the previous period's best") +
                     ", as the next start of the door makes it");
   }
-  scoreRecords.periodHigh = PeriodHigh{table[1].name, table[1].scoreText, static_cast<double>(rollDay)};
-  for (int i = 1; i <= 11; ++i) table[i] = PlaceholderEntry();
+  EndPeriodInRecords(rollDay);
   return true;
 }
 
