@@ -55,6 +55,9 @@ std::string LowerCase(std::string text);
 std::string Counted(size_t count, const std::string& noun, const std::string& plural = "");
 
 std::string JoinWords(const std::vector<std::string>& words);
+// The lines of a text, their CR LF or LF ends taken off; a last line may lack
+// its end.
+std::vector<std::string> SplitLines(const std::string& contents);
 // A text field of exactly n characters: blank-padded or cut on the right.
 std::string FixedField(const std::string& text, size_t n);
 

@@ -32,21 +32,6 @@ std::vector<std::string> notes;
 
 std::string At(size_t line) { return " on line " + std::to_string(line); }
 
-// The lines, their CR LF or LF ends taken off; a last line may lack its end.
-std::vector<std::string> SplitLines(const std::string& contents) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < contents.size()) {
-    size_t end = contents.find('\n', start);
-    if (end == std::string::npos) end = contents.size();
-    std::string line = contents.substr(start, end - start);
-    if (line.ends_with('\r')) line.pop_back();
-    lines.push_back(line);
-    start = end + 1;
-  }
-  return lines;
-}
-
 size_t LineOfByte(const std::string& contents, size_t at) {
   return 1 + static_cast<size_t>(std::count(contents.begin(), contents.begin() + static_cast<long>(at), '\n'));
 }

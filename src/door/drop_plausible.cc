@@ -6,17 +6,10 @@
 
 namespace {
 
+// The lines, each without its blanks at either end.
 std::vector<std::string> Lines(const std::string& contents) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  while (start < contents.size()) {
-    size_t end = contents.find('\n', start);
-    if (end == std::string::npos) end = contents.size();
-    std::string line = contents.substr(start, end - start);
-    if (line.ends_with('\r')) line.pop_back();
-    lines.push_back(Trim(line));
-    start = end + 1;
-  }
+  std::vector<std::string> lines = SplitLines(contents);
+  for (std::string& line : lines) line = Trim(line);
   return lines;
 }
 

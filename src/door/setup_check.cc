@@ -137,8 +137,14 @@ void CheckLine(int port, SetupReport* report) {
   const LineAddress chosen = CallerLine();
   if (chosen.kind != LineKind::kNone) from = " (" + chosen.written + ", from the command line or the drop file)";
   std::string what;
-  if (LineProbe(ComLineSpec(port), &what)) {
+  const LineAddress line = ComLineSpec(port);
+  // Standard input and output are the check's own (its report may go to a
+  // file): what they are now says nothing of the session's.
+  const bool checksOwn = line.kind == LineKind::kDescriptors && (line.readFd <= 1 || line.writeFd <= 1);
+  if (LineProbe(line, &what)) {
     report->Ok(head + ": " + what + from);
+  } else if (checksOwn) {
+    report->Warning(head + ": " + what + from + "; this is the check's own standard input or output, at a start it must be the caller's line");
   } else {
     report->Problem(head + ": " + what + from);
   }

@@ -251,13 +251,15 @@ void GameShellAfterStartDoor() {
 
 void GameShell() {
   // The start looks for many names in the door directory, most of them not
-  // there: one listing answers for all of them (see directory_glance.h).
+  // there: one listing answers for all of them (see directory_glance.h),
+  // until the first menu waits for its key.
   BeginDirectoryGlance();
   StartDoor();
   GameShellAfterStartDoor();
 }
 
 void GameShellResetForTests() {
+  EndDirectoryGlance();  // a session that ended before its first menu
   gameConfig = GameConfig{};
   gameShellState = GameShellState{};
   SetLeague(nullptr);

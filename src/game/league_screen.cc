@@ -114,7 +114,8 @@ void ShowLeagueScreen(const std::string& league, int64_t now) {
   PrintText("@X0F   PERIOD: @X0E" + PeriodStartText(s.period) + " TO " + PeriodEndText(s.period), 0);
   NewLines(1);
   PrintText("@X07   Standings made " + MadeText(s.made), 0);
-  if (PeriodOf(now) != s.period) PrintText("@X0C; that period has ended, the new ones have not arrived", 0);
+  // At most 78 columns with the time: "; that period has ended" fits.
+  if (PeriodOf(now) != s.period) PrintText("@X0C; that period has ended", 0);
   NewLines(1);
   PrintText("@X0A     CHALLENGER" + std::string(kNameWidth + 1 - 10, ' ') + "SCORE  BOARD", 1);
   PrintText("@X0D   " + Rule(), 1);

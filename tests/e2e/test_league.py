@@ -171,6 +171,34 @@ def test_a_game_on_one_member_reaches_the_other_through_the_mailers(league):
         assert caller.wait_exit() == 0
 
 
+def test_a_cheat_taken_out_on_the_coordinator_leaves_every_board(league):
+    """Moderation through the mailers: the coordinator takes a name out of
+    the league after its standings went out; the next standings reach the
+    members without it, and a later result under the name is set aside."""
+    (coord, a, b), (_, cfg_a, cfg_b) = league
+    solve_a_game(a)  # JOHN SMITH
+    a.zedezu("--league-out", "ZEDEZU.CFG")
+    assert a.poll(cfg_a).returncode == 0
+    coord.zedezu("--league-in", "ZEDEZU.CFG")
+    coord.zedezu("--league-out", "ZEDEZU.CFG")
+    assert b.poll(cfg_b).returncode == 0
+    b.zedezu("--league-in", "ZEDEZU.CFG")
+    assert "JOHN SMITH" in b.zedezu("--league", "ZEDEZU.CFG").stdout
+    out = coord.zedezu("--league-remove", "ZEDEZU.CFG", "john smith").stdout
+    assert '"john smith" is out of the league: 1 entry taken out' in out, out
+    assert "handed over" in coord.zedezu("--league-out", "ZEDEZU.CFG").stdout
+    for member, cfg in ((a, cfg_a), (b, cfg_b)):
+        assert member.poll(cfg).returncode == 0
+        member.zedezu("--league-in", "ZEDEZU.CFG")
+        shown = member.zedezu("--league", "ZEDEZU.CFG").stdout
+        assert "JOHN SMITH" not in shown and "No results in this period yet" in shown, shown
+    solve_a_game(b)  # JOHN SMITH again, on the other member
+    b.zedezu("--league-out", "ZEDEZU.CFG")
+    assert b.poll(cfg_b).returncode == 0
+    took = coord.zedezu("--league-in", "ZEDEZU.CFG").stdout
+    assert "1 result from %s, 0 new, 1 set aside under a name kept out of the league" % MEMBER_B in took, took
+
+
 def packets_in(folder):
     return sorted(p for p in Path(folder).iterdir() if p.suffix == ".zlp")
 

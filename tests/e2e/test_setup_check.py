@@ -130,6 +130,21 @@ CASES = {
     "device missing": (
         lambda d: None, ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "/dev/no-such-line"}, 1,
         "PROBLEM  the caller's line, COM1: /dev/no-such-line: No such file or directory (ZEDEZU_COM1=/dev/no-such-line)"),
+    "line a plain file": (
+        lambda d: d.write("victim", b"root:x:0:0\n"), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "victim"}, 1,
+        "PROBLEM  the caller's line, COM1: victim is a plain file, not a caller's line"),
+    "line a folder": (
+        lambda d: os.mkdir(d.file("lines")), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "lines"}, 1,
+        "PROBLEM  the caller's line, COM1: lines is a folder, not a caller's line"),
+    "line setting empty": (
+        lambda d: None, ["ZEDEZU.CFG"], {"ZEDEZU_COM1": ""}, 1,
+        "PROBLEM  the caller's line, COM1: the setting is empty: it names no line"),
+    "line port out of range": (
+        lambda d: None, ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "tcp:127.0.0.1:99999"}, 1,
+        "PROBLEM  the caller's line, COM1: \"tcp:127.0.0.1:99999\" names no host and port 1-65535"),
+    "line FIFO": (
+        lambda d: os.mkfifo(d.file("line")), ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "line"}, 0,
+        "ok       the caller's line, COM1: line (a pipe)"),
     "unknown line setting": (
         lambda d: None, ["ZEDEZU.CFG"], {"ZEDEZU_COM1": "fd:x"}, 1,
         'PROBLEM  the caller\'s line, COM1: "fd:x" is neither fd:N, fd:R,W, stdio nor a path (ZEDEZU_COM1=fd:x)'),
@@ -205,6 +220,23 @@ def test_each_problem_is_reported(tmp_path, case):
     last = out.splitlines()[-1]
     assert last == "The door can run." if status == 0 else last.startswith("The door cannot run: ")
     assert snapshot(door.path) == before
+
+
+# The check's report sent to a file: standard output is then the check's
+# own, not the session's line, and the check says so without refusing it.
+def test_a_report_to_a_file_under_stdio_is_no_problem(tmp_path):
+    door = good_door(tmp_path)
+    report = tmp_path / "check.txt"
+    environment = {k: v for k, v in os.environ.items() if not k.startswith("ZEDEZU_COM")}
+    environment["ZEDEZU_COM1"] = "stdio"
+    with open(report, "wb") as out:
+        status = subprocess.run([str(door_binary()), "--check", "ZEDEZU.CFG"], cwd=door.path, env=environment,
+                                stdin=subprocess.DEVNULL, stdout=out, timeout=20).returncode
+    lines = report.read_text().splitlines()
+    assert status == 0 and lines[-1] == "The door can run.", lines
+    assert any(l.startswith("warning  the caller's line, COM1: ") and l.endswith(
+        "this is the check's own standard input or output, at a start it must be the caller's line")
+        for l in lines), lines
 
 
 def test_locked_rate_and_port_address_are_those_the_door_would_use(tmp_path):
