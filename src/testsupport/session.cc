@@ -29,6 +29,7 @@
 #include "door/close_door.h"
 #include "door/start_door.h"
 #include "game/game_shell.h"
+#include "game/score_followers.h"
 
 void ResetDoorForTests() {
   ComResetForTests();
@@ -39,6 +40,7 @@ void ResetDoorForTests() {
   CloseDoorResetForTests();
   SetSessionEnd(CloseDoor);
   GameShellResetForTests();
+  FollowScoreChanges();
   StatusLineResetForTests();
   CharsetResetForTests();
   CallerLineResetForTests();
