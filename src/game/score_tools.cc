@@ -246,7 +246,7 @@ int ChangeName(const ToolLine& line) {
   if (!changed) return Fail(std::string(rename ? "Nothing was renamed: " : "Nothing was removed: ") + err);
   std::string where = Counted(static_cast<size_t>(count), "record");
   if (queued > 0) where += " and " + Counted(static_cast<size_t>(queued), "queued league result");
-  return Finish(rename ? "\"" + line.args[0] + "\" is now \"" + newName + "\" in " + where + "."
+  return Finish(rename ? "\"" + line.args[0] + "\" is now \"" + Cp437ToUtf8(newName, false) + "\" in " + where + "."
                        : "\"" + line.args[0] + "\" was taken out of " + where + ".");
 }
 
