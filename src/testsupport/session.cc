@@ -25,6 +25,7 @@
 #include "termio/charset.h"
 #include "termio/file_util.h"
 #include "termio/notice.h"
+#include "termio/output_hooks.h"
 #include "termio/status_line.h"
 #include "door/close_door.h"
 #include "door/start_door.h"
@@ -39,6 +40,7 @@ void ResetDoorForTests() {
   StartDoorResetForTests();
   CloseDoorResetForTests();
   SetSessionEnd(CloseDoor);
+  BindOutputHooks();
   GameShellResetForTests();
   FollowScoreChanges();
   StatusLineResetForTests();
