@@ -29,13 +29,3 @@ struct InputState {
 
 extern OutputState outputState;
 extern InputState inputState;
-
-// The shared arguments of KitFunction.
-struct KitCall {
-  std::string kitFunction;
-  std::string kitArgument;
-  std::string kitResult;
-  std::string kitReply;
-};
-
-extern KitCall kitCall;

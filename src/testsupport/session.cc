@@ -57,7 +57,6 @@ void ResetDoorForTests() {
   kitTexts = KitTexts{};
   outputState = OutputState{};
   inputState = InputState{};
-  kitCall = KitCall{};
   for (int c = 1; c <= 255; ++c) inputState.allKeys.push_back(static_cast<char>(c));
   inputState.allowedKeys = inputState.allKeys;
   DefineDoorWindows();
