@@ -13,6 +13,7 @@
 #include "game/league_mailer.h"
 #include "game/league_moderation.h"
 #include "game/league_setup.h"
+#include "game/score_followers.h"
 #include "game/settings_file.h"
 #include "game/web_scores.h"
 
@@ -64,6 +65,7 @@ bool ParseCommand(const std::vector<std::string>& words, LeagueCommand* c, std::
 bool LoadLeague(bool keyOnly, LeagueSettings* s) {
   std::vector<std::string> findings, problems;
   LoadSettings(&settings, &findings);
+  FollowScoreChanges();
   for (const std::string& f : findings) std::fprintf(stderr, "zedezu: %s\n", f.c_str());
   *s = LeagueOf(settings.league, SettingsFileName(), &problems);
   if (!s->present) {

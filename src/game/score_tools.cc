@@ -19,6 +19,7 @@
 #include "game/game_state.h"
 #include "game/league_setup.h"
 #include "game/player_names.h"
+#include "game/score_followers.h"
 #include "game/scoreboard.h"
 #include "game/settings_file.h"
 #include "game/web_scores.h"
@@ -81,6 +82,7 @@ bool PrepareTool(const ToolLine& line, std::string* err) {
   std::vector<std::string> findings;
   LoadSettings(&settings, &findings);
   for (const std::string& finding : findings) ShowSysopNotice(finding);
+  FollowScoreChanges();
   return true;
 }
 

@@ -30,6 +30,7 @@
 #include "door/close_door.h"
 #include "door/start_door.h"
 #include "game/game_shell.h"
+#include "game/score_followers.h"
 
 void ResetDoorForTests() {
   ComResetForTests();
@@ -41,6 +42,7 @@ void ResetDoorForTests() {
   SetSessionEnd(CloseDoor);
   BindOutputHooks();
   GameShellResetForTests();
+  FollowScoreChanges();
   StatusLineResetForTests();
   CharsetResetForTests();
   CallerLineResetForTests();
