@@ -26,6 +26,7 @@
 #include "termio/error_log.h"
 #include "termio/notice.h"
 #include "termio/output.h"
+#include "termio/output_hooks.h"
 #include "door/close_door.h"
 #include "door/command_options.h"
 #include "door/comm_port.h"
@@ -250,6 +251,7 @@ void DefineDoorWindows() {
 
 void StartDoor() {
   SetSessionEnd(CloseDoor);
+  BindOutputHooks();
   doorConfig.videoSegment = MonochromeAdapter() ? kMonoSegment : kColourSegment;
 
   DefineDoorWindows();

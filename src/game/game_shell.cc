@@ -32,6 +32,7 @@
 #include "game/play_game.h"
 #include "game/play_mode.h"
 #include "game/score_files.h"
+#include "game/score_followers.h"
 #include "game/settings_file.h"
 #include "game/scoreboard.h"
 #include "game/screens.h"
@@ -227,6 +228,7 @@ void GameShellAfterStartDoor() {
   gameShellState.dayOfMonth = TextValue(date.substr(3, 2));
   gameShellState.errorLogHeader = BuildErrorLogHeader(date, TheClock().TimeText(), callerInfo.userName);
   SetUpLeague(&settingsFindings);
+  FollowScoreChanges();
   ReportConfigProblems(configProblems);
   ReportConfigProblems(settingsFindings);
   gameConfig.gamesPerRun = BoundGamesPerRun(gameConfig.gamesPerRun);

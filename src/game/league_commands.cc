@@ -11,6 +11,7 @@
 #include "game/league_mailer.h"
 #include "game/league_moderation.h"
 #include "game/league_setup.h"
+#include "game/score_followers.h"
 #include "game/settings_file.h"
 #include "game/web_scores.h"
 
@@ -22,6 +23,7 @@ namespace {
 bool LoadLeague(bool keyOnly, LeagueSettings* s) {
   std::vector<std::string> findings, problems;
   LoadSettings(&settings, &findings);
+  FollowScoreChanges();
   for (const std::string& f : findings) std::fprintf(stderr, "zedezu: %s\n", f.c_str());
   *s = LeagueOf(settings.league, SettingsFileName(), &problems);
   if (!s->present) {

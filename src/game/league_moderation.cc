@@ -73,7 +73,8 @@ int ModerateLeague(const LeagueSettings& settings, const LeagueModeration& m, in
       count = table.RemoveIf(named);
       table.barred.insert(key);
       said = Quoted(m.typed) + " is out of the league: " +
-             (count > 0 ? Counted(static_cast<size_t>(count), "entry", "entries") + " taken out" : std::string("no entry held it")) +
+             (count > 0 ? Counted(static_cast<size_t>(count), "entry", "entries") + " taken out"
+                        : std::string("no entry held it")) +
              ", and results under the name are set aside until zedezu --league-allow lets it in again.";
       break;
     case LeagueModeration::Kind::kRemoveBoard:
@@ -85,7 +86,8 @@ int ModerateLeague(const LeagueSettings& settings, const LeagueModeration& m, in
     case LeagueModeration::Kind::kRename:
       count = table.RenameIf(named, LeagueName(m.newName));
       if (count == 0) return LeagueFail(errors, "no league entry holds the name " + Quoted(m.typed) + "; nothing changed");
-      said = Quoted(m.typed) + " is now " + Quoted(m.newName) + " in " + Counted(static_cast<size_t>(count), "league entry", "league entries") + ".";
+      said = Quoted(m.typed) + " is now " + Quoted(LeagueName(m.newName)) + " in " +
+             Counted(static_cast<size_t>(count), "league entry", "league entries") + ".";
       break;
     case LeagueModeration::Kind::kAllow:
       if (table.barred.erase(key) == 0)

@@ -34,7 +34,7 @@ bool SaveLeagueState(const LeagueState& s, const LeagueSettings& settings, std::
 
 void CountResult(const LeagueResult& r, const LeagueSettings& settings, LeagueTable* table, int* added,
                  int* withheld) {
-  if (table->barred.count(LeagueNameKey(r.name)) != 0) {
+  if (!table->barred.empty() && table->barred.count(LeagueNameKey(r.name)) != 0) {
     *withheld += table->Withhold(r) ? 1 : 0;
     return;
   }

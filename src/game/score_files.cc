@@ -21,11 +21,10 @@
 #include "termio/error_log.h"
 #include "termio/notice.h"
 #include "game/game_state.h"
-#include "game/league_setup.h"
 #include "league/league_files.h"
+#include "game/score_listener.h"
 #include "game/score_lock.h"
 #include "game/score_period.h"
-#include "game/web_scores.h"
 
 namespace {
 
@@ -318,28 +317,42 @@ std::string HswContents() {
 }
 
 // Loads with the findings kept from the sysop: for the parts of the records
-// that a change does not touch but the web files show (the change's own
+// that a change does not touch but the listeners show (the change's own
 // load has told of any damage, and the next scoreboard tells again).
 void LoadQuietly(void (*load)(ScoreFindings*)) {
   ScoreFindings ignored;
   load(&ignored);
 }
 
+// The files the listeners show the scores in.
+std::vector<std::string> ShownFileNames() {
+  std::vector<std::string> names;
+  for (const ScoreListener* listener : ScoreListeners()) {
+    const std::vector<std::string> shown = listener->ShownFiles();
+    names.insert(names.end(), shown.begin(), shown.end());
+  }
+  return names;
+}
+
+// True when a listener shows the scores somewhere: a change then needs the
+// whole records, not only the part it changes.
+bool ScoresShown() { return !ShownFileNames().empty(); }
+
 // Replaces the files as one change (see devlib/file_set.h), together with the
-// web files of the settings made from scoreRecords, which hold the whole new
-// state: a node killed at any moment leaves the old set or, once the next
-// change has replayed its record, the new one. Web files that cannot be
-// written are a notice; the score files are replaced without them.
+// files the listeners show from scoreRecords, which hold the whole new state:
+// a node killed at any moment leaves the old set or, once the next change has
+// replayed its record, the new one. Shown files that cannot be written are a
+// notice; the score files are replaced without them.
 bool ReplaceFiles(const FileContents& files, std::string* err, const LeagueStandings* league = nullptr) {
   FileContents all = files;
   std::vector<std::string> problems;
-  AddWebFiles(&all, &problems, league);
+  for (ScoreListener* listener : ScoreListeners()) listener->ScoresChanged(league, &all, &problems);
   for (const std::string& problem : problems) ShowSysopNotice(problem);
   if (all.size() == files.size()) return files.empty() || ReplaceFileSet(files, kScoreRedoFile, err);
   std::string webErr;
   if (ReplaceFileSet(all, kScoreRedoFile, &webErr)) return true;
   if (!files.empty() && !ReplaceFileSet(files, kScoreRedoFile, err)) return false;
-  // The score files are in place; each web file now succeeds or fails on
+  // The score files are in place; each shown file now succeeds or fails on
   // its own (one folder gone, one bad name), each still whole or not at all.
   for (size_t i = files.size(); i < all.size(); ++i) {
     if (!WriteFileAtomic(all[i].first, all[i].second, &webErr))
@@ -348,9 +361,9 @@ bool ReplaceFiles(const FileContents& files, std::string* err, const LeagueStand
   return true;
 }
 
-// True when [web] names a file that is not there yet.
-bool WebFileMissing() {
-  for (const std::string& name : WebFileNames()) {
+// True when a listener shows the scores in a file that is not there yet.
+bool ShownFileMissing() {
+  for (const std::string& name : ShownFileNames()) {
     if (!FileIsThere(name)) return true;
   }
   return false;
@@ -365,15 +378,15 @@ bool RecoverScoreFiles(std::string* why) {
   std::string err;
   std::vector<std::string> names = {kScoFile, kScrFile, kHscFile, kHswFile};
   names.insert(names.end(), kLeagueFiles.begin(), kLeagueFiles.end());
-  const std::vector<std::string> web = WebFileNames();
-  names.insert(names.end(), web.begin(), web.end());
+  const std::vector<std::string> shown = ShownFileNames();
+  names.insert(names.end(), shown.begin(), shown.end());
   if (!ReplayFileSet(kScoreRedoFile, names, &replayed, &err)) {
     *why = "an unfinished change of the score files could not be completed (" + err + ")";
     return false;
   }
   if (replayed) ShowSysopNotice("An unfinished change of the score files was completed");
   RemoveStaleTemporaries(".");
-  for (const std::string& name : web) {
+  for (const std::string& name : shown) {
     std::string target, ignored;
     if (WriteTarget(name, &target, &ignored)) RemoveStaleTemporaries(DirectoryOf(target), BaseNameOf(target));
   }
@@ -402,7 +415,7 @@ bool RollUnderLock() {
   ScoreFindings found;
   LoadTable(&found);
   TellSysop(found);
-  if (!WebFileNames().empty()) LoadQuietly(LoadAllTimeHigh);
+  if (ScoresShown()) LoadQuietly(LoadAllTimeHigh);
   EndPeriodInRecords(scoreRecords.periodHigh.nextRollDay);
   const std::string hsw = HswContents();
   std::string err;
@@ -530,7 +543,7 @@ void CheckScorePeriod() {
   TellSysop(found);
   if (state != FileState::kGood) {
     // A record rebuilt from today's date starts a period; it ends nothing.
-    if (!WebFileNames().empty()) LoadQuietly([](ScoreFindings* ignored) {
+    if (ScoresShown()) LoadQuietly([](ScoreFindings* ignored) {
       LoadTable(ignored);
       LoadAllTimeHigh(ignored);
     });
@@ -544,8 +557,8 @@ void CheckScorePeriod() {
     p.nextRollDay = rollDay;
     if (!RollUnderLock()) return;
   }
-  // The web files are there from the first start that names them.
-  if (WebFileMissing()) {
+  // The shown files are there from the first start that names them.
+  if (ShownFileMissing()) {
     LoadQuietly([](ScoreFindings* ignored) {
       LoadTable(ignored);
       LoadAllTimeHigh(ignored);
@@ -592,10 +605,14 @@ void RecordGameResult(const GameResult& result) {
   if (table[1].scoreValue > TextValue(high.scoreText))
     high = AllTimeHigh{table[1].name, table[1].scoreText, TheClock().DateText()};
   FileContents files = {{kScoFile, ScoContents()}, {kScrFile, ScrContents()}, {kHscFile, HscContents()}};
-  // The league's queue changes with the score files, as one change.
-  std::string err, notice;
-  AddLeagueResult(result, &files, &notice);
-  if (!notice.empty()) ShowSysopNotice(notice);
+  // What follows a result (the league's queue) changes with the score files,
+  // as one change.
+  for (ScoreListener* listener : ScoreListeners()) {
+    std::string notice;
+    listener->ResultRecorded(result, &files, &notice);
+    if (!notice.empty()) ShowSysopNotice(notice);
+  }
+  std::string err;
   if (!ReplaceFiles(files, &err))
     ShowSysopNotice("The score files could not be written (" + err + "); " + what + " was not recorded");
 }
@@ -603,8 +620,8 @@ void RecordGameResult(const GameResult& result) {
 bool BeginScoreFilesChange(const ScoreLockHold& hold, std::string* why) { return BeginChange(hold, why); }
 
 bool ReplaceLeagueFileSet(const FileContents& files, const LeagueStandings& standings, std::string* err) {
-  if (WebFileNames().empty()) return ReplaceFileSet(files, kScoreRedoFile, err);
-  // The web files show the score files too: they are read (and told of
+  if (!ScoresShown()) return ReplaceFileSet(files, kScoreRedoFile, err);
+  // The shown files show the score files too: they are read (and told of
   // nothing) to write them.
   LoadAll();
   return ReplaceFiles(files, err, &standings);

@@ -39,7 +39,8 @@ void RecordGameResult(const GameResult& result);
 // For the league's files, changed with the score files: under a held score
 // lock, completes what a killed node left unfinished (false with why when the
 // lock is not held or that cannot be done), and replaces the league's files
-// as one change of the set, with the web files showing `standings`.
+// as one change of the set, with the files the listeners (score_listener.h)
+// show from `standings`.
 bool BeginScoreFilesChange(const ScoreLockHold& hold, std::string* why);
 bool ReplaceLeagueFileSet(const FileContents& files, const LeagueStandings& standings, std::string* err);
 
@@ -57,7 +58,7 @@ bool EndPeriodAsAStartWould(std::vector<std::string>* told);
 // Loads the files as the door does (damage told to the sysop, the damaged
 // file kept aside), lets `change` edit scoreRecords (and add files of its
 // own to *more, such as the league's queue), and replaces the four files,
-// those and the web files as one change. When `change` answers false (with
+// those and the files the listeners add as one change. When `change` answers false (with
 // err) nothing is written.
 bool ChangeScoreFiles(const std::function<bool(FileContents* more, std::string* err)>& change, std::string* err);
 // Loads the four score files of another folder (a backup) into
@@ -65,6 +66,6 @@ bool ChangeScoreFiles(const std::function<bool(FileContents* more, std::string* 
 // damaged is one line of *findings. False (with err) when the folder cannot
 // be entered, or the door directory not entered again.
 bool LoadScoreFilesFrom(const std::string& folder, std::vector<std::string>* findings, std::string* err);
-// The web files written now from the score files (and the league's
-// standings) under the score lock; nothing when [web] names none.
+// The files the listeners show the scores in (the web files), written now
+// from the score files (and the league's standings) under the score lock.
 bool WriteWebFilesNow(std::string* err);

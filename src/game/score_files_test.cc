@@ -27,6 +27,7 @@
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "game/game_state.h"
+#include "game/score_listener.h"
 #include "game/settings_file.h"
 #include "testsupport/file_faults.h"
 #include "testsupport/session.h"
@@ -116,6 +117,40 @@ class ScoreFilesTest : public testing::Test {
   TestSession session_{/*remote=*/false};
   TempDirCwd dir_;
 };
+
+// A listener of the run: the file it adds for a result and the file it shows
+// the top ten in are written with the score files; what it cannot make is
+// told to the sysop.
+class FollowingListener : public ScoreListener {
+ public:
+  std::vector<std::string> ShownFiles() const override { return {"TOP.TXT"}; }
+  void ResultRecorded(const GameResult& result, FileContents* files, std::string* notice) override {
+    files->push_back({"RESULTS.TXT", result.userName});
+    *notice = "result seen";
+  }
+  void ScoresChanged(const LeagueStandings*, FileContents* files, std::vector<std::string>* problems) override {
+    ++changes;
+    files->push_back({"TOP.TXT", scoreRecords.table[1].name});
+    problems->push_back("shown once");
+  }
+  int changes = 0;
+};
+
+TEST_F(ScoreFilesTest, ListenersAddTheirFilesToEachChange) {
+  FollowingListener listener;
+  SetScoreListeners({&listener});
+  CreateScoreFiles();
+  const std::string told = Notices([] { RecordGameResult(Result("EVE", 900, " 900")); });
+  SetScoreListeners({});
+  EXPECT_EQ(Slurp("RESULTS.TXT"), "EVE");
+  EXPECT_EQ(Slurp("TOP.TXT"), "EVE");
+  EXPECT_EQ(Slurp("ZEDEZU.SCR").substr(0, 5), "EVE\r\n");
+  EXPECT_NE(told.find("result seen"), std::string::npos) << told;
+  EXPECT_NE(told.find("shown once"), std::string::npos) << told;
+  // Creating the files is no change the listeners are told of: it shows
+  // nothing anybody scored. The result is one.
+  EXPECT_EQ(listener.changes, 1);
+}
 
 TEST_F(ScoreFilesTest, CreateWritesTheStartValuesAndTheRollDayOfToday) {
   struct Case {

@@ -18,6 +18,7 @@
 #include "game/game_state.h"
 #include "game/league_setup.h"
 #include "game/player_names.h"
+#include "game/score_followers.h"
 #include "game/scoreboard.h"
 #include "game/settings_file.h"
 #include "game/web_scores.h"
@@ -37,6 +38,7 @@ bool LoadScoreToolSetup(const ToolLine& line, std::string* err) {
   std::vector<std::string> findings;
   LoadSettings(&settings, &findings);
   for (const std::string& finding : findings) ShowSysopNotice(finding);
+  FollowScoreChanges();
   return true;
 }
 
@@ -204,7 +206,7 @@ int ChangeName(const ToolLine& line) {
   if (!changed) return ToolFail(std::string(rename ? "Nothing was renamed: " : "Nothing was removed: ") + err);
   std::string where = Counted(static_cast<size_t>(count), "record");
   if (queued > 0) where += " and " + Counted(static_cast<size_t>(queued), "queued league result");
-  return Finish(rename ? "\"" + line.args[0] + "\" is now \"" + newName + "\" in " + where + "."
+  return Finish(rename ? "\"" + line.args[0] + "\" is now \"" + Cp437ToUtf8(newName, false) + "\" in " + where + "."
                        : "\"" + line.args[0] + "\" was taken out of " + where + ".");
 }
 

@@ -192,8 +192,16 @@ TEST_F(ScoreToolRun, TheLeaguesQueueFollowsTheName) {
   EXPECT_EQ(Run({"--remove-player", "ZEDEZU.CFG", "old name"}), 0) << err_;
   EXPECT_EQ(out_, "\"old name\" was taken out of 2 records and 2 queued league results.\n");
   EXPECT_EQ(queued(), "CYRIL;");
+  // The new name is told and queued in UTF-8, kept in CP437 in the records.
+  EXPECT_EQ(Run({"--rename-player", "ZEDEZU.CFG", "cyril", "J\xC3\xA4ger"}), 0) << err_;
+  EXPECT_NE(out_.find("is now \"J\xC3\xA4GER\" in"), std::string::npos) << out_;
+  EXPECT_EQ(queued(), "J\xC3\xA4GER;");
+  EXPECT_NE(TempDirCwd::Read("ZEDEZU.SCR").find("J\x84GER\r\n"), std::string::npos);
   // A name only the queue holds is found there.
-  EXPECT_EQ(Run({"--remove-player", "ZEDEZU.CFG", "CYRIL"}), 0) << err_;
+  queue.results = {{{1, 1, 2, 0}, 9, 0, "ZED", 100}};
+  TempDirCwd::Write("ZEDEZU.LGQ", LeagueQueueText(queue));
+  EXPECT_EQ(Run({"--remove-player", "ZEDEZU.CFG", "zed"}), 0) << err_;
+  EXPECT_EQ(out_, "\"zed\" was taken out of 0 records and 1 queued league result.\n");
   EXPECT_EQ(queued(), "");
 }
 

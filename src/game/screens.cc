@@ -19,10 +19,7 @@ namespace {
 constexpr size_t kTitleShift = 8;
 constexpr size_t kTitleTextColumn = 52;
 
-void PressAnyKey() {
-  kitCall.kitFunction = "PRESS";
-  KitFunction();
-}
+void PressAnyKey() { KitFunction("PRESS"); }
 
 std::string PadTo(std::string text, size_t column) {
   if (text.size() < column - 1) text.append(column - 1 - text.size(), ' ');

@@ -2,4 +2,3 @@
 
 OutputState outputState;
 InputState inputState;
-KitCall kitCall;

@@ -8,7 +8,6 @@ struct OutputState {
   double currentBackground = 0;
   double indentColumn = 0;  // pending indent for the next print; 0 = none
   double lineCount = 0;     // line ends since the last reset
-  std::string warningGuard; // "N" while a time warning is printed
   double lastWarning = 0;   // 0, 5, 3, 1, or 99 once the time is up
   bool plainText = false;   // the caller reads plain lines (termio/plain_text.h)
   int plainColumn = 0;      // characters on the plain caller's current line
@@ -30,13 +29,3 @@ struct InputState {
 
 extern OutputState outputState;
 extern InputState inputState;
-
-// The shared arguments of KitFunction.
-struct KitCall {
-  std::string kitFunction;
-  std::string kitArgument;
-  std::string kitResult;
-  std::string kitReply;
-};
-
-extern KitCall kitCall;

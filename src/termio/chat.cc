@@ -8,7 +8,6 @@
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "records/kit_state.h"
-#include "termio/input.h"
 #include "termio/output.h"
 #include "termio/status_line.h"
 

@@ -65,7 +65,6 @@ std::string PromptForKey(const char* prompt) {
   PrintMessage(prompt, 0, 0, kPromptColour);
   GetInput("", 0, kSingleKey, kPromptColour);
   const std::string key = inputState.inputBuffer;
-  kitCall.kitReply = key;
 
   // A plain caller's line cannot be taken back: the prompt's line ends.
   std::string erase = PlainText() ? "\r\n" : "";
@@ -84,8 +83,8 @@ bool StartsWord(char c) { return c == '.' || c == '\'' || c == ' '; }
 // Capitals at the start of the name and after a point, an apostrophe or a
 // blank, small letters elsewhere. A separator right after another one (the
 // blank in "J. R.") passes the capital on to the letter after it.
-void FormatName() {
-  std::string name = Trim(kitCall.kitArgument);
+std::string FormattedName(const std::string& argument) {
+  std::string name = Trim(argument);
   bool capital = true;
   for (char& c : name) {
     if (capital) {
@@ -97,7 +96,7 @@ void FormatName() {
       c = static_cast<char>(c - 'A' + 'a');
     }
   }
-  kitCall.kitResult = name;
+  return name;
 }
 
 bool IsStopKey(const std::string& key) {
@@ -171,11 +170,10 @@ void DisplayFile(const std::string& name, int graphicsVariant, int pause, int pr
         lines = kNoMorePrompts;
         continue;
       }
-      kitCall.kitFunction = "MORE";
-      KitFunction();
-      if (kitCall.kitResult == "N") {
+      const std::string more = KitFunction("MORE");
+      if (more == "N") {
         stop = true;
-      } else if (kitCall.kitResult == "C") {
+      } else if (more == "C") {
         lines = kNoMorePrompts;
       } else {
         lines = 0;
@@ -183,10 +181,7 @@ void DisplayFile(const std::string& name, int graphicsVariant, int pause, int pr
     }
     reader.Close();
   }
-  if (pressKey == 1) {
-    kitCall.kitFunction = "PRES";
-    KitFunction();
-  }
+  if (pressKey == 1) KitFunction("PRES");
 }
 
 void WaitSeconds(double seconds) {
@@ -200,15 +195,14 @@ void WaitSeconds(double seconds) {
   }
 }
 
-void KitFunction() {
-  const std::string word = UpperCase(kitCall.kitFunction).substr(0, 4);
-  if (word == "MORE") {
+std::string KitFunction(const std::string& word, const std::string& argument) {
+  const std::string function = UpperCase(word).substr(0, 4);
+  if (function == "MORE") {
     std::string key = PromptForKey(kMorePrompt);
     if (key != "Y" && key != "N" && key != "C") key = "Y";
-    kitCall.kitResult = key;
-  } else if (word == "PRES") {
-    kitCall.kitResult = PromptForKey(kPressPrompt);
-  } else if (word == "NAME") {
-    FormatName();
+    return key;
   }
+  if (function == "PRES") return PromptForKey(kPressPrompt);
+  if (function == "NAME") return FormattedName(argument);
+  return std::string();
 }

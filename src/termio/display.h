@@ -15,5 +15,8 @@ void MoveCursor(int row, int column);
 void DisplayFile(const std::string& name, int graphicsVariant, int pause, int pressKey);
 // Sleeps for the seconds, watching the carrier.
 void WaitSeconds(double seconds);
-// Runs kitCall.kitFunction on kitCall.kitArgument; the answer in kitCall.kitResult.
-void KitFunction();
+// Runs the kit's function word (its first four letters, in any case) on the
+// argument and returns the answer: "MORE" the More prompt's Y, N or C,
+// "PRES" the key that ended the press-any-key prompt (upper case), "NAME" the
+// argument as a name is written; "" for any other word.
+std::string KitFunction(const std::string& word, const std::string& argument = "");

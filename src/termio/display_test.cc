@@ -177,9 +177,7 @@ TEST(KitFunction, PromptsReadOneKeyAndLeaveNoTrace) {
     s.CallerReceived();
     s.CallerSends(c.typed);
     outputState.lineCount = 9;
-    kitCall.kitFunction = c.word;
-    KitFunction();
-    EXPECT_EQ(kitCall.kitResult, c.result);
+    EXPECT_EQ(KitFunction(c.word), c.result);
     EXPECT_EQ(outputState.lineCount, 0);
     EXPECT_EQ(inputState.noLineEndOnce, 0);
     const std::string got = s.CallerReceived();
@@ -208,11 +206,7 @@ TEST(KitFunction, NameFormatting) {
   };
   TestSession s(false);
   for (const auto& c : cases) {
-    kitCall.kitFunction = "Name";
-    kitCall.kitArgument = c.in;
-    kitCall.kitResult = "stale";
-    KitFunction();
-    EXPECT_EQ(kitCall.kitResult, c.out) << c.in;
+    EXPECT_EQ(KitFunction("Name", c.in), c.out) << c.in;
   }
 }
 

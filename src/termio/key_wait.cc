@@ -9,7 +9,6 @@
 #include "devlib/idle.h"
 #include "devlib/key_path.h"
 #include "devlib/keys.h"
-#include "devlib/rounding.h"
 #include "devlib/serial.h"
 #include "devlib/window.h"
 #include "records/caller_info.h"
@@ -140,17 +139,21 @@ KEY_PATH WaitedKey WaitForKey(double monotonicDeadline, KeyWaitLive& live) {
   }
 }
 
-KEY_PATH double NextMinuteBoundary() {
-  double intoMinute = RemainderOf(TheClock().SecondsSinceMidnight(), 60.0);
-  if (intoMinute < 0) intoMinute += 60.0;
-  return TheClock().MonotonicSeconds() + (60.0 - intoMinute);
-}
-
-double FullAllowance() { return TheClock().MonotonicSeconds() + inputState.keyboardTimeout; }
-
 KEY_PATH void CheckTimeLeft() {
   callerInfo.minutesLeft = MinutesLeft();
   if (callerInfo.minutesLeft < 7) TimeWarnings(callerInfo.minutesLeft);
+}
+
+double LookWhileLineStalled() {
+  // Only the end of the time: a warning printed here would find no room and
+  // be lost, so the next prompt gives it as always.
+  if (MinutesLeft() <= 0) CheckTimeLeft();
+  // The allowance the shell gives back is a prompt's; the stall counts its
+  // own from the last byte the line took.
+  double shellAllowance = kNoDeadline;
+  for (std::string key = ConsoleTakeKey(IsSysopKey); !key.empty(); key = ConsoleTakeKey(IsSysopKey))
+    SysopKey(key, shellAllowance);
+  return NextMinuteBoundary();
 }
 
 void CheckCallerTime(double inactivityDeadline) {

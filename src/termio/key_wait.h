@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "termio/wait_times.h"  // the moments the waits wake at, for the waits above
+
 struct ChatState;
 
 // The next key, the sysop's first (so that the caller's byte waits in the
@@ -54,12 +56,6 @@ struct WaitedKey {
 // One prompt keeps one KeyWaitLive for all its waits.
 WaitedKey WaitForKey(double monotonicDeadline, KeyWaitLive& live);
 
-// Monotonic moment of the next minute boundary of the time of day, when the
-// status line's clock and the caller's minutes left change.
-double NextMinuteBoundary();
-// The inactivity deadline a wait for the caller starts with, and that every
-// key moves forward: now plus the keyboard limit, on the monotonic clock.
-double FullAllowance();
 // The time checks of every wait for the caller: the minutes left, the time
 // warnings, and the end of the session once the monotonic inactivity deadline
 // has passed.
@@ -67,3 +63,7 @@ void CheckCallerTime(double inactivityDeadline);
 // The time part of it alone, for waits that keep no inactivity limit of their
 // own (a peg prompt has its try limit instead).
 void CheckTimeLeft();
+// What stays live while a piece of output waits for room on a caller's line
+// that takes nothing (the output's hook): the end of the caller's time and
+// the sysop's keys. Returns the moment of its next look, the next minute.
+double LookWhileLineStalled();

@@ -6,19 +6,11 @@
 #include "devlib/text.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
-#include "records/kit_state.h"
 #include "termio/display.h"
 #include "termio/output.h"
 #include "termio/status_line.h"
 
 namespace {
-
-std::string RunKitFunction(const std::string& word, const std::string& argument) {
-  kitCall.kitFunction = word;
-  kitCall.kitArgument = argument;
-  KitFunction();
-  return kitCall.kitResult;
-}
 
 using MacroValue = std::string (*)();
 
@@ -38,7 +30,7 @@ const Macro kMacros[] = {
     {"@DLFILES@", [] { return NumberText(callerInfo.downloads); }},
     // The expiration date the drop file gave, if any.
     {"@EXPDATE@", [] { return TrimRight(callerInfo.expirationDate); }},
-    {"@FIRST@", [] { return RunKitFunction("NAME", callerInfo.userFirstName); }},
+    {"@FIRST@", [] { return KitFunction("NAME", callerInfo.userFirstName); }},
     {"@FIRSTU@", [] { return callerInfo.userFirstName; }},
     {"@HOMEPHONE@", [] { return FixedField(callerInfo.homePhone, 13); }},
     {"@KBLEFT@", [] { return NumberText(0); }},
@@ -68,12 +60,12 @@ const Macro kMacros[] = {
      }},
     {"@MORE@",
      [] {
-       RunKitFunction("MORE", "");
+       KitFunction("MORE");
        return std::string();
      }},
     {"@WAIT@",
      [] {
-       RunKitFunction("PRES", "");
+       KitFunction("PRES");
        return std::string();
      }},
 };

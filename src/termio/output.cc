@@ -6,7 +6,6 @@
 
 #include "devlib/ansi.h"
 #include "devlib/clock.h"
-#include "devlib/console.h"
 #include "devlib/idle.h"
 #include "devlib/key_path.h"
 #include "devlib/serial.h"
@@ -18,12 +17,9 @@
 #include "records/session_end.h"
 #include "termio/caller_line.h"
 #include "termio/charset.h"
-#include "termio/key_wait.h"
-#include "termio/macro.h"
 #include "termio/plain_text.h"
 #include "termio/status_line.h"
-#include "termio/sysop_keys.h"
-#include "termio/time_warnings.h"
+#include "termio/wait_times.h"
 
 namespace {
 
@@ -47,30 +43,32 @@ int TransmitRingSize(int port) {
   return tx;
 }
 
-// Set while a piece waits for room on the caller's line. Output asked for
-// meanwhile (a time warning, a sysop key's message, the goodbye of a session
-// that the wait ended) is queued only as far as the ring takes it at once:
-// a line that takes nothing is never waited on from inside the wait.
-bool waitingForRoom = false;
-
-class WaitingForRoom {
- public:
-  WaitingForRoom() { waitingForRoom = true; }
-  ~WaitingForRoom() { waitingForRoom = false; }
-  WaitingForRoom(const WaitingForRoom&) = delete;
-  WaitingForRoom& operator=(const WaitingForRoom&) = delete;
+// The output's state for the run.
+struct OutputLine {
+  OutputHooks hooks;
+  // Set while a piece waits for room on the caller's line. What the hooks
+  // print meanwhile (a sysop key's message, the goodbye of a session that
+  // the wait ended) is queued only as far as the ring takes it at once: a
+  // line that takes nothing is never waited on from inside the wait.
+  bool inRoomWait = false;
 };
 
-// What stays live while the caller's line takes nothing: the call's time,
-// the sysop's keys, and the inactivity limit, counted from the last byte the
-// line took.
-void CheckStalledCaller(double stallDeadline) {
-  // Only the end of the time: a warning printed here would find no room and
-  // be lost, so the next prompt gives it as always.
-  if (MinutesLeft() <= 0) CheckTimeLeft();
-  double deadline = stallDeadline;
-  for (std::string key = ConsoleTakeKey(IsSysopKey); !key.empty(); key = ConsoleTakeKey(IsSysopKey))
-    SysopKey(key, deadline);
+OutputLine line;
+
+class RoomWait {
+ public:
+  RoomWait() { line.inRoomWait = true; }
+  ~RoomWait() { line.inRoomWait = false; }
+  RoomWait(const RoomWait&) = delete;
+  RoomWait& operator=(const RoomWait&) = delete;
+};
+
+// What stays live while the caller's line takes nothing: what the hook keeps
+// live, and the inactivity limit, counted from the last byte the line took.
+// Returns the moment of the next look.
+double CheckStalledCaller(double stallDeadline) {
+  double wake = stallDeadline;
+  if (line.hooks.whileStalled) wake = std::min(wake, line.hooks.whileStalled());
   if (TheClock().MonotonicSeconds() >= stallDeadline) {
     LocalColour(12, 0);
     LocalPrint("", 1);
@@ -78,6 +76,7 @@ void CheckStalledCaller(double stallDeadline) {
     PrintMessage("Sorry, but your keyboard time has expired!", 1, 1, 12);
     EndSession();
   }
+  return wake;
 }
 
 // Queues one piece that fits the ring, sleeping until there is room for all
@@ -88,7 +87,7 @@ void CheckStalledCaller(double stallDeadline) {
 // wait does.
 void QueueWhenRoom(int port, const std::string& piece, int ringSize) {
   const int need = static_cast<int>(piece.size());
-  WaitingForRoom guard;
+  RoomWait wait;
   double stallDeadline = FullAllowance();
   for (;;) {
     CheckCarrier();
@@ -97,8 +96,7 @@ void QueueWhenRoom(int port, const std::string& piece, int ringSize) {
     if (result != kComOk) break;  // the port is gone: ComSend reports it
     if (pending + need <= ringSize) break;
     if (sent > 0) stallDeadline = FullAllowance();  // the line took bytes since the last look
-    CheckStalledCaller(stallDeadline);
-    IdleWait(std::min(stallDeadline, NextMinuteBoundary()));
+    IdleWait(CheckStalledCaller(stallDeadline));
   }
   int result = 0;
   ComSend(port, piece, result);
@@ -117,7 +115,7 @@ KEY_PATH void Queue(const std::string& kitBytes) {
   const int port = static_cast<int>(callerInfo.commPort);
   int result = 0;
   ComSend(port, text, result);
-  if (result != kComTxFull || waitingForRoom) return;
+  if (result != kComTxFull || line.inRoomWait) return;
   const int ringSize = TransmitRingSize(port);
   const size_t piece = static_cast<size_t>(ringSize);
   for (size_t at = 0; at < text.size(); at += piece) {
@@ -282,7 +280,8 @@ KEY_PATH void WriteCodedThenLineEnds(const std::string& text, int lineEnds) {
     // A macro may act (clear the screen, prompt): everything before it goes
     // out first.
     out.Flush();
-    const std::string value = ExpandMacro(text.substr(i, close - i + 1));
+    const std::string value =
+        line.hooks.expandMacro ? line.hooks.expandMacro(text.substr(i, close - i + 1)) : std::string();
     if (!value.empty()) {
       SendRemote(value);
       LocalPrint(PlainText() ? PlainLocalText(value) : value, 0);
@@ -329,25 +328,17 @@ KEY_PATH void PrintText(const std::string& text, int lineEnds) {
   WriteCodedThenLineEnds(Indented(text), lineEnds);
 }
 
-KEY_PATH void PrintMessage(const std::string& text, int bell, int lineEnds, int colour) {
+void SetOutputHooks(const OutputHooks& hooks) { line.hooks = hooks; }
+
+namespace {
+
+KEY_PATH void SetMessageColour(int colour) {
   std::string sequence;
   SetColour(sequence, colour, Back());
   if (!sequence.empty()) SendRemote(sequence);
-  if (outputState.warningGuard != "N") {
-    const int foreground = Fore(), background = Back();
-    const double warnedBefore = outputState.lastWarning;
-    callerInfo.minutesLeft = MinutesLeft();
-    TimeWarnings(callerInfo.minutesLeft);
-    // A warning printed its own line in its own colour; this message keeps
-    // the colours it asked for.
-    if (outputState.lastWarning != warnedBefore) {
-      std::string again;
-      SetColour(again, foreground, background);
-      if (!again.empty()) SendRemote(again);
-    }
-  } else {
-    outputState.warningGuard = "Y";
-  }
+}
+
+KEY_PATH void PrintInColour(const std::string& text, int bell, int lineEnds) {
   if (bell == kRingBell) {
     WriteCoded(Indented(text));
     Bell();
@@ -355,6 +346,26 @@ KEY_PATH void PrintMessage(const std::string& text, int bell, int lineEnds, int 
   } else {
     WriteCodedThenLineEnds(Indented(text), lineEnds);
   }
+}
+
+}  // namespace
+
+KEY_PATH void PrintMessage(const std::string& text, int bell, int lineEnds, int colour) {
+  SetMessageColour(colour);
+  // What the hook printed came in its own colours; this message keeps the
+  // colours it asked for.
+  const int foreground = Fore(), background = Back();
+  if (line.hooks.beforeMessage && line.hooks.beforeMessage()) {
+    std::string again;
+    SetColour(again, foreground, background);
+    if (!again.empty()) SendRemote(again);
+  }
+  PrintInColour(text, bell, lineEnds);
+}
+
+void PrintUnhooked(const std::string& text, int bell, int lineEnds, int colour) {
+  SetMessageColour(colour);
+  PrintInColour(text, bell, lineEnds);
 }
 
 void Bell() {

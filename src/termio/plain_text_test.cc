@@ -49,9 +49,7 @@ TEST(PlainText, AClearIsABlankLineAndAPromptEndsItsLine) {
   MoveCursor(5, 10);
   Bell();
   session.CallerSends("c");
-  kitCall.kitFunction = "MORE";
-  KitFunction();
-  EXPECT_EQ(kitCall.kitResult, "C");
+  EXPECT_EQ(KitFunction("MORE"), "C");
   EXPECT_EQ(session.CallerReceived(), "\r\nhalf a line\r\n\r\nMore [Y]es, [N]o, [C]ontinous? c\r\n");
 }
 

@@ -24,9 +24,9 @@
 #include "records/caller_info.h"
 #include "records/door_config.h"
 #include "records/kit_state.h"
-#include "termio/key_wait.h"
 #include "termio/notice.h"
 #include "termio/output.h"
+#include "termio/wait_times.h"
 
 namespace {
 

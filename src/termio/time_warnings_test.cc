@@ -38,7 +38,6 @@ TEST(TimeWarnings, EachWarningOnceWhenItsMinuteIsSeen) {
     EXPECT_EQ(Count(got, "You have 3 minutes remaining."), c.threes);
     EXPECT_EQ(Count(got, "You have 1 minute remaining."), c.ones);
     EXPECT_EQ(Count(got, "\x07"), c.fives + c.threes + c.ones);
-    EXPECT_NE(outputState.warningGuard, "N");
   }
 }
 

@@ -25,10 +25,12 @@
 #include "termio/charset.h"
 #include "termio/file_util.h"
 #include "termio/notice.h"
+#include "termio/output_hooks.h"
 #include "termio/status_line.h"
 #include "door/close_door.h"
 #include "door/start_door.h"
 #include "game/game_shell.h"
+#include "game/score_followers.h"
 
 void ResetDoorForTests() {
   ComResetForTests();
@@ -38,7 +40,9 @@ void ResetDoorForTests() {
   StartDoorResetForTests();
   CloseDoorResetForTests();
   SetSessionEnd(CloseDoor);
+  BindOutputHooks();
   GameShellResetForTests();
+  FollowScoreChanges();
   StatusLineResetForTests();
   CharsetResetForTests();
   CallerLineResetForTests();
@@ -53,7 +57,6 @@ void ResetDoorForTests() {
   kitTexts = KitTexts{};
   outputState = OutputState{};
   inputState = InputState{};
-  kitCall = KitCall{};
   for (int c = 1; c <= 255; ++c) inputState.allKeys.push_back(static_cast<char>(c));
   inputState.allowedKeys = inputState.allKeys;
   DefineDoorWindows();
