@@ -232,9 +232,7 @@ void RunDropReader() { ReadAtStartup(DropFormatOf(doorConfig.dropType).read); }
 
 void SetCommandLine(const std::string& line) { commandLine = line; }
 
-void SetCommandLineFromArgs(int argc, char** argv) {
-  SetCommandLine(JoinWords(std::vector<std::string>(argv + 1, argv + argc)));
-}
+void SetCommandWords(const std::vector<std::string>& words) { SetCommandLine(JoinWords(words)); }
 
 TextReader& ConfigFile() { return configFile; }
 

@@ -3,14 +3,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "devlib/text.h"
 
 // The command line as DOS would give it (the words after the program name).
 void SetCommandLine(const std::string& commandLine);
-// The same from a program's arguments: the words after argv[0], one blank
-// between each.
-void SetCommandLineFromArgs(int argc, char** argv);
+// The same from the program's words as they were given (those after its
+// name): DOS joins them with one blank between each.
+void SetCommandWords(const std::vector<std::string>& words);
 void StartDoor();
 
 // The pieces of the start-up that the set-up check runs too.

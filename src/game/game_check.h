@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "devlib/text.h"
 #include "door/setup_check.h"
@@ -14,6 +15,7 @@
 // the door directory.
 void CheckGameSetup(TextReader& config, SetupReport* report);
 
-// The whole check on a session's command line; writes the findings and a
-// last line to out. 0 when the door can run, 1 when it cannot.
-int RunSetupCheck(const std::string& commandLine, std::FILE* out);
+// The whole check on a session's words (CONFIG and the options, as given);
+// writes the findings and a last line to out. 0 when the door can run, 1
+// when it cannot.
+int RunSetupCheck(const std::vector<std::string>& words, std::FILE* out);

@@ -6,8 +6,6 @@
 #include "devlib/clock.h"
 #include "devlib/dos.h"
 #include "devlib/text.h"
-#include "records/door_config.h"
-#include "door/start_door.h"
 #include "league/league_files.h"
 #include "league/league_keys.h"
 #include "game/league_mailer.h"
@@ -19,46 +17,6 @@
 
 namespace {
 
-struct LeagueCommand {
-  std::string option;
-  bool json = false;
-  std::vector<std::string> args;  // a moderation command's own words
-};
-
-// What the tool could not do may quote a file, a setting or a name: its
-// control bytes are shown.
-int Fail(const std::string& text) {
-  std::fprintf(stderr, "zedezu: %s\n", ShownText(text).c_str());
-  return 1;
-}
-
-bool ParseCommand(const std::vector<std::string>& words, LeagueCommand* c, std::string* err) {
-  c->option = words[0];
-  if (words.size() < 2) {
-    *err = c->option + " needs the configuration file: zedezu " + c->option + " CONFIG";
-    return false;
-  }
-  // The board's name (for the web files) from the configuration, as the
-  // door reads it.
-  TextReader config;
-  if (!ReadConfigHead(words[1], &config, err)) return false;
-  config.Close();
-  for (size_t i = 2; i < words.size(); ++i) {
-    const std::string& w = words[i];
-    if (w == "--json" && c->option == "--league") {
-      c->json = true;
-    } else if (UpperCase(w.substr(0, 4)) == "INI=" && w.size() > 4) {
-      doorConfig.settingsPath = w.substr(4);
-    } else if (IsModerationOption(c->option)) {
-      c->args.push_back(w);
-    } else {
-      *err = "unknown word after the configuration file: " + w;
-      return false;
-    }
-  }
-  return true;
-}
-
 // The section read and, unless only the key is wanted, complete.
 // The settings file's findings are told (the door would tell them too);
 // only what the league lacks stops the run.
@@ -69,7 +27,7 @@ bool LoadLeague(bool keyOnly, LeagueSettings* s) {
   for (const std::string& f : findings) std::fprintf(stderr, "zedezu: %s\n", f.c_str());
   *s = LeagueOf(settings.league, SettingsFileName(), &problems);
   if (!s->present) {
-    Fail(SettingsFileName() + " has no [league] section");
+    ToolFail(SettingsFileName() + " has no [league] section");
     return false;
   }
   if (keyOnly) {
@@ -77,14 +35,14 @@ bool LoadLeague(bool keyOnly, LeagueSettings* s) {
     if (!s->haveAddress) problems.push_back("[league] has no address");
     if (s->board.empty()) problems.push_back("[league] has no board");
   }
-  for (const std::string& p : problems) Fail(p);
+  for (const std::string& p : problems) ToolFail(p);
   return problems.empty();
 }
 
 int MakeKey(const LeagueSettings& s) {
   LeagueKey key;
   std::string err;
-  if (!LoadLeagueKey(s.keyPath, true, &key, &err)) return Fail(err);
+  if (!LoadLeagueKey(s.keyPath, true, &key, &err)) return ToolFail(err);
   std::printf("member = %s %s %s\n", AddressText(s.address).c_str(), PublicKeyText(key).c_str(), s.board.c_str());
   return 0;
 }
@@ -92,7 +50,7 @@ int MakeKey(const LeagueSettings& s) {
 int ShowStandings(const LeagueSettings& s, bool json) {
   LeagueStandings standings;
   std::string err;
-  if (!LoadLeagueStandings(&standings, &err)) return Fail(err);
+  if (!LoadLeagueStandings(&standings, &err)) return ToolFail(err);
   const std::string text = json ? LeagueStandingsJson(s.name, standings)
                                 : StandingsText(standings, s.name, TheClock().UnixSeconds());
   std::fputs(text.c_str(), stdout);
@@ -135,25 +93,37 @@ std::string StandingsText(const LeagueStandings& s, const std::string& league, i
   return out;
 }
 
-std::optional<int> RunLeagueOption(const std::vector<std::string>& words) {
-  if (words.empty()) return std::nullopt;
-  const std::string& o = words[0];
-  if (o != "--league-key" && o != "--league-in" && o != "--league-out" && o != "--league" &&
-      o != "--league-retry" && !IsModerationOption(o))
-    return std::nullopt;
-  DefineDoorWindows();
-  LeagueCommand c;
+// Each command: its league settings loaded (the key alone needs less),
+// then its run.
+int LeagueKeyCommand(const ToolLine&) {
+  LeagueSettings s;
+  return LoadLeague(true, &s) ? MakeKey(s) : 1;
+}
+
+int LeagueStandingsCommand(const ToolLine& line) {
+  LeagueSettings s;
+  return LoadLeague(false, &s) ? ShowStandings(s, line.json) : 1;
+}
+
+int LeagueInCommand(const ToolLine&) {
+  LeagueSettings s;
+  return LoadLeague(false, &s) ? LeagueIn(s, TheClock().UnixSeconds(), stdout, stderr) : 1;
+}
+
+int LeagueOutCommand(const ToolLine&) {
+  LeagueSettings s;
+  return LoadLeague(false, &s) ? LeagueOut(s, TheClock().UnixSeconds(), stdout, stderr) : 1;
+}
+
+int LeagueRetryCommand(const ToolLine&) {
+  LeagueSettings s;
+  return LoadLeague(false, &s) ? LeagueRetry(s, TheClock().UnixSeconds(), stdout, stderr) : 1;
+}
+
+int LeagueModerationCommand(const ToolLine& line) {
   LeagueModeration moderation;
   std::string err;
-  if (!ParseCommand(words, &c, &err)) return Fail(err);
-  if (IsModerationOption(o) && !ParseModeration(o, c.args, &moderation, &err)) return Fail(err);
+  if (!ParseModeration(line.tool, line.args, &moderation, &err)) return ToolFail(err);
   LeagueSettings s;
-  if (!LoadLeague(o == "--league-key", &s)) return 1;
-  const int64_t now = TheClock().UnixSeconds();
-  if (o == "--league-key") return MakeKey(s);
-  if (o == "--league") return ShowStandings(s, c.json);
-  if (o == "--league-in") return LeagueIn(s, now, stdout, stderr);
-  if (o == "--league-retry") return LeagueRetry(s, now, stdout, stderr);
-  if (IsModerationOption(o)) return ModerateLeague(s, moderation, now, stdout, stderr);
-  return LeagueOut(s, now, stdout, stderr);
+  return LoadLeague(false, &s) ? ModerateLeague(s, moderation, TheClock().UnixSeconds(), stdout, stderr) : 1;
 }

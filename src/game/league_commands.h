@@ -4,14 +4,22 @@
 // settings file (INI=path after CONFIG names another than ZEDEZU.INI).
 #pragma once
 
-#include <optional>
+#include <cstdint>
 #include <string>
-#include <vector>
 
 #include "league/league_data.h"
+#include "game/tool_line.h"
 
-// Runs one of them when the words ask for it and answers its exit status.
-std::optional<int> RunLeagueOption(const std::vector<std::string>& words);
+// The commands, each on its line (the configuration's head read), each
+// answering its exit status: --league-key, --league, --league-in,
+// --league-out, --league-retry, and the coordinator's moderation (the
+// command's word and its own words in the line).
+int LeagueKeyCommand(const ToolLine& line);
+int LeagueStandingsCommand(const ToolLine& line);
+int LeagueInCommand(const ToolLine& line);
+int LeagueOutCommand(const ToolLine& line);
+int LeagueRetryCommand(const ToolLine& line);
+int LeagueModerationCommand(const ToolLine& line);
 
 // The standings as --league prints them (UTF-8).
 std::string StandingsText(const LeagueStandings& standings, const std::string& league, int64_t now);

@@ -24,6 +24,7 @@
 #include "game/score_files.h"
 #include "game/score_tools.h"
 #include "testsupport/other_file_system.h"
+#include "testsupport/run_program.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
 
@@ -194,7 +195,7 @@ class LeagueBoards {
     words.insert(words.begin() + 1, "ZEDEZU.CFG");
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    int status = RunScoreTool(words).value_or(-1);
+    int status = RunProgram(words);
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     return status;

@@ -11,7 +11,6 @@
 #include "devlib/dos.h"
 #include "devlib/files.h"
 #include "devlib/text.h"
-#include "records/door_config.h"
 #include "termio/notice.h"
 #include "termio/utf8.h"
 #include "door/start_door.h"
@@ -28,52 +27,9 @@ namespace {
 
 const char* const kScoreFiles[] = {"ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSC", "ZEDEZU.HSW"};
 
-struct ToolLine {
-  std::string tool, config;
-  std::vector<std::string> args;  // the tool's own words (names)
-  bool json = false, all = false, dryRun = false;
-};
+}  // namespace
 
-// What the tool could not do may quote a file, a setting or a name: its
-// control bytes are shown.
-int Fail(const std::string& text) {
-  std::fprintf(stderr, "zedezu: %s\n", ShownText(text).c_str());
-  return 1;
-}
-
-// The words after the tool's name: CONFIG, the names the tool takes, then
-// its options and INI=path.
-bool ReadToolLine(const std::vector<std::string>& words, size_t names, const char* usage, ToolLine* line,
-                  std::string* err) {
-  line->tool = words[0];
-  if (words.size() < 2 + names) {
-    *err = line->tool + " needs " + usage;
-    return false;
-  }
-  line->config = words[1];
-  line->args.assign(words.begin() + 2, words.begin() + 2 + static_cast<long>(names));
-  for (size_t i = 2 + names; i < words.size(); ++i) {
-    const std::string& w = words[i];
-    if (w == "--json" && line->tool == "--scores") {
-      line->json = true;
-    } else if (w == "--all" && line->tool == "--reset-scores") {
-      line->all = true;
-    } else if (w == "--dry-run" && line->tool == "--reset-scores") {
-      line->dryRun = true;
-    } else if (UpperCase(w).starts_with("INI=") && w.size() > 4) {
-      doorConfig.settingsPath = w.substr(4);
-    } else {
-      *err = line->tool + " does not take \"" + w + "\"";
-      return false;
-    }
-  }
-  return true;
-}
-
-// The configuration as the door reads it (the board's name, the bulletins),
-// today's day and the settings file.
-bool PrepareTool(const ToolLine& line, std::string* err) {
-  DefineDoorWindows();
+bool LoadScoreToolSetup(const ToolLine& line, std::string* err) {
   TextReader config;
   if (!ReadConfigHead(line.config, &config, err)) return false;
   ReadGameConfig(config, gameConfig, nullptr);
@@ -89,7 +45,7 @@ bool PrepareTool(const ToolLine& line, std::string* err) {
 int ShowScores(const ToolLine& line) {
   std::vector<std::string> findings;
   std::string err;
-  if (!ReadScoreFilesLocked(&findings, &err)) return Fail("The scores could not be read: " + err);
+  if (!ReadScoreFilesLocked(&findings, &err)) return ToolFail("The scores could not be read: " + err);
   // Before the first start there are no score files, and nothing is amiss.
   if (FileIsThere("ZEDEZU.SCO")) {
     for (const std::string& finding : findings) ShowSysopNotice(finding);
@@ -97,8 +53,10 @@ int ShowScores(const ToolLine& line) {
   const ScoresView view = CurrentScoresView();
   std::string out = line.json ? ScoresJson(view) : ScoresText(view);
   std::fputs(out.c_str(), stdout);
-  return 0;  // a failed write is told as the program ends (RunProgramOption)
+  return 0;  // a failed write is told as the program ends
 }
+
+namespace {
 
 // A fresh folder backup-YYYYMMDD-HHMMSS (a number added when that is taken).
 bool MakeBackupFolder(std::string* folder, std::string* err) {
@@ -169,14 +127,16 @@ std::string WhatAResetTakes(bool all) {
   return head + ":\n" + out + "Nothing was changed (--dry-run).\n";
 }
 
+}  // namespace
+
 int ResetScores(const ToolLine& line) {
   std::string folder, err;
   if (line.dryRun) {
     std::vector<std::string> findings;
-    if (!ReadScoreFilesLocked(&findings, &err)) return Fail("The scores could not be read: " + err);
+    if (!ReadScoreFilesLocked(&findings, &err)) return ToolFail("The scores could not be read: " + err);
     for (const std::string& finding : findings) ShowSysopNotice(finding);
     std::fputs(WhatAResetTakes(line.all).c_str(), stdout);
-    return 0;  // a failed write is told as the program ends (RunProgramOption)
+    return 0;  // a failed write is told as the program ends
   }
   bool changed = ChangeScoreFiles(
       [&](FileContents*, std::string* why) {
@@ -185,7 +145,7 @@ int ResetScores(const ToolLine& line) {
         return true;
       },
       &err);
-  if (!changed) return Fail("The scores were not reset: " + err);
+  if (!changed) return ToolFail("The scores were not reset: " + err);
   return Finish(std::string(line.all ? "The top ten and both highs start" : "The top ten starts") +
                 " afresh; the old score files are in " + folder + ".");
 }
@@ -196,7 +156,7 @@ int RestoreScores(const ToolLine& line) {
   const std::string& from = line.args[0];
   struct stat st;
   if (stat(from.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return Fail("Nothing was restored: " + from + " is no folder (give a backup-YYYYMMDD-HHMMSS folder)");
+    return ToolFail("Nothing was restored: " + from + " is no folder (give a backup-YYYYMMDD-HHMMSS folder)");
   std::string folder, err;
   bool changed = ChangeScoreFiles(
       [&](FileContents*, std::string* why) {
@@ -214,13 +174,13 @@ int RestoreScores(const ToolLine& line) {
         return true;
       },
       &err);
-  if (!changed) return Fail("Nothing was restored: " + err);
+  if (!changed) return ToolFail("Nothing was restored: " + err);
   return Finish("The score files of " + from + " are back; the ones they replaced are in " + folder + ".");
 }
 
 int WriteWeb(const ToolLine&) {
   std::string err;
-  if (!WriteWebFilesNow(&err)) return Fail("The web files were not written: " + err);
+  if (!WriteWebFilesNow(&err)) return ToolFail("The web files were not written: " + err);
   std::vector<std::string> names = WebFileNames();
   return Finish(names.empty() ? "No web files are set ([web] in " + SettingsFileName() + "); the bulletins were written."
                               : "Written: " + JoinWords(names) + " and the bulletins.");
@@ -230,7 +190,7 @@ int ChangeName(const ToolLine& line) {
   const bool rename = line.tool == "--rename-player";
   std::string name, newName, err;
   if (!NameFromArgument(line.args[0], &name, &err) || (rename && !NameFromArgument(line.args[1], &newName, &err)))
-    return Fail(err);
+    return ToolFail(err);
   int count = 0, queued = 0;
   bool changed = ChangeScoreFiles(
       [&](FileContents* more, std::string* why) {
@@ -243,14 +203,12 @@ int ChangeName(const ToolLine& line) {
         return count + queued > 0;
       },
       &err);
-  if (!changed) return Fail(std::string(rename ? "Nothing was renamed: " : "Nothing was removed: ") + err);
+  if (!changed) return ToolFail(std::string(rename ? "Nothing was renamed: " : "Nothing was removed: ") + err);
   std::string where = Counted(static_cast<size_t>(count), "record");
   if (queued > 0) where += " and " + Counted(static_cast<size_t>(queued), "queued league result");
   return Finish(rename ? "\"" + line.args[0] + "\" is now \"" + Cp437ToUtf8(newName, false) + "\" in " + where + "."
                        : "\"" + line.args[0] + "\" was taken out of " + where + ".");
 }
-
-}  // namespace
 
 int RenameInRecords(ScoreRecords* records, const std::string& oldName, const std::string& newName) {
   int count = 0;
@@ -296,30 +254,4 @@ void ResetRecords(ScoreRecords* records, bool all) {
   if (!all) return;
   records->allTimeHigh = FreshAllTimeHigh();
   records->periodHigh = FreshPeriodHigh(records->periodHigh.nextRollDay);
-}
-
-std::optional<int> RunScoreTool(const std::vector<std::string>& words) {
-  struct Tool {
-    const char* word;
-    size_t args;  // the tool's own words after CONFIG
-    const char* usage;
-    int (*run)(const ToolLine&);
-  };
-  static const Tool kTools[] = {
-      {"--scores", 0, "the configuration file", ShowScores},
-      {"--reset-scores", 0, "the configuration file", ResetScores},
-      {"--restore-scores", 1, "CONFIG BACKUP", RestoreScores},
-      {"--rename-player", 2, "CONFIG OLD NEW", ChangeName},
-      {"--remove-player", 1, "CONFIG NAME", ChangeName},
-      {"--write-web", 0, "the configuration file", WriteWeb},
-  };
-  if (words.empty()) return std::nullopt;
-  for (const Tool& tool : kTools) {
-    if (words[0] != tool.word) continue;
-    ToolLine line;
-    std::string err;
-    if (!ReadToolLine(words, tool.args, tool.usage, &line, &err) || !PrepareTool(line, &err)) return Fail(err);
-    return tool.run(line);
-  }
-  return std::nullopt;
 }

@@ -13,14 +13,24 @@
 // message on standard error.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <vector>
 
 #include "game/score_files.h"
+#include "game/tool_line.h"
 
-// Runs the tool the words name; nothing when they name none.
-std::optional<int> RunScoreTool(const std::vector<std::string>& words);
+// What every tool works on, loaded as the door loads it: the configuration
+// (the board's name, the bulletins), today's day and the settings file,
+// whose findings are told. False with the sysop's message when the
+// configuration cannot be read.
+bool LoadScoreToolSetup(const ToolLine& line, std::string* err);
+
+// The tools, each on its line after LoadScoreToolSetup; each answers its
+// exit status. ChangeName is --rename-player and --remove-player.
+int ShowScores(const ToolLine& line);
+int ResetScores(const ToolLine& line);
+int RestoreScores(const ToolLine& line);
+int WriteWeb(const ToolLine& line);
+int ChangeName(const ToolLine& line);
 
 // The edits themselves. Names are compared without regard to case; each
 // answers how many records it changed.

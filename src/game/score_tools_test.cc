@@ -17,6 +17,7 @@
 #include "game/game_state.h"
 #include "league/league_files.h"
 #include "game/player_names.h"
+#include "testsupport/run_program.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
 
@@ -135,7 +136,7 @@ class ScoreToolRun : public ::testing::Test {
   int Run(const std::vector<std::string>& words) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    int status = RunScoreTool(words).value_or(-1);
+    int status = RunProgram(words);
     out_ = testing::internal::GetCapturedStdout();
     err_ = testing::internal::GetCapturedStderr();
     return status;
@@ -169,7 +170,6 @@ TEST_F(ScoreToolRun, WordsTheToolsDoNotTake) {
     EXPECT_EQ(Run(c.words), 1);
     EXPECT_EQ(err_, c.err);
   }
-  EXPECT_FALSE(RunScoreTool({"--nothing"}).has_value());
 }
 
 // A member's results not yet handed to the mailer follow a rename or a

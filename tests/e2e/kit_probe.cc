@@ -14,6 +14,7 @@
 // Every command is answered with "OK <key>".
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "devlib/text.h"
 #include "records/caller_info.h"
@@ -88,7 +89,7 @@ void Toggle(double& flag) { flag = flag == -1 ? 0 : -1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  SetCommandLineFromArgs(argc, argv);
+  SetCommandWords(std::vector<std::string>(argv + 1, argv + argc));
   StartDoor();
   kitTexts.doorName = "KIT PROBE";
   kitTexts.doorVersion = "1.0";

@@ -1,0 +1,9 @@
+// The program run in this process as a sysop runs it, on the words after
+// its name (a door session ends through ProcessExit, as in the door).
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Its exit status.
+int RunProgram(const std::vector<std::string>& words);
