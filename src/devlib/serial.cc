@@ -91,10 +91,10 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
   PortRow* checked = CheckedRow(port, result);
   if (!checked) return;
   PortRow& row = *checked;
-  if (row.channel != kNoChannel && channels[row.channel].isOpen) {
+  if (row.channel != kNoChannel && driver.channels[row.channel].isOpen) {
     // Opening an open port programs it afresh; what was saved at the first
     // open stays the state to put back.
-    Channel& c = channels[row.channel];
+    Channel& c = driver.channels[row.channel];
     if (!ValidFraming(rate, parity, stopBits, dataBits, result)) return;
     ResetChannelState(c);
     Program(c, rate, parity, stopBits, dataBits, true);
@@ -104,7 +104,7 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
   int ch = row.channel;
   if (ch == kNoChannel) {
     for (int i = 0; i < kChannels; ++i)
-      if (!channels[i].inUse) {
+      if (!driver.channels[i].inUse) {
         ch = i;
         break;
       }
@@ -113,7 +113,7 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
       return;
     }
   }
-  Channel& c = channels[ch];
+  Channel& c = driver.channels[ch];
   SerialLine line;
   lineOpenError.clear();
   if (!LineOpen(LineSpecFor(port, row.baseAddress), &line, &lineOpenError)) {
@@ -143,9 +143,9 @@ void ComClose(int port, int& result) {
   PortRow* row = CheckedRow(port, result);
   if (!row) return;
   int ch = row->channel;
-  if (ch == kNoChannel || !channels[ch].isOpen) return;
-  if (!channels[ch].suspended) SendWhatIsLeft(channels[ch]);
-  CloseChannel(channels[ch], false);
+  if (ch == kNoChannel || !driver.channels[ch].isOpen) return;
+  if (!driver.channels[ch].suspended) SendWhatIsLeft(driver.channels[ch]);
+  CloseChannel(driver.channels[ch], false);
 }
 
 KEY_PATH void ComSend(int port, const std::string& text, int& result) {
@@ -281,7 +281,7 @@ void ComLineBits(int port, int& b7, int& b6, int& b5, int& b4, int& b3, int& b2,
 
 static void ModemControl(int port, int lines, bool on, int& result) {
   InstallOnce();
-  if (ValidPort(port) && ports[port - 1].baseAddress == 0) {
+  if (ValidPort(port) && driver.ports[port - 1].baseAddress == 0) {
     ComServicePump();
     result = kComNoAddress;
     return;

@@ -107,10 +107,16 @@ struct Channel {
   }
 };
 
-extern bool installed;
-extern long lineEvents;  // bytes in, room made, hang-ups: news for the idle wait
-extern PortRow ports[kComPorts];
-extern Channel channels[kChannels];
+// The driver's state for the process (serial_ports.cc).
+struct SerialDriver {
+  bool installed = false;
+  long lineEvents = 0;  // bytes in, room made, hang-ups: news for the idle wait
+  long lineReads = 0;   // reads made on the lines (for the key path's tests)
+  PortRow ports[kComPorts] = {};
+  Channel channels[kChannels];
+};
+
+extern SerialDriver driver;
 // The channels' ring storage, apart from the rest of their state and each
 // ring on memory pages of its own: only the pages a ring has held bytes in
 // take memory.
