@@ -24,6 +24,7 @@
 #include "door/start_door.h"
 #include "game/door_version.h"
 #include "game/game_config.h"
+#include "game/game_run.h"
 #include "game/game_state.h"
 #include "game/games_limit.h"
 #include "game/hidden_code.h"
@@ -62,23 +63,25 @@ constexpr std::array<DispatchRow, 4> kDispatch = {{
 
 // With a league set up, "L" shows its standings and the caller is back at
 // the prompt, drawn again; the prompts name the key only then.
-std::string LeagueChoice(const char* separator) { return ActiveLeague() ? std::string("<L>eague") + separator : ""; }
+std::string LeagueChoice(const GameRun& run, const char* separator) {
+  return run.league ? std::string("<L>eague") + separator : "";
+}
 
-bool ShowLeagueFor(const std::string& key) {
-  if (!ActiveLeague() || (key != "L" && key != "l")) return false;
-  ShowLeagueScreen(ActiveLeague()->name, TheClock().UnixSeconds());
+bool ShowLeagueFor(const GameRun& run, const std::string& key) {
+  if (!run.league || (key != "L" && key != "l")) return false;
+  ShowLeagueScreen(run.league->name, TheClock().UnixSeconds());
   return true;
 }
 
 // The switch between the board and plain text answers at every prompt; the
 // prompt is shown again after it.
-ShellPoint SelectPrompt(ShellPrompt prompt) {
+ShellPoint SelectPrompt(const GameRun& run, ShellPrompt prompt) {
   for (;;) {
     NewLines(1);
-    const std::string choices = LeagueChoice("..") + SwitchKeyChoice("..");
+    const std::string choices = LeagueChoice(run, "..") + SwitchKeyChoice("..");
     PrintText("@X6F SELECT: <S>coreboard..<P>lay.." + choices + "<Q>uit @X07", 0);
     const std::string key = WaitMenuKey();
-    if (ShowLeagueFor(key)) continue;
+    if (ShowLeagueFor(run, key)) continue;
     if (!SwitchPlayMode(key)) return DispatchKey(prompt, key);
   }
 }
@@ -95,26 +98,26 @@ std::string MainMenuText(const std::string& extraChoices) {
 
 // `whileTheCallerReads`, when given, runs once the first menu has gone out
 // and before its key is waited for.
-ShellPoint MainMenu(void (*whileTheCallerReads)() = nullptr) {
+ShellPoint MainMenu(const GameRun& run, void (*whileTheCallerReads)() = nullptr) {
   for (;;) {
-    PrintText(MainMenuText(LeagueChoice(", ") + SwitchKeyChoice(", ")), 0);
+    PrintText(MainMenuText(LeagueChoice(run, ", ") + SwitchKeyChoice(", ")), 0);
     if (whileTheCallerReads) {
       SendWrittenNow();
       whileTheCallerReads();
       whileTheCallerReads = nullptr;
     }
     const std::string key = WaitMenuKey();
-    if (ShowLeagueFor(key)) continue;
+    if (ShowLeagueFor(run, key)) continue;
     if (!SwitchPlayMode(key)) return DispatchKey(ShellPrompt::kMainMenu, key);
   }
 }
 
 // The [league] section of the settings file: a league runs when it is
 // complete; each problem in it is told as a configuration problem is.
-void SetUpLeague(std::vector<std::string>* problems) {
+void SetUpLeague(GameRun* run, std::vector<std::string>* problems) {
   LeagueSettings league = LeagueOf(settings.league, SettingsFileName(), problems);
   const bool complete = league.present && LeagueSettingsProblems(league).empty();
-  SetLeague(complete ? &league : nullptr);
+  if (complete) run->league = league;
 }
 
 [[noreturn]] void Closing() {
@@ -171,17 +174,17 @@ std::string WaitMenuKey() {
   return WaitForKey(kNoDeadline, live).key;
 }
 
-void RunShellFrom(ShellPoint point) {
+void RunShellFrom(const GameRun& run, ShellPoint point) {
   for (;;) {
     switch (point) {
       case ShellPoint::kInstructions:
         ShowInstructions();
-        point = SelectPrompt(ShellPrompt::kAfterInstructions);
+        point = SelectPrompt(run, ShellPrompt::kAfterInstructions);
         break;
       case ShellPoint::kStartGame:
         switch (PlayGame()) {
           case GameEnd::kRecorded:
-            point = SelectPrompt(ShellPrompt::kAfterGame);
+            point = SelectPrompt(run, ShellPrompt::kAfterGame);
             break;
           case GameEnd::kQuit:
           case GameEnd::kLimitReached:
@@ -191,7 +194,7 @@ void RunShellFrom(ShellPoint point) {
         break;
       case ShellPoint::kScoreboard:
         ShowScoreboard();
-        point = SelectPrompt(ShellPrompt::kUnderScoreboard);
+        point = SelectPrompt(run, ShellPrompt::kUnderScoreboard);
         break;
       case ShellPoint::kQuitWithBulletins:
         WriteBulletins();
@@ -227,8 +230,9 @@ void GameShellAfterStartDoor() {
   const std::string date = TheClock().DateText();
   gameShellState.dayOfMonth = TextValue(date.substr(3, 2));
   gameShellState.errorLogHeader = BuildErrorLogHeader(date, TheClock().TimeText(), callerInfo.userName);
-  SetUpLeague(&settingsFindings);
-  FollowScoreChanges();
+  GameRun run;
+  SetUpLeague(&run, &settingsFindings);
+  FollowScoreChanges(run.League());
   ReportConfigProblems(configProblems);
   ReportConfigProblems(settingsFindings);
   gameConfig.gamesPerRun = BoundGamesPerRun(gameConfig.gamesPerRun);
@@ -243,7 +247,7 @@ void GameShellAfterStartDoor() {
   // The score files are made (in a new door directory) and the period is
   // checked once the caller has the title and the menu: nothing before them
   // waits on the disk. Nothing on either screen comes from the score files.
-  RunShellFrom(MainMenu([] {
+  RunShellFrom(run, MainMenu(run, [] {
     if (!FileIsThere("ZEDEZU.SCO")) CreateScoreFiles();
     CheckScorePeriod();
     // The start's one look at the door directory ends here.
@@ -264,7 +268,6 @@ void GameShellResetForTests() {
   EndDirectoryGlance();  // a session that ended before its first menu
   gameConfig = GameConfig{};
   gameShellState = GameShellState{};
-  SetLeague(nullptr);
   HiddenCodeResetForTests();
   ScoreFilesResetForTests();
 }

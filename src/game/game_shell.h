@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "game/game_run.h"
+
 [[noreturn]] void GameShell();
 
 // Everything after StartDoor: the game's items from the open configuration
@@ -15,8 +17,8 @@ enum class ShellPoint { kInstructions, kStartGame, kScoreboard, kQuitWithBulleti
 
 ShellPoint DispatchKey(ShellPrompt prompt, const std::string& key);
 
-// Runs the menus from a point until the door closes. Never returns.
-[[noreturn]] void RunShellFrom(ShellPoint point);
+// Runs the menus of `run` from a point until the door closes. Never returns.
+[[noreturn]] void RunShellFrom(const GameRun& run, ShellPoint point);
 
 // Waits for a menu key. Meanwhile it keeps the caller's time (warnings, and
 // the ending when it is used up) and the keyboard inactivity limit, and hands

@@ -23,6 +23,7 @@
 #include "game/league_mailer.h"
 #include "game/league_setup.h"
 #include "game/score_files.h"
+#include "game/score_followers.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
 
@@ -94,7 +95,7 @@ class LeagueCrash : public ::testing::Test {
     fs::create_directory("out");
     fs::create_directory("in");
   }
-  ~LeagueCrash() override { SetLeague(nullptr); }
+  ~LeagueCrash() override { FollowScoreChanges(); }
   static std::string Files(const std::vector<std::string>& names) {
     std::string all;
     for (const std::string& n : names) all += n + ":" + TempDirCwd::Read(n) + "\n";
@@ -126,7 +127,7 @@ std::string QueueHolds() {
 
 TEST_F(LeagueCrash, ARecordedResultIsInTheScoreFilesAndTheQueueOrInNeither) {
   LeagueSettings member = Settings(2, {});
-  SetLeague(&member);
+  FollowScoreChanges(&member);
   testing::internal::CaptureStderr();
   CreateScoreFiles();
   RecordGameResult(Result("OLD", 2000));

@@ -22,6 +22,7 @@
 #include "game/league_moderation.h"
 #include "game/league_setup.h"
 #include "game/score_files.h"
+#include "game/score_followers.h"
 #include "game/score_tools.h"
 #include "testsupport/other_file_system.h"
 #include "testsupport/run_program.h"
@@ -96,7 +97,7 @@ class LeagueBoards {
     for (Board& b : boards_) b.settings.members = roster_;
   }
   ~LeagueBoards() {
-    SetLeague(nullptr);
+    FollowScoreChanges();
     SetClock(nullptr);
   }
 
@@ -110,7 +111,7 @@ class LeagueBoards {
 
   void At(int board) {
     fs::current_path(boards_[board].dir);
-    SetLeague(&boards_[board].settings);
+    FollowScoreChanges(&boards_[board].settings);
   }
   Ran In(int board, int64_t now = kNow) {
     At(board);

@@ -12,13 +12,6 @@
 #include "termio/utf8.h"
 #include "game/player_names.h"
 
-namespace {
-
-LeagueSettings activeLeague;
-bool haveLeague = false;
-
-}  // namespace
-
 LeagueSettings LeagueOf(const LeagueSection& section, const std::string& file, std::vector<std::string>* problems) {
   LeagueSettings s;
   std::vector<std::pair<const char*, std::string>> values = {
@@ -39,16 +32,9 @@ LeagueSettings LeagueOf(const LeagueSection& section, const std::string& file, s
   return s;
 }
 
-const LeagueSettings* ActiveLeague() { return haveLeague ? &activeLeague : nullptr; }
-
-void SetLeague(const LeagueSettings* league) {
-  haveLeague = league != nullptr;
-  activeLeague = league ? *league : LeagueSettings{};
-}
-
-void AddLeagueResult(const GameResult& result, FileContents* files, std::string* notice) {
-  const LeagueSettings* league = ActiveLeague();
-  if (!league || result.finalScore <= 0) return;
+void AddLeagueResult(const LeagueSettings& league, const GameResult& result, FileContents* files,
+                     std::string* notice) {
+  if (result.finalScore <= 0) return;
   LeagueQueue queue;
   bool missing = false;
   const int64_t now = TheClock().UnixSeconds();
@@ -65,7 +51,7 @@ void AddLeagueResult(const GameResult& result, FileContents* files, std::string*
   }
   if (missing) queue = FreshLeagueQueue(now);
   LeagueResult r;
-  r.board = league->address;
+  r.board = league.address;
   r.seq = queue.nextSeq++;
   r.time = now;
   r.name = LeagueName(result.userName);

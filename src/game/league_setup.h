@@ -1,5 +1,5 @@
 // The league as this door run knows it: the [league] section of the settings
-// file, read once, and the recording of a result into the league's queue.
+// file, typed, and the recording of a result into the league's queue.
 #pragma once
 
 #include <string>
@@ -16,15 +16,11 @@
 // (named after `file`); `present` tells whether there was a section at all.
 LeagueSettings LeagueOf(const LeagueSection& section, const std::string& file, std::vector<std::string>* problems);
 
-// The league of this door run; set at start-up (SetLeague) when the section
-// is complete, otherwise none.
-const LeagueSettings* ActiveLeague();
-void SetLeague(const LeagueSettings* league);
-
-// Adds the result to the league's queue as one more file of the change that
-// records it (files), when a league is set up and the game scored. A queue
+// Adds the result to the queue of `league` as one more file of the change
+// that records it (files), when the game scored. A queue
 // that cannot be read is set aside and started afresh; *notice says so.
-void AddLeagueResult(const GameResult& result, FileContents* files, std::string* notice);
+void AddLeagueResult(const LeagueSettings& league, const GameResult& result, FileContents* files,
+                     std::string* notice);
 
 // The results still in the league's queue under `name` (CP437, compared as
 // the score tools compare names): renamed to *newName, or taken out when

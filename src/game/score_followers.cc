@@ -21,14 +21,20 @@ class WebFiles : public ScoreListener {
 class LeagueQueueFollower : public ScoreListener {
  public:
   void ResultRecorded(const GameResult& result, FileContents* files, std::string* notice) override {
-    AddLeagueResult(result, files, notice);
+    AddLeagueResult(league, result, files, notice);
   }
+  LeagueSettings league;
 };
 
 }  // namespace
 
-void FollowScoreChanges() {
+void FollowScoreChanges(const LeagueSettings* league) {
   static WebFiles web;
-  static LeagueQueueFollower league;
-  SetScoreListeners({&web, &league});
+  static LeagueQueueFollower queue;
+  if (!league) {
+    SetScoreListeners({&web});
+    return;
+  }
+  queue.league = *league;
+  SetScoreListeners({&web, &queue});
 }

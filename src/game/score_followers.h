@@ -1,7 +1,10 @@
-// The listeners every run of the door registers with the score store: the
-// web files (and the league's standings on them), and the league's queue,
-// which takes each scored game of a run with a league set up.
+// The listeners a run of the door registers with the score store: the web
+// files (and the league's standings on them), and, when the run has a league
+// set up, the league's queue, which takes each scored game.
 #pragma once
 
-// Registers them (again: a second call changes nothing).
-void FollowScoreChanges();
+#include "league/league_settings.h"
+
+// Registers them, in place of any registered before; `league` (copied) is
+// the run's league, none when null.
+void FollowScoreChanges(const LeagueSettings* league = nullptr);
