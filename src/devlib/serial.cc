@@ -13,7 +13,6 @@
 using namespace serial_detail;
 
 namespace {
-std::string lineOpenError;
 
 // A look for input: what the door wrote goes out first, then the line is
 // read when `read` says so.
@@ -77,7 +76,7 @@ void SendWhatIsLeft(Channel& c) {
 
 void ComSetCallerLine(const LineAddress& line) { LineSetCallerLine(line); }
 
-std::string ComLineOpenError() { return lineOpenError; }
+std::string ComLineOpenError() { return driver.lineOpenError; }
 
 bool ComDescriptorOpen(int fd) { return LineDescriptorOpen(fd); }
 
@@ -115,8 +114,8 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
   }
   Channel& c = driver.channels[ch];
   SerialLine line;
-  lineOpenError.clear();
-  if (!LineOpen(LineSpecFor(port, row.baseAddress), &line, &lineOpenError)) {
+  driver.lineOpenError.clear();
+  if (!LineOpen(LineSpecFor(port, row.baseAddress), &line, &driver.lineOpenError)) {
     result = kComNoUart;
     return;
   }
@@ -137,6 +136,16 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
   StartTelnet(c);
   Transmit(c);
   result = kComOk;
+}
+
+bool ComCarrierLost(int port) {
+  InstallOnce();
+  ComServicePump();
+  if (HangupSignalled()) return true;
+  if (!ValidPort(port)) return true;
+  int ch = driver.ports[port - 1].channel;
+  if (ch == kNoChannel || !driver.channels[ch].isOpen) return true;
+  return driver.channels[ch].hungUp;
 }
 
 void ComClose(int port, int& result) {

@@ -6,14 +6,10 @@
 
 #include "devlib/idle.h"
 #include "devlib/key_path.h"
-#include "devlib/page_buffer.h"
 #include "devlib/serial.h"
 #include "devlib/serial_channel.h"
 
 namespace serial_detail {
-
-SerialDriver driver;
-PAGE_BUFFER uint8_t ringAreas[kChannels][kComRingArea];
 
 namespace {
 
@@ -58,8 +54,6 @@ KEY_PATH void InstallOnce() {
   SetIdleLines({ComPumpForWait, ComLineEvents, ComPollSet, ComPollResult, ComPumpDeadline, ComRestoreAll});
   InstallFatalSignalRestore();
 }
-
-KEY_PATH bool ValidPort(int port) { return port >= 1 && port <= kComPorts; }
 
 KEY_PATH PortRow* CheckedRow(int port, int& result) {
   InstallOnce();

@@ -238,16 +238,6 @@ KEY_PATH void ServiceBeforeOperation() {
 
 using namespace serial_detail;
 
-bool ComCarrierLost(int port) {
-  InstallOnce();
-  ComServicePump();
-  if (HangupSignalled()) return true;
-  if (!ValidPort(port)) return true;
-  int ch = driver.ports[port - 1].channel;
-  if (ch == kNoChannel || !driver.channels[ch].isOpen) return true;
-  return driver.channels[ch].hungUp;
-}
-
 void ComServicePump() {
   if (!driver.installed) return;
   for (Channel& c : driver.channels) {
