@@ -10,13 +10,29 @@
 #include "devlib/clock.h"
 #include "devlib/console.h"
 #include "devlib/key_path.h"
-#include "devlib/serial.h"
 
 namespace {
 
-volatile sig_atomic_t hangupFlag = 0;
-int wakePipe[2] = {-1, -1};
-long wakeCount = 0;
+// Until a driver binds its lines: none.
+const IdleLines kNoLines = {
+    [] {}, [] { return 0L; }, [](struct pollfd*, int) { return 0; }, [](const struct pollfd*, int) {},
+    [] { return kNoDeadline; }, [] {},
+};
+
+// The idle wait's state for the process.
+struct IdleState {
+  IdleLines lines = kNoLines;
+  volatile sig_atomic_t hangupFlag = 0;
+  // Set while the sysop's shell has the terminal: its interrupt and quit
+  // keys are the shell's, not an ending of the door.
+  volatile sig_atomic_t terminalKeysToShell = 0;
+  int wakePipe[2] = {-1, -1};
+  long wakeCount = 0;
+  bool fatalSignalsInstalled = false;
+  bool endingSignalsTaken = false;  // the ending signals are carrier loss
+};
+
+IdleState idle;
 
 // Signals whose default action ends the process: the line and the terminal
 // are put back before it does.
@@ -28,13 +44,9 @@ constexpr int kFatalSignals[] = {SIGILL,  SIGTRAP, SIGABRT, SIGBUS,   SIGFPE,
 constexpr int kEndingSignals[] = {SIGHUP,  SIGTERM, SIGINT,  SIGQUIT,
                                   SIGUSR1, SIGUSR2, SIGALRM, SIGXCPU};
 
-// Set while the sysop's shell has the terminal: its interrupt and quit keys
-// are the shell's, not an ending of the door.
-volatile sig_atomic_t terminalKeysToShell = 0;
-
 void OnFatalSignal(int sig) {
   int saved = errno;
-  ComRestoreAll();
+  idle.lines.restoreAll();
   ConsoleClose();
   errno = saved;
   // The handler was reset on entry and the signal is not blocked: this ends
@@ -46,12 +58,12 @@ void OnHangupSignal(int sig, siginfo_t* info, void*) {
   // A key typed at the terminal comes from the kernel; kill() and sigqueue()
   // from a process.
   bool fromTerminal = info != nullptr && info->si_code == SI_KERNEL;
-  if (terminalKeysToShell && fromTerminal && (sig == SIGINT || sig == SIGQUIT)) return;
+  if (idle.terminalKeysToShell && fromTerminal && (sig == SIGINT || sig == SIGQUIT)) return;
   int saved = errno;
-  hangupFlag = 1;
-  if (wakePipe[1] >= 0) {
+  idle.hangupFlag = 1;
+  if (idle.wakePipe[1] >= 0) {
     char b = 1;
-    ssize_t ignored = write(wakePipe[1], &b, 1);
+    ssize_t ignored = write(idle.wakePipe[1], &b, 1);
     (void)ignored;
   }
   errno = saved;
@@ -71,13 +83,13 @@ void InstallIfDefault(int sig, void (*handler)(int), int flags) {
 }
 
 void OpenWakePipe() {
-  if (wakePipe[0] >= 0) return;
-  if (pipe2(wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) wakePipe[0] = wakePipe[1] = -1;
+  if (idle.wakePipe[0] >= 0) return;
+  if (pipe2(idle.wakePipe, O_CLOEXEC | O_NONBLOCK) != 0) idle.wakePipe[0] = idle.wakePipe[1] = -1;
 }
 
 void DrainWakePipe() {
   char buf[64];
-  while (read(wakePipe[0], buf, sizeof buf) > 0) {
+  while (read(idle.wakePipe[0], buf, sizeof buf) > 0) {
   }
 }
 
@@ -92,9 +104,8 @@ double Earlier(double a, double b) {
 // stays as installed (no one puts them back to the default), so a second
 // look would only ask the kernel again.
 void InstallFatalOnce() {
-  static bool installed = false;
-  if (installed) return;
-  installed = true;
+  if (idle.fatalSignalsInstalled) return;
+  idle.fatalSignalsInstalled = true;
   for (int sig : kFatalSignals) InstallIfDefault(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
   // A peer that goes away must be carrier loss, never a killed process.
   InstallIfDefault(SIGPIPE, SIG_IGN, 0);
@@ -103,15 +114,14 @@ void InstallFatalOnce() {
   signal(SIGXFSZ, SIG_IGN);
 }
 
-// Set once the ending signals are carrier loss.
-bool endingSignalsTaken = false;
-
 }  // namespace
+
+void SetIdleLines(const IdleLines& lines) { idle.lines = lines; }
 
 void InstallFatalSignalRestore() {
   InstallFatalOnce();
   // Until the door takes them as carrier loss, the ending signals too.
-  if (endingSignalsTaken) return;
+  if (idle.endingSignalsTaken) return;
   for (int sig : kEndingSignals) {
     if (sig != SIGHUP && sig != SIGTERM) InstallIfDefault(sig, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
   }
@@ -120,7 +130,7 @@ void InstallFatalSignalRestore() {
 void InstallProcessSignals() {
   OpenWakePipe();
   InstallFatalOnce();
-  endingSignalsTaken = true;
+  idle.endingSignalsTaken = true;
   for (int sig : kEndingSignals) {
     struct sigaction sa = {};
     sa.sa_sigaction = OnHangupSignal;
@@ -130,78 +140,80 @@ void InstallProcessSignals() {
   }
 }
 
-void LeaveTerminalKeysToShell(bool on) { terminalKeysToShell = on ? 1 : 0; }
+void LeaveTerminalKeysToShell(bool on) { idle.terminalKeysToShell = on ? 1 : 0; }
 
 void IdleWakeable() { OpenWakePipe(); }
 
 void IdleWake() {
-  if (wakePipe[1] < 0) return;
+  if (idle.wakePipe[1] < 0) return;
   char b = 1;
-  ssize_t ignored = write(wakePipe[1], &b, 1);
+  ssize_t ignored = write(idle.wakePipe[1], &b, 1);
   (void)ignored;
 }
 
-KEY_PATH bool HangupSignalled() { return hangupFlag != 0; }
+KEY_PATH bool HangupSignalled() { return idle.hangupFlag != 0; }
 
 void ClearHangupSignal() {
-  hangupFlag = 0;
-  if (wakePipe[0] >= 0) DrainWakePipe();
+  idle.hangupFlag = 0;
+  if (idle.wakePipe[0] >= 0) DrainWakePipe();
 }
 
-long IdleWakeCount() { return wakeCount; }
+long IdleWakeCount() { return idle.wakeCount; }
 
 namespace {
 
 // One pass of the idle wait: pump, refresh, then poll until the deadline on
 // the door's clock, or for at most napMs of real time when napMs >= 0.
 KEY_PATH void IdlePass(double monotonicDeadline, int napMs) {
-  long eventsBefore = ComLineEvents();
-  ComPumpForWait();
-  bool alreadyWoken = ComLineEvents() != eventsBefore;
+  const IdleLines& lines = idle.lines;
+  long eventsBefore = lines.events();
+  lines.pump();
+  bool alreadyWoken = lines.events() != eventsBefore;
   ConsoleRefresh();
 
   constexpr int kMaxFds = 8;
   struct pollfd fds[kMaxFds];
-  int lines = ComPollSet(fds, kMaxFds - 2);
-  int n = lines;
+  int lineFds = lines.pollSet(fds, kMaxFds - 2);
+  int n = lineFds;
   int keyFd = ConsoleKeyFd();
   int keyIndex = -1, pipeIndex = -1;
   if (keyFd >= 0) {
     keyIndex = n;
     fds[n++] = {keyFd, POLLIN, 0};
   }
-  if (wakePipe[0] >= 0) {
+  if (idle.wakePipe[0] >= 0) {
     pipeIndex = n;
-    fds[n++] = {wakePipe[0], POLLIN, 0};
+    fds[n++] = {idle.wakePipe[0], POLLIN, 0};
   }
 
   const bool nap = napMs >= 0;
   const int budget =
-      nap ? napMs : TheClock().PollBudgetMs(Earlier(monotonicDeadline, ComPumpDeadline()));
-  ++wakeCount;
+      nap ? napMs : TheClock().PollBudgetMs(Earlier(monotonicDeadline, lines.pumpDeadline()));
+  ++idle.wakeCount;
   int ready = poll(fds, static_cast<nfds_t>(n), alreadyWoken ? 0 : budget);
   bool woke = alreadyWoken || ready > 0 || (ready < 0 && errno == EINTR);
   if (ready > 0) {
-    ComPollResult(fds, lines);
+    lines.pollResult(fds, lineFds);
     if (pipeIndex >= 0 && (fds[pipeIndex].revents & POLLIN)) DrainWakePipe();
     // Typed keys are taken into the console's queue, so a waiter that is not
     // reading keys does not find the keyboard ready again at once.
     if (keyIndex >= 0 && fds[keyIndex].revents) ConsoleKeyWaiting();
   }
   if (!nap) TheClock().AfterPoll(woke);
-  ComPumpForWait();
+  lines.pump();
 }
 
 }  // namespace
 
 void SendWrittenNow() {
-  const long before = ComLineEvents();
-  ComPumpForWait();
+  const IdleLines& lines = idle.lines;
+  const long before = lines.events();
+  lines.pump();
   ConsoleRefresh();
   // The reader a send wakes is often put on this CPU, as if the sender would
   // now sleep; the door works on instead, and the reader would wait for it.
   // Giving up the CPU once lets the bytes reach it first.
-  if (ComLineEvents() != before) sched_yield();
+  if (lines.events() != before) sched_yield();
 }
 
 KEY_PATH void IdleWait(double monotonicDeadline) { IdlePass(monotonicDeadline, -1); }

@@ -5,8 +5,30 @@
 // callers loop and test their own condition.
 #pragma once
 
+struct pollfd;
+
 // No deadline: sleep until a byte or a key arrives (or a signal).
 constexpr double kNoDeadline = -1.0;
+
+// The lines the idle wait sleeps on, as their driver serves them. The serial
+// driver binds itself when it installs (devlib/serial.h says what each does);
+// until then the wait has no lines.
+struct IdleLines {
+  // Moves bytes between the lines and their rings, before and after poll().
+  void (*pump)();
+  // Line events so far (bytes in, room made, hang-ups): a pump that changed
+  // them means the wait does not sleep.
+  long (*events)();
+  // The descriptors to poll (up to max), and what poll() reported of them.
+  int (*pollSet)(struct pollfd* fds, int max);
+  void (*pollResult)(const struct pollfd* fds, int count);
+  // When the pump next has work that no descriptor announces, or kNoDeadline.
+  double (*pumpDeadline)();
+  // Puts every line back as it was found (a fatal signal).
+  void (*restoreAll)();
+};
+
+void SetIdleLines(const IdleLines& lines);
 
 // monotonicDeadline is on TheClock().MonotonicSeconds().
 void IdleWait(double monotonicDeadline);

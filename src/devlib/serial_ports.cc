@@ -56,6 +56,9 @@ KEY_PATH void InstallOnce() {
     exitRegistered = true;
     std::atexit(RestoreAtExit);
   }
+  // The idle wait sleeps on the lines from now on, and a fatal signal puts
+  // them back.
+  SetIdleLines({ComPumpForWait, ComLineEvents, ComPollSet, ComPollResult, ComPumpDeadline, ComRestoreAll});
   InstallFatalSignalRestore();
 }
 

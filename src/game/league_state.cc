@@ -4,16 +4,14 @@
 
 #include "game/player_names.h"
 #include "game/score_files.h"
+#include "game/tool_line.h"
 
 void LeagueLine(std::FILE* f, const std::string& text) {
   std::fprintf(f, "%s\n", text.c_str());
   std::fflush(f);
 }
 
-int LeagueFail(std::FILE* errors, const std::string& text) {
-  LeagueLine(errors, "zedezu: " + text);
-  return 1;
-}
+int LeagueFail(std::FILE* errors, const std::string& text) { return ToolFail(text, errors); }
 
 bool TakeLeagueLock(ScoreLockHold& hold, std::string* why) { return BeginScoreFilesChange(hold, why); }
 

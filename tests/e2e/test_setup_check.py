@@ -71,6 +71,12 @@ def test_help_with_more_words_is_a_configuration_name(tmp_path):
     assert b"Configuration file ( --HELP ) not found!" in result.stdout
 
 
+def test_an_unknown_command_is_one_usage_error(tmp_path):
+    result = run(["--scroes", "ZEDEZU.CFG"], tmp_path)
+    assert (result.returncode, result.stdout) == (1, b"")
+    assert result.stderr == b"zedezu: unknown command --scroes; zedezu --help lists the commands\n"
+
+
 def test_good_door_directory_can_run_and_is_left_as_it_was(tmp_path):
     door = good_door(tmp_path)
     door.write_lines("ZEDEZU.SCO", ["5"] * 10)
