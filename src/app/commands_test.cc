@@ -103,6 +103,7 @@ TEST_F(CommandTable, WordsReadByEachRule) {
        {}},
       {{"--league-remove", "ZEDEZU.CFG", "--board", "INI=L.INI", "1:2/3"}, "", {"--board", "1:2/3"}},
       {{"--restore-scores", "ZEDEZU.CFG", "B", "--json"}, "zedezu: --restore-scores does not take \"--json\"\n", {}},
+      {{"--scores", "ZEDEZU.CFG", "ini="}, "zedezu: --scores does not take \"ini=\"\n", {}},
       {{"--reset-scores", "ZEDEZU.CFG", "--dry-run", "--all", "Ini=s.ini"}, "", {}},
   };
   TempDirCwd::Write("s.ini", "");

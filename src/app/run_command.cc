@@ -5,24 +5,23 @@
 #include <cstring>
 
 #include "devlib/text.h"
-#include "records/door_config.h"
+#include "door/command_options.h"
 #include "door/start_door.h"
 #include "game/score_tools.h"
 
 namespace {
 
 // A switch the row takes, or INI=path (the settings file, as for the door);
-// false for any other word.
+// false for any other word (INI= without a path among them).
 bool TakeSwitch(const Command& c, const std::string& w, ToolLine* t) {
+  std::string noPath;
   if (w == "--json" && (c.switches & kJsonSwitch)) {
     t->json = true;
   } else if (w == "--all" && (c.switches & kAllSwitch)) {
     t->all = true;
   } else if (w == "--dry-run" && (c.switches & kDryRunSwitch)) {
     t->dryRun = true;
-  } else if (UpperCase(w).starts_with("INI=") && w.size() > 4) {
-    doorConfig.settingsPath = w.substr(4);
-  } else {
+  } else if (!UpperCase(w).starts_with("INI=") || !TakeSettingsWord(w, &noPath)) {
     return false;
   }
   return true;

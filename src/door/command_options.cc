@@ -46,14 +46,7 @@ bool TakeDrop(const std::string& w, OptionWords*, std::string* err) {
   return true;
 }
 
-bool TakeSettings(const std::string& w, OptionWords*, std::string* err) {
-  if (w.size() == 4) {
-    *err = "INI= names no settings file!";
-    return false;
-  }
-  doorConfig.settingsPath = ValueOf(w, "INI=");
-  return true;
-}
+bool TakeSettings(const std::string& w, OptionWords*, std::string* err) { return TakeSettingsWord(w, err); }
 
 bool TakeLog(const std::string& w, OptionWords* words, std::string* err) {
   if (w.size() == 4) {
@@ -309,5 +302,14 @@ bool ReadOptionWords(const std::string& rest, const std::string& written, Option
   }
   NoteLeftOver(left, written, words);
   if (!words->lines.empty()) words->misspelledLine.clear();
+  return true;
+}
+
+bool TakeSettingsWord(const std::string& written, std::string* err) {
+  if (written.size() == 4) {
+    *err = "INI= names no settings file!";
+    return false;
+  }
+  doorConfig.settingsPath = ValueOf(written, "INI=");
   return true;
 }

@@ -58,3 +58,8 @@ bool ReadOptionWords(const std::string& rest, const std::string& written, Option
 // The known option nearest to a word (one or two letters off), as the table
 // writes it, or "" when none is close; *line: that option names the line.
 std::string NearestOption(const std::string& word, bool* line = nullptr);
+
+// INI=path as written (INI= in either case): the settings file's path into
+// doorConfig, for the door's option and the sysop's commands alike; false
+// with the sysop's message when it names no file.
+bool TakeSettingsWord(const std::string& written, std::string* err);
