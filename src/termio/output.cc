@@ -53,12 +53,12 @@ struct OutputLine {
   bool inRoomWait = false;
 };
 
-OutputLine line;
+OutputLine outputLine;
 
 class RoomWait {
  public:
-  RoomWait() { line.inRoomWait = true; }
-  ~RoomWait() { line.inRoomWait = false; }
+  RoomWait() { outputLine.inRoomWait = true; }
+  ~RoomWait() { outputLine.inRoomWait = false; }
   RoomWait(const RoomWait&) = delete;
   RoomWait& operator=(const RoomWait&) = delete;
 };
@@ -68,7 +68,7 @@ class RoomWait {
 // Returns the moment of the next look.
 double CheckStalledCaller(double stallDeadline) {
   double wake = stallDeadline;
-  if (line.hooks.whileStalled) wake = std::min(wake, line.hooks.whileStalled());
+  if (outputLine.hooks.whileStalled) wake = std::min(wake, outputLine.hooks.whileStalled());
   if (TheClock().MonotonicSeconds() >= stallDeadline) {
     LocalColour(12, 0);
     LocalPrint("", 1);
@@ -115,7 +115,7 @@ KEY_PATH void Queue(const std::string& kitBytes) {
   const int port = static_cast<int>(callerInfo.commPort);
   int result = 0;
   ComSend(port, text, result);
-  if (result != kComTxFull || line.inRoomWait) return;
+  if (result != kComTxFull || outputLine.inRoomWait) return;
   const int ringSize = TransmitRingSize(port);
   const size_t piece = static_cast<size_t>(ringSize);
   for (size_t at = 0; at < text.size(); at += piece) {
@@ -280,8 +280,8 @@ KEY_PATH void WriteCodedThenLineEnds(const std::string& text, int lineEnds) {
     // A macro may act (clear the screen, prompt): everything before it goes
     // out first.
     out.Flush();
-    const std::string value =
-        line.hooks.expandMacro ? line.hooks.expandMacro(text.substr(i, close - i + 1)) : std::string();
+    const std::string span = text.substr(i, close - i + 1);
+    const std::string value = outputLine.hooks.expandMacro ? outputLine.hooks.expandMacro(span) : std::string();
     if (!value.empty()) {
       SendRemote(value);
       LocalPrint(PlainText() ? PlainLocalText(value) : value, 0);
@@ -328,7 +328,7 @@ KEY_PATH void PrintText(const std::string& text, int lineEnds) {
   WriteCodedThenLineEnds(Indented(text), lineEnds);
 }
 
-void SetOutputHooks(const OutputHooks& hooks) { line.hooks = hooks; }
+void SetOutputHooks(const OutputHooks& hooks) { outputLine.hooks = hooks; }
 
 namespace {
 
@@ -355,7 +355,7 @@ KEY_PATH void PrintMessage(const std::string& text, int bell, int lineEnds, int 
   // What the hook printed came in its own colours; this message keeps the
   // colours it asked for.
   const int foreground = Fore(), background = Back();
-  if (line.hooks.beforeMessage && line.hooks.beforeMessage()) {
+  if (outputLine.hooks.beforeMessage && outputLine.hooks.beforeMessage()) {
     std::string again;
     SetColour(again, foreground, background);
     if (!again.empty()) SendRemote(again);
