@@ -102,11 +102,12 @@ RunOutcome RunNodes(unsigned seed) {
 
   std::vector<double> sorted = scores;
   std::sort(sorted.rbegin(), sorted.rend());
-  LoadScoreFiles();
+  ScoreRecords records;
+  LoadScoreFiles(&records);
   std::vector<double> top;
   bool namesRight = true;
   for (int i = 1; i <= 10; ++i) {
-    const ScoreEntry& e = scoreRecords.table[i];
+    const ScoreEntry& e = records.table[i];
     top.push_back(e.scoreValue);
     int node = -1, game = -1;
     if (std::sscanf(e.name.c_str(), "NODE%d-%d", &node, &game) == 2 && node >= 0 && node < kNodes && game >= 0 &&
@@ -119,7 +120,7 @@ RunOutcome RunNodes(unsigned seed) {
   std::vector<double> want(sorted.begin(), sorted.begin() + 10);
   out.topTenRight = namesRight && top == want;
   for (size_t i = 0; i < 10; ++i) out.topTenMissing += top[i] != want[i];
-  out.allTimeRight = std::atof(scoreRecords.allTimeHigh.scoreText.c_str()) == sorted[0];
+  out.allTimeRight = std::atof(records.allTimeHigh.scoreText.c_str()) == sorted[0];
 
   return out;
 }

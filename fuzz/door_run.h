@@ -95,7 +95,10 @@ inline void RunDoorForCaller(TestSession& session, const std::string& bytes,
     GameShellAfterStartDoor();
   });
   Drain::Instance().Serve(-1);
-  RunUntilDoorEnds([] { LoadScoreFiles(); });
+  RunUntilDoorEnds([] {
+    ScoreRecords records;
+    LoadScoreFiles(&records);
+  });
   for (const auto& entry : std::filesystem::directory_iterator(".")) {
     Require(entry.path().extension() != ".BAD", "the door wrote a score file that does not load: " +
                                                      entry.path().string());

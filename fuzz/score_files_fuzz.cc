@@ -34,9 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TestSession session;
   gameShellState.dayOfMonth = byte(1) % 31 + 1;
-  scoreRecords = ScoreRecords{};
   RunUntilDoorEnds([&] {
-    LoadScoreFiles();
+    ScoreRecords records;
+    LoadScoreFiles(&records);
     if (!std::filesystem::exists(kFiles[0])) CreateScoreFiles();
     CheckScorePeriod();
     if (byte(0) & 16) {
@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     written[i] = std::filesystem::exists(kFiles[i]) && (!given || TempDirCwd::Read(kFiles[i]) != parts[i]);
     std::filesystem::remove(std::string(kFiles[i]) + ".BAD");
   }
-  RunUntilDoorEnds([] { LoadScoreFiles(); });
+  RunUntilDoorEnds([] {
+    ScoreRecords records;
+    LoadScoreFiles(&records);
+  });
   for (int i = 0; i < 4; ++i) {
     Require(!written[i] || !std::filesystem::exists(std::string(kFiles[i]) + ".BAD"),
             std::string(kFiles[i]) + " as the door wrote it does not load cleanly");

@@ -90,9 +90,10 @@ TEST_F(PlayGameTest, BoardRowsKeepTheirColumnsOnEveryKindOfRow) {
   EXPECT_EQ(Pegs(14), kCodePegs);
   EXPECT_EQ(From(14, 55), "         Score:  3600");
 
-  LoadScoreFiles();
-  EXPECT_EQ(scoreRecords.table[1].name, "JOHN SMITH");
-  EXPECT_EQ(scoreRecords.table[1].scoreValue, 3600);
+  ScoreRecords records;
+  LoadScoreFiles(&records);
+  EXPECT_EQ(records.table[1].name, "JOHN SMITH");
+  EXPECT_EQ(records.table[1].scoreValue, 3600);
   EXPECT_EQ(inputState.allowedKeys, inputState.allKeys);
 }
 
@@ -105,8 +106,9 @@ TEST_F(PlayGameTest, TenTriesOfCaptionsThenTheLossIsRecordedAsZero) {
   EXPECT_EQ(Pegs(20), kCodePegs);
   EXPECT_EQ(From(20, 55), "     SYSOP WINS!!!");
   EXPECT_EQ(session_.Attribute(20, 60), 0xDF);
-  LoadScoreFiles();
-  EXPECT_EQ(scoreRecords.table[1].name, "ZAN Challenger");  // a 0 never enters
+  ScoreRecords records;
+  LoadScoreFiles(&records);
+  EXPECT_EQ(records.table[1].name, "ZAN Challenger");  // a 0 never enters
 }
 
 TEST_F(PlayGameTest, ATryThatTimesOutKeepsItsPegsAndTheScore) {
@@ -152,9 +154,10 @@ TEST_F(PlayGameTest, SolvingOnTheFirstTryScoresTheMaximum) {
   EXPECT_EQ(PlayGame(), GameEnd::kRecorded);
   EXPECT_EQ(From(9, 71), " 5000");
   EXPECT_EQ(From(11, 55), "         Score:  5000");
-  LoadScoreFiles();
-  EXPECT_EQ(scoreRecords.table[1].scoreText, "5000");
-  EXPECT_EQ(scoreRecords.allTimeHigh.scoreText, "5000");
+  ScoreRecords records;
+  LoadScoreFiles(&records);
+  EXPECT_EQ(records.table[1].scoreText, "5000");
+  EXPECT_EQ(records.allTimeHigh.scoreText, "5000");
 }
 
 TEST(MakeGameResult, ScoreTextIsTheLastFourCharacters) {

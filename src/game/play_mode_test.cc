@@ -163,8 +163,9 @@ double RecordedScore(const std::string& keys, bool plain) {
   SetPlainText(plain);
   session.CallerSends(keys);
   EXPECT_EQ(PlayGame(), GameEnd::kRecorded);
-  LoadScoreFiles();
-  const double score = scoreRecords.table[1].scoreValue;
+  ScoreRecords records;
+  LoadScoreFiles(&records);
+  const double score = records.table[1].scoreValue;
   GameShellResetForTests();
   return score;
 }

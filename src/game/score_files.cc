@@ -83,17 +83,17 @@ double NextRollDayFor(double day) {
 AllTimeHigh StartAllTimeHigh() { return FreshAllTimeHigh(); }
 PeriodHigh StartPeriodHigh() { return FreshPeriodHigh(NextRollDayFor(gameShellState.dayOfMonth)); }
 
-void ResetTable() {
-  for (int i = 1; i <= 11; ++i) scoreRecords.table[i] = PlaceholderEntry();
+void ResetTable(ScoreRecords& r) {
+  for (int i = 1; i <= 11; ++i) r.table[i] = PlaceholderEntry();
 }
 
-// The end of a period in scoreRecords: the top ten's best becomes the
+// The end of a period in the records: the top ten's best becomes the
 // previous period's, the next ending on rollDay, and the top ten starts
 // afresh. The all-time high stays.
-void EndPeriodInRecords(double rollDay) {
-  const ScoreEntry& best = scoreRecords.table[1];
-  scoreRecords.periodHigh = PeriodHigh{best.name, best.scoreText, rollDay};
-  ResetTable();
+void EndPeriodInRecords(ScoreRecords& r, double rollDay) {
+  const ScoreEntry& best = r.table[1];
+  r.periodHigh = PeriodHigh{best.name, best.scoreText, rollDay};
+  ResetTable(r);
 }
 
 enum class FileState { kGood, kMissing, kMalformed };
@@ -162,9 +162,9 @@ void TellSysop(const ScoreFindings& found) {
 // the files do not fill start as the placeholder. A value that is missing or
 // not a number is taken from the entry's score text and the other way round,
 // so one damaged file of the pair loses nothing the other still holds.
-void LoadTable(ScoreFindings* found) {
-  ScoreEntry* table = scoreRecords.table;
-  ResetTable();
+void LoadTable(ScoreRecords& r, ScoreFindings* found) {
+  ScoreEntry* table = r.table;
+  ResetTable(r);
   bool valueKnown[kTableSize + 1] = {};
   bool textKnown[kTableSize + 1] = {};
 
@@ -223,8 +223,8 @@ void LoadTable(ScoreFindings* found) {
   if (!scrProblem.empty()) Malformed(found, kScrFile, scrProblem);
 }
 
-void LoadAllTimeHigh(ScoreFindings* found) {
-  AllTimeHigh& h = scoreRecords.allTimeHigh;
+void LoadAllTimeHigh(ScoreRecords& r, ScoreFindings* found) {
+  AllTimeHigh& h = r.allTimeHigh;
   h = StartAllTimeHigh();
   std::vector<std::string> lines;
   std::string err;
@@ -249,8 +249,8 @@ void LoadAllTimeHigh(ScoreFindings* found) {
 // ZEDEZU.HSW into the period high. A missing file, or a roll day that is not
 // 10, 20 or 30, is replaced from today's day of the month, as when the files
 // are created; the caller writes the repaired record back.
-FileState LoadPeriodHigh(ScoreFindings* found) {
-  PeriodHigh& p = scoreRecords.periodHigh;
+FileState LoadPeriodHigh(ScoreRecords& r, ScoreFindings* found) {
+  PeriodHigh& p = r.periodHigh;
   // A repaired record starts today's period, which goes on to its own end.
   p = StartPeriodHigh();
   CalendarDay today;
@@ -293,35 +293,41 @@ std::string TextLine(const std::string& text) { return BlankControls(text) + kCr
 // keeps, so that ten of them and the highs always read back.
 std::string NameLine(const std::string& name) { return TextLine(BoundedName(name)); }
 
-std::string ScoContents() {
+std::string ScoContents(const ScoreRecords& r) {
   std::string out;
-  for (int i = 1; i <= kTableSize; ++i) out += NumberFileLine(scoreRecords.table[i].scoreValue);
+  for (int i = 1; i <= kTableSize; ++i) out += NumberFileLine(r.table[i].scoreValue);
   return out;
 }
 
-std::string ScrContents() {
+std::string ScrContents(const ScoreRecords& r) {
   std::string out;
   for (int i = 1; i <= kTableSize; ++i)
-    out += NameLine(scoreRecords.table[i].name) + TextLine(scoreRecords.table[i].scoreText);
+    out += NameLine(r.table[i].name) + TextLine(r.table[i].scoreText);
   return out;
 }
 
-std::string HscContents() {
-  const AllTimeHigh& h = scoreRecords.allTimeHigh;
+std::string HscContents(const ScoreRecords& r) {
+  const AllTimeHigh& h = r.allTimeHigh;
   return NameLine(h.name) + TextLine(h.scoreText) + TextLine(h.date);
 }
 
-std::string HswContents() {
-  const PeriodHigh& p = scoreRecords.periodHigh;
+std::string HswContents(const ScoreRecords& r) {
+  const PeriodHigh& p = r.periodHigh;
   return NameLine(p.name) + TextLine(p.scoreText) + NumberFileLine(p.nextRollDay);
 }
 
 // Loads with the findings kept from the sysop: for the parts of the records
 // that a change does not touch but the listeners show (the change's own
 // load has told of any damage, and the next scoreboard tells again).
-void LoadQuietly(void (*load)(ScoreFindings*)) {
+void LoadQuietly(ScoreRecords& r, void (*load)(ScoreRecords&, ScoreFindings*)) {
   ScoreFindings ignored;
-  load(&ignored);
+  load(r, &ignored);
+}
+
+// The top ten and the all-time high, for a change of the period's record.
+void LoadTableAndHigh(ScoreRecords& r, ScoreFindings* found) {
+  LoadTable(r, found);
+  LoadAllTimeHigh(r, found);
 }
 
 // The files the listeners show the scores in.
@@ -339,14 +345,15 @@ std::vector<std::string> ShownFileNames() {
 bool ScoresShown() { return !ShownFileNames().empty(); }
 
 // Replaces the files as one change (see devlib/file_set.h), together with the
-// files the listeners show from scoreRecords, which hold the whole new state:
+// files the listeners show from the records, which hold the whole new state:
 // a node killed at any moment leaves the old set or, once the next change has
 // replayed its record, the new one. Shown files that cannot be written are a
 // notice; the score files are replaced without them.
-bool ReplaceFiles(const FileContents& files, std::string* err, const LeagueStandings* league = nullptr) {
+bool ReplaceFiles(const ScoreRecords& r, const FileContents& files, std::string* err,
+                  const LeagueStandings* league = nullptr) {
   FileContents all = files;
   std::vector<std::string> problems;
-  for (ScoreListener* listener : ScoreListeners()) listener->ScoresChanged(league, &all, &problems);
+  for (ScoreListener* listener : ScoreListeners()) listener->ScoresChanged(r, league, &all, &problems);
   for (const std::string& problem : problems) ShowSysopNotice(problem);
   if (all.size() == files.size()) return files.empty() || ReplaceFileSet(files, kScoreRedoFile, err);
   std::string webErr;
@@ -411,18 +418,18 @@ bool BeginChange(const ScoreLockHold& hold, std::string* why) {
 
 // The period roll itself; the lock is held by the caller. False when the
 // files could not be written (the sysop has been told).
-bool RollUnderLock() {
+bool RollUnderLock(ScoreRecords& r) {
   ScoreFindings found;
-  LoadTable(&found);
+  LoadTable(r, &found);
   TellSysop(found);
-  if (ScoresShown()) LoadQuietly(LoadAllTimeHigh);
-  EndPeriodInRecords(scoreRecords.periodHigh.nextRollDay);
-  const std::string hsw = HswContents();
+  if (ScoresShown()) LoadQuietly(r, LoadAllTimeHigh);
+  EndPeriodInRecords(r, r.periodHigh.nextRollDay);
+  const std::string hsw = HswContents(r);
   std::string err;
-  if (!ReplaceFiles({{kHswFile, hsw}, {kScoFile, ScoContents()}, {kScrFile, ScrContents()}}, &err)) {
+  if (!ReplaceFiles(r, {{kHswFile, hsw}, {kScoFile, ScoContents(r)}, {kScrFile, ScrContents(r)}}, &err)) {
     ShowSysopNotice("The score period could not be ended (" + err + "); the top ten is kept");
     found.clear();
-    LoadTable(&found);
+    LoadTable(r, &found);
     TellSysop(found);
     return false;
   }
@@ -433,17 +440,17 @@ bool RollUnderLock() {
 
 namespace {
 
-ScoreFindings LoadAll() {
+ScoreFindings LoadAll(ScoreRecords& r) {
   ScoreFindings found;
-  LoadTable(&found);
-  LoadAllTimeHigh(&found);
-  LoadPeriodHigh(&found);
+  LoadTable(r, &found);
+  LoadAllTimeHigh(r, &found);
+  LoadPeriodHigh(r, &found);
   return found;
 }
 
 }  // namespace
 
-void LoadScoreFiles() { TellSysop(LoadAll()); }
+void LoadScoreFiles(ScoreRecords* records) { TellSysop(LoadAll(*records)); }
 
 std::vector<std::string> UnusableScoreFiles() {
   std::vector<std::string> found;
@@ -479,14 +486,24 @@ bool ScoreFilesUsable() {
 
 void ScoreFilesResetForTests() { unusableTold.clear(); }
 
-std::vector<std::string> ScoreFileFindings() {
+namespace {
+
+// The set-up check's findings, the records loaded into r.
+std::vector<std::string> FindingsLoading(ScoreRecords& r) {
   std::vector<std::string> findings;
-  for (const ScoreFinding& f : LoadAll()) findings.push_back(f.text);
+  for (const ScoreFinding& f : LoadAll(r)) findings.push_back(f.text);
   if (FileIsThere(kScoreRedoFile)) {
     findings.push_back(std::string(kScoreRedoFile) +
                        ": a change of the score files was left unfinished; the next change completes it");
   }
   return findings;
+}
+
+}  // namespace
+
+std::vector<std::string> ScoreFileFindings() {
+  ScoreRecords r;
+  return FindingsLoading(r);
 }
 
 void CreateScoreFiles() {
@@ -501,16 +518,17 @@ void CreateScoreFiles() {
   // this one waited for the lock; its files (and any score already in them)
   // stay.
   if (FileIsThere(kScoFile)) return;
-  ResetTable();
-  scoreRecords.allTimeHigh = StartAllTimeHigh();
-  scoreRecords.periodHigh = StartPeriodHigh();
+  ScoreRecords r;
+  ResetTable(r);
+  r.allTimeHigh = StartAllTimeHigh();
+  r.periodHigh = StartPeriodHigh();
   std::string err;
   // ZEDEZU.SCO goes last: its presence is what tells a later start that the
   // set exists, so a creation cut short is made again and needs no record.
-  if (!CreateFileSet({{kScrFile, ScrContents()},
-                      {kHscFile, HscContents()},
-                      {kHswFile, HswContents()},
-                      {kScoFile, ScoContents()}},
+  if (!CreateFileSet({{kScrFile, ScrContents(r)},
+                      {kHscFile, HscContents(r)},
+                      {kHswFile, HswContents(r)},
+                      {kScoFile, ScoContents(r)}},
                      &err)) {
     ShowSysopNotice("The score files could not be created (" + err + ")");
   }
@@ -537,34 +555,29 @@ void CheckScorePeriod() {
     ShowSysopNotice("The score period was not checked: " + why);
     return;
   }
-  PeriodHigh& p = scoreRecords.periodHigh;
+  ScoreRecords r;
+  PeriodHigh& p = r.periodHigh;
   ScoreFindings found;
-  const FileState state = LoadPeriodHigh(&found);
+  const FileState state = LoadPeriodHigh(r, &found);
   TellSysop(found);
   if (state != FileState::kGood) {
     // A record rebuilt from today's date starts a period; it ends nothing.
-    if (ScoresShown()) LoadQuietly([](ScoreFindings* ignored) {
-      LoadTable(ignored);
-      LoadAllTimeHigh(ignored);
-    });
+    if (ScoresShown()) LoadQuietly(r, LoadTableAndHigh);
     std::string err;
-    if (!ReplaceFiles({{kHswFile, HswContents()}}, &err))
+    if (!ReplaceFiles(r, {{kHswFile, HswContents(r)}}, &err))
       ShowSysopNotice("ZEDEZU.HSW could not be repaired (" + err + ")");
     return;
   }
   int rollDay = 0;
   if (PeriodHighEnded(p, &rollDay)) {
     p.nextRollDay = rollDay;
-    if (!RollUnderLock()) return;
+    if (!RollUnderLock(r)) return;
   }
   // The shown files are there from the first start that names them.
   if (ShownFileMissing()) {
-    LoadQuietly([](ScoreFindings* ignored) {
-      LoadTable(ignored);
-      LoadAllTimeHigh(ignored);
-    });
+    LoadQuietly(r, LoadTableAndHigh);
     std::string err;
-    ReplaceFiles({}, &err);
+    ReplaceFiles(r, {}, &err);
   }
 }
 
@@ -576,7 +589,9 @@ void RollScorePeriod() {
     ShowSysopNotice("The score period was not ended: " + why);
     return;
   }
-  RollUnderLock();
+  ScoreRecords r;
+  LoadQuietly(r, [](ScoreRecords& records, ScoreFindings* ignored) { LoadPeriodHigh(records, ignored); });
+  RollUnderLock(r);
 }
 
 void RecordGameResult(const GameResult& result) {
@@ -596,15 +611,16 @@ void RecordGameResult(const GameResult& result) {
     ShowSysopNotice(why + "; " + what + " was not recorded");
     return;
   }
-  LoadScoreFiles();
-  ScoreEntry* table = scoreRecords.table;
+  ScoreRecords r;
+  LoadScoreFiles(&r);
+  ScoreEntry* table = r.table;
   table[11] = ScoreEntry{BlankControls(result.userName), BlankControls(result.scoreText), result.finalScore};
   for (int j = 11; j >= 2; --j)
     if (table[j].scoreValue > table[j - 1].scoreValue) std::swap(table[j], table[j - 1]);
-  AllTimeHigh& high = scoreRecords.allTimeHigh;
+  AllTimeHigh& high = r.allTimeHigh;
   if (table[1].scoreValue > TextValue(high.scoreText))
     high = AllTimeHigh{table[1].name, table[1].scoreText, TheClock().DateText()};
-  FileContents files = {{kScoFile, ScoContents()}, {kScrFile, ScrContents()}, {kHscFile, HscContents()}};
+  FileContents files = {{kScoFile, ScoContents(r)}, {kScrFile, ScrContents(r)}, {kHscFile, HscContents(r)}};
   // What follows a result (the league's queue) changes with the score files,
   // as one change.
   for (ScoreListener* listener : ScoreListeners()) {
@@ -613,7 +629,7 @@ void RecordGameResult(const GameResult& result) {
     if (!notice.empty()) ShowSysopNotice(notice);
   }
   std::string err;
-  if (!ReplaceFiles(files, &err))
+  if (!ReplaceFiles(r, files, &err))
     ShowSysopNotice("The score files could not be written (" + err + "); " + what + " was not recorded");
 }
 
@@ -623,22 +639,23 @@ bool ReplaceLeagueFileSet(const FileContents& files, const LeagueStandings& stan
   if (!ScoresShown()) return ReplaceFileSet(files, kScoreRedoFile, err);
   // The shown files show the score files too: they are read (and told of
   // nothing) to write them.
-  LoadAll();
-  return ReplaceFiles(files, err, &standings);
+  ScoreRecords r;
+  LoadAll(r);
+  return ReplaceFiles(r, files, err, &standings);
 }
 
-bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err) {
+bool ReadScoreFilesLocked(ScoreRecords* records, std::vector<std::string>* findings, std::string* err) {
   ScoreLockHold hold(kScoFile);
   if (!BeginChange(hold, err)) return false;
-  *findings = ScoreFileFindings();
-  EndPeriodAsAStartWould(findings);
+  *findings = FindingsLoading(*records);
+  EndPeriodAsAStartWould(records, findings);
   return true;
 }
 
-bool EndPeriodAsAStartWould(std::vector<std::string>* told) {
+bool EndPeriodAsAStartWould(ScoreRecords* records, std::vector<std::string>* told) {
   int rollDay = 0;
-  if (!FileIsThere(kHswFile) || !PeriodHighEnded(scoreRecords.periodHigh, &rollDay)) return false;
-  ScoreEntry* table = scoreRecords.table;
+  if (!FileIsThere(kHswFile) || !PeriodHighEnded(records->periodHigh, &rollDay)) return false;
+  ScoreEntry* table = records->table;
   if (told) {
     told->push_back("The period's top ten has ended; " +
                     (IsPlaceholderEntry(table[1])
@@ -647,27 +664,29 @@ bool EndPeriodAsAStartWould(std::vector<std::string>* told) {
                                ", is the previous period's best") +
                     ", as the next start of the door makes it");
   }
-  EndPeriodInRecords(rollDay);
+  EndPeriodInRecords(*records, rollDay);
   return true;
 }
 
-bool ChangeScoreFiles(const std::function<bool(FileContents* more, std::string* err)>& change, std::string* err) {
+bool ChangeScoreFiles(const ScoreChange& change, std::string* err) {
   ScoreLockHold hold(kScoFile);
   if (!BeginChange(hold, err)) return false;
-  LoadScoreFiles();
+  ScoreRecords r;
+  LoadScoreFiles(&r);
   // A period that has ended ends with the tool's change, as a start ends it.
-  EndPeriodAsAStartWould(nullptr);
+  EndPeriodAsAStartWould(&r, nullptr);
   FileContents files;
-  if (!change(&files, err)) return false;
+  if (!change(&r, &files, err)) return false;
   // ZEDEZU.SCO last, as when the files are created.
-  files.insert(files.end(), {{kScrFile, ScrContents()},
-                             {kHscFile, HscContents()},
-                             {kHswFile, HswContents()},
-                             {kScoFile, ScoContents()}});
-  return ReplaceFiles(files, err);
+  files.insert(files.end(), {{kScrFile, ScrContents(r)},
+                             {kHscFile, HscContents(r)},
+                             {kHswFile, HswContents(r)},
+                             {kScoFile, ScoContents(r)}});
+  return ReplaceFiles(r, files, err);
 }
 
-bool LoadScoreFilesFrom(const std::string& folder, std::vector<std::string>* findings, std::string* err) {
+bool LoadScoreFilesFrom(const std::string& folder, ScoreRecords* records, std::vector<std::string>* findings,
+                        std::string* err) {
   const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (here < 0 || chdir(folder.c_str()) != 0) {
     *err = "cannot open the folder " + folder + ": " + std::strerror(errno);
@@ -678,7 +697,7 @@ bool LoadScoreFilesFrom(const std::string& folder, std::vector<std::string>* fin
   for (const char* name : {kScoFile, kScrFile, kHscFile, kHswFile}) {
     if (!FileIsThere(name)) findings->push_back(std::string(name) + " is not there");
   }
-  for (const ScoreFinding& f : LoadAll()) findings->push_back(f.text);
+  for (const ScoreFinding& f : LoadAll(*records)) findings->push_back(f.text);
   const bool back = fchdir(here) == 0;
   close(here);
   if (!back) {
@@ -691,6 +710,7 @@ bool LoadScoreFilesFrom(const std::string& folder, std::vector<std::string>* fin
 bool WriteWebFilesNow(std::string* err) {
   ScoreLockHold hold(kScoFile);
   if (!BeginChange(hold, err)) return false;
-  LoadScoreFiles();
-  return ReplaceFiles({}, err);
+  ScoreRecords r;
+  LoadScoreFiles(&r);
+  return ReplaceFiles(r, {}, err);
 }

@@ -14,7 +14,9 @@
 #include "game/score_lock.h"
 #include "game/score_records.h"
 
-void LoadScoreFiles();
+// Loads the four files into *records, the damage told to the sysop (each
+// damaged file kept aside as found).
+void LoadScoreFiles(ScoreRecords* records);
 // The set-up check: what loading the score files would tell the sysop, one
 // finding each (none when all four are sound), without telling it and
 // without keeping copies of damaged files.
@@ -46,26 +48,28 @@ bool ReplaceLeagueFileSet(const FileContents& files, const LeagueStandings& stan
 
 // The sysop's tools. Each runs under the score lock, after an unfinished
 // change has been completed.
-// Loads the four files into scoreRecords without writing anything (the
-// damage found goes to *findings); false with err when the lock is not had.
-// A period that has ended (PeriodHighEnded) is ended in scoreRecords, as the
-// next start would end it: the tools show and change what a caller will see.
-bool ReadScoreFilesLocked(std::vector<std::string>* findings, std::string* err);
-// Ends in scoreRecords a period that has ended (its best becomes the previous
+// Loads the four files into *records without writing anything (the damage
+// found goes to *findings); false with err when the lock is not had. A
+// period that has ended (PeriodHighEnded) is ended in *records, as the next
+// start would end it: the tools show and change what a caller will see.
+bool ReadScoreFilesLocked(ScoreRecords* records, std::vector<std::string>* findings, std::string* err);
+// Ends in *records a period that has ended (its best becomes the previous
 // period's, the top ten placeholders), with a sentence for the sysop in
 // *told when not null; false when the period goes on.
-bool EndPeriodAsAStartWould(std::vector<std::string>* told);
+bool EndPeriodAsAStartWould(ScoreRecords* records, std::vector<std::string>* told);
 // Loads the files as the door does (damage told to the sysop, the damaged
-// file kept aside), lets `change` edit scoreRecords (and add files of its
+// file kept aside), lets `change` edit the records (and add files of its
 // own to *more, such as the league's queue), and replaces the four files,
-// those and the files the listeners add as one change. When `change` answers false (with
-// err) nothing is written.
-bool ChangeScoreFiles(const std::function<bool(FileContents* more, std::string* err)>& change, std::string* err);
-// Loads the four score files of another folder (a backup) into
-// scoreRecords without writing or telling anything: each file missing or
-// damaged is one line of *findings. False (with err) when the folder cannot
-// be entered, or the door directory not entered again.
-bool LoadScoreFilesFrom(const std::string& folder, std::vector<std::string>* findings, std::string* err);
+// those and the files the listeners add as one change. When `change`
+// answers false (with err) nothing is written.
+using ScoreChange = std::function<bool(ScoreRecords* records, FileContents* more, std::string* err)>;
+bool ChangeScoreFiles(const ScoreChange& change, std::string* err);
+// Loads the four score files of another folder (a backup) into *records
+// without writing or telling anything: each file missing or damaged is one
+// line of *findings. False (with err) when the folder cannot be entered, or
+// the door directory not entered again.
+bool LoadScoreFilesFrom(const std::string& folder, ScoreRecords* records, std::vector<std::string>* findings,
+                        std::string* err);
 // The files the listeners show the scores in (the web files), written now
 // from the score files (and the league's standings) under the score lock.
 bool WriteWebFilesNow(std::string* err);

@@ -89,9 +89,10 @@ std::vector<Entry> FullTable() {
 }
 
 std::vector<std::string> LoadedNames() {
-  LoadScoreFiles();
+  ScoreRecords records;
+  LoadScoreFiles(&records);
   std::vector<std::string> names;
-  for (int i = 1; i <= 10; ++i) names.push_back(scoreRecords.table[i].name);
+  for (int i = 1; i <= 10; ++i) names.push_back(records.table[i].name);
   return names;
 }
 
@@ -128,9 +129,10 @@ class FollowingListener : public ScoreListener {
     files->push_back({"RESULTS.TXT", result.userName});
     *notice = "result seen";
   }
-  void ScoresChanged(const LeagueStandings*, FileContents* files, std::vector<std::string>* problems) override {
+  void ScoresChanged(const ScoreRecords& records, const LeagueStandings*, FileContents* files,
+                     std::vector<std::string>* problems) override {
     ++changes;
-    files->push_back({"TOP.TXT", scoreRecords.table[1].name});
+    files->push_back({"TOP.TXT", records.table[1].name});
     problems->push_back("shown once");
   }
   int changes = 0;
@@ -309,9 +311,10 @@ TEST_F(ScoreFilesTest, RecordWritesTheFormatsByteForByte) {
   // Score texts are stored as given; commas and quotes in a name are kept.
   EXPECT_EQ(Slurp("ZEDEZU.SCR"), Lines({"ALICE", "1000", "SMITH, \"JR\"", " 975"}) + Placeholders(3));
   EXPECT_EQ(Slurp("ZEDEZU.HSC"), Lines({"CAROL", "5000", "01-02-2025"}));
-  LoadScoreFiles();
-  EXPECT_EQ(scoreRecords.table[2].name, "SMITH, \"JR\"");
-  EXPECT_EQ(scoreRecords.table[2].scoreText, "975");  // leading blank skipped on reading
+  ScoreRecords records;
+  LoadScoreFiles(&records);
+  EXPECT_EQ(records.table[2].name, "SMITH, \"JR\"");
+  EXPECT_EQ(records.table[2].scoreText, "975");  // leading blank skipped on reading
 }
 
 TEST_F(ScoreFilesTest, AllTimeHighTakesOnlyAStrictlyHigherScoreDatedToday) {
@@ -329,17 +332,17 @@ TEST_F(ScoreFilesTest, AllTimeHighTakesOnlyAStrictlyHigherScoreDatedToday) {
 // reads back whole, with no complaint, and each name is cut to the bound.
 TEST_F(ScoreFilesTest, TheLongestNamesReadBackWithinTheFilesLimits) {
   CreateScoreFiles();
-  scoreRecords.periodHigh.name = std::string(40000, 'P');
   for (int i = 0; i < 11; ++i) {
     const std::string name = std::to_string(i) + std::string(40000, 'x');
     RecordGameResult(Result(name, 99999999.0 - i, "99999999"));
   }
   RollScorePeriod();  // the period's best becomes ZEDEZU.HSW's name
   for (int i = 0; i < 11; ++i) RecordGameResult(Result(std::string(40000, 'y'), 99999999.0 - i, "99999999"));
-  EXPECT_EQ(Notices(LoadScoreFiles), "");
-  for (int i = 1; i <= 10; ++i) EXPECT_EQ(scoreRecords.table[i].name, std::string(kNameMostChars, 'y'));
-  EXPECT_EQ(scoreRecords.allTimeHigh.name, "0" + std::string(kNameMostChars - 1, 'x'));
-  EXPECT_EQ(scoreRecords.periodHigh.name, "0" + std::string(kNameMostChars - 1, 'x'));
+  ScoreRecords records;
+  EXPECT_EQ(Notices([&] { LoadScoreFiles(&records); }), "");
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(records.table[i].name, std::string(kNameMostChars, 'y'));
+  EXPECT_EQ(records.allTimeHigh.name, "0" + std::string(kNameMostChars - 1, 'x'));
+  EXPECT_EQ(records.periodHigh.name, "0" + std::string(kNameMostChars - 1, 'x'));
   for (const char* name : {"ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSC", "ZEDEZU.HSW"})
     EXPECT_LT(fs::file_size(name), 2048u) << name;
 }
@@ -370,10 +373,11 @@ TEST_F(ScoreFilesTest, DamagedFilesAreRepairedFromTheirPartnerAndKept) {
             "kept as ZEDEZU.SCR.BAD\n");
   EXPECT_EQ(Slurp("ZEDEZU.SCO.BAD"), sco);
   EXPECT_EQ(Slurp("ZEDEZU.SCR.BAD"), scr);
-  LoadScoreFiles();
-  EXPECT_EQ(scoreRecords.table[3].scoreValue, 900);
-  EXPECT_EQ(scoreRecords.table[9].name, "N9");
-  EXPECT_EQ(scoreRecords.table[10].name, "NEW");
+  ScoreRecords records;
+  LoadScoreFiles(&records);
+  EXPECT_EQ(records.table[3].scoreValue, 900);
+  EXPECT_EQ(records.table[9].name, "N9");
+  EXPECT_EQ(records.table[10].name, "NEW");
   EXPECT_EQ(Slurp("ZEDEZU.SCO"), Lines({" 1000 ", " 950 ", " 900 ", " 850 ", " 800 ", " 750 ", " 700 ", " 650 ",
                                         " 600 ", " 600 "}));
 }
@@ -541,17 +545,18 @@ TEST_F(ScoreFilesTest, ConcurrentNodesLoseNoResult) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
   std::sort(all.rbegin(), all.rend());
-  LoadScoreFiles();
+  ScoreRecords records;
+  LoadScoreFiles(&records);
   std::vector<double> top;
   for (int i = 1; i <= 10; ++i) {
-    const ScoreEntry& e = scoreRecords.table[i];
+    const ScoreEntry& e = records.table[i];
     top.push_back(e.scoreValue);
     int node = 0, game = 0;
     ASSERT_EQ(std::sscanf(e.name.c_str(), "NODE%d-%d", &node, &game), 2) << e.name;
     EXPECT_EQ(score(node, game), e.scoreValue) << e.name;
   }
   EXPECT_EQ(top, std::vector<double>(all.begin(), all.begin() + 10));
-  EXPECT_EQ(std::stod(scoreRecords.allTimeHigh.scoreText), all[0]);
+  EXPECT_EQ(std::stod(records.allTimeHigh.scoreText), all[0]);
 }
 
 // Every file of the set, for comparing whole sets.
@@ -809,7 +814,8 @@ TEST_F(ScoreFilesTest, OutsideFilesInPlaceOfScoreFilesAreReportedAndLeftAlone) {
             "zedezu: ZEDEZU.SCO is a FIFO, not a regular file: no score can be recorded until it is removed (the "
             "door makes the file afresh)\n");
   // Loading still reads around it.
-  EXPECT_EQ(Notices(LoadScoreFiles),
+  ScoreRecords records;
+  EXPECT_EQ(Notices([&] { LoadScoreFiles(&records); }),
             "zedezu: ZEDEZU.SCO cannot be used (cannot read ZEDEZU.SCO: not a regular file); the scores are taken "
             "from ZEDEZU.SCR\n");
   EXPECT_EQ(Slurp("ZEDEZU.SCR"), scr);
@@ -819,10 +825,10 @@ TEST_F(ScoreFilesTest, OutsideFilesInPlaceOfScoreFilesAreReportedAndLeftAlone) {
   fs::remove("ZEDEZU.SCO");
   PutTable(FullTable());
   Put("ZEDEZU.SCR", std::string(100000, 'x'));
-  EXPECT_EQ(Notices(LoadScoreFiles),
+  EXPECT_EQ(Notices([&] { LoadScoreFiles(&records); }),
             "zedezu: ZEDEZU.SCR cannot be used (cannot read ZEDEZU.SCR: larger than 65536 bytes); the top ten's "
             "names start as placeholders\n");
-  EXPECT_EQ(scoreRecords.table[1].scoreValue, 1000);
+  EXPECT_EQ(records.table[1].scoreValue, 1000);
 }
 
 // A door directory that takes no new file: the notice says so, never that

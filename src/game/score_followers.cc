@@ -10,9 +10,9 @@ namespace {
 class WebFiles : public ScoreListener {
  public:
   std::vector<std::string> ShownFiles() const override { return WebFileNames(); }
-  void ScoresChanged(const LeagueStandings* standings, FileContents* files,
+  void ScoresChanged(const ScoreRecords& records, const LeagueStandings* standings, FileContents* files,
                      std::vector<std::string>* problems) override {
-    AddWebFiles(files, problems, standings);
+    AddWebFiles(records, files, problems, standings);
   }
 };
 

@@ -9,6 +9,7 @@
 #include "devlib/file_set.h"
 #include "league/league_data.h"
 #include "game/game_result.h"
+#include "game/score_records.h"
 
 class ScoreListener {
  public:
@@ -24,13 +25,13 @@ class ScoreListener {
   // goes to the sysop.
   virtual void ResultRecorded(const GameResult& /*result*/, FileContents* /*files*/, std::string* /*notice*/) {}
 
-  // Any change, with scoreRecords as the change leaves them (and the league's
+  // Any change, with the records as the change leaves them (and the league's
   // standings when those change too): the files shown from them, added to
   // *files; what keeps one from being made goes to *problems, for the sysop.
   // They are written with the change; when that cannot be, the score files
   // are written alone and each shown file on its own.
-  virtual void ScoresChanged(const LeagueStandings* /*standings*/, FileContents* /*files*/,
-                             std::vector<std::string>* /*problems*/) {}
+  virtual void ScoresChanged(const ScoreRecords& /*records*/, const LeagueStandings* /*standings*/,
+                             FileContents* /*files*/, std::vector<std::string>* /*problems*/) {}
 };
 
 // The listeners of this run, in the order they are told. The store keeps

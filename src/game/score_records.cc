@@ -3,8 +3,6 @@
 #include "devlib/clock.h"
 #include "devlib/text.h"
 
-ScoreRecords scoreRecords;
-
 ScoreEntry PlaceholderEntry() { return ScoreEntry{kPlaceholderName, kZeroText, 0}; }
 
 AllTimeHigh FreshAllTimeHigh() { return AllTimeHigh{kNewGameName, kZeroText, TheClock().DateText()}; }

@@ -31,8 +31,6 @@ struct ScoreRecords {
   PeriodHigh periodHigh;
 };
 
-extern ScoreRecords scoreRecords;
-
 // An entry of the top ten that no caller made (the files start with ten),
 // and an all-time or previous period's high that nobody holds yet.
 bool IsPlaceholderEntry(const ScoreEntry& entry);

@@ -43,14 +43,15 @@ bool LoadScoreToolSetup(const ToolLine& line, std::string* err) {
 }
 
 int ShowScores(const ToolLine& line) {
+  ScoreRecords records;
   std::vector<std::string> findings;
   std::string err;
-  if (!ReadScoreFilesLocked(&findings, &err)) return ToolFail("The scores could not be read: " + err);
+  if (!ReadScoreFilesLocked(&records, &findings, &err)) return ToolFail("The scores could not be read: " + err);
   // Before the first start there are no score files, and nothing is amiss.
   if (FileIsThere("ZEDEZU.SCO")) {
     for (const std::string& finding : findings) ShowSysopNotice(finding);
   }
-  const ScoresView view = CurrentScoresView();
+  const ScoresView view = CurrentScoresView(records);
   std::string out = line.json ? ScoresJson(view) : ScoresText(view);
   std::fputs(out.c_str(), stdout);
   return 0;  // a failed write is told as the program ends
@@ -99,19 +100,19 @@ int Finish(const std::string& message) {
 }
 
 // What a reset would take away, for --dry-run: a line per record.
-std::string WhatAResetTakes(bool all) {
+std::string WhatAResetTakes(const ScoreRecords& records, bool all) {
   std::string out;
   int entries = 0;
   for (int i = 1; i <= 10; ++i) {
-    const ScoreEntry& e = scoreRecords.table[i];
+    const ScoreEntry& e = records.table[i];
     if (IsPlaceholderEntry(e)) continue;
     ++entries;
     out += "  " + std::to_string(i) + ". " + Cp437ToUtf8(e.name, false) + " " + e.scoreText + "\n";
   }
   std::string head = "--reset-scores would empty the top ten (" + Counted(static_cast<size_t>(entries), "entry", "entries") + ")";
   if (all) {
-    const AllTimeHigh& h = scoreRecords.allTimeHigh;
-    const PeriodHigh& p = scoreRecords.periodHigh;
+    const AllTimeHigh& h = records.allTimeHigh;
+    const PeriodHigh& p = records.periodHigh;
     out += "  the all-time high: " +
            (IsPlaceholderHigh(h.name, h.scoreText) ? std::string("nobody's yet")
                                                    : Cp437ToUtf8(h.name, false) + " " + h.scoreText + " on " + h.date) +
@@ -132,16 +133,17 @@ std::string WhatAResetTakes(bool all) {
 int ResetScores(const ToolLine& line) {
   std::string folder, err;
   if (line.dryRun) {
+    ScoreRecords records;
     std::vector<std::string> findings;
-    if (!ReadScoreFilesLocked(&findings, &err)) return ToolFail("The scores could not be read: " + err);
+    if (!ReadScoreFilesLocked(&records, &findings, &err)) return ToolFail("The scores could not be read: " + err);
     for (const std::string& finding : findings) ShowSysopNotice(finding);
-    std::fputs(WhatAResetTakes(line.all).c_str(), stdout);
+    std::fputs(WhatAResetTakes(records, line.all).c_str(), stdout);
     return 0;  // a failed write is told as the program ends
   }
   bool changed = ChangeScoreFiles(
-      [&](FileContents*, std::string* why) {
+      [&](ScoreRecords* records, FileContents*, std::string* why) {
         if (!BackUpScoreFiles(&folder, why)) return false;
-        ResetRecords(&scoreRecords, line.all);
+        ResetRecords(records, line.all);
         return true;
       },
       &err);
@@ -159,18 +161,16 @@ int RestoreScores(const ToolLine& line) {
     return ToolFail("Nothing was restored: " + from + " is no folder (give a backup-YYYYMMDD-HHMMSS folder)");
   std::string folder, err;
   bool changed = ChangeScoreFiles(
-      [&](FileContents*, std::string* why) {
-        const ScoreRecords current = scoreRecords;
+      [&](ScoreRecords* records, FileContents*, std::string* why) {
+        ScoreRecords restored;
         std::vector<std::string> findings;
-        if (!LoadScoreFilesFrom(from, &findings, why)) return false;
-        const ScoreRecords restored = scoreRecords;
-        scoreRecords = current;
+        if (!LoadScoreFilesFrom(from, &restored, &findings, why)) return false;
         if (!findings.empty()) {
           *why = from + " is no whole backup: " + findings[0];
           return false;
         }
         if (!BackUpScoreFiles(&folder, why)) return false;
-        scoreRecords = restored;
+        *records = restored;
         return true;
       },
       &err);
@@ -193,8 +193,8 @@ int ChangeName(const ToolLine& line) {
     return ToolFail(err);
   int count = 0, queued = 0;
   bool changed = ChangeScoreFiles(
-      [&](FileContents* more, std::string* why) {
-        count = rename ? RenameInRecords(&scoreRecords, name, newName) : RemoveFromRecords(&scoreRecords, name);
+      [&](ScoreRecords* records, FileContents* more, std::string* why) {
+        count = rename ? RenameInRecords(records, name, newName) : RemoveFromRecords(records, name);
         // The results not yet handed to the league's mailer follow.
         std::string queueErr;
         queued = ChangeQueuedName(name, rename ? &newName : nullptr, more, &queueErr);

@@ -331,13 +331,14 @@ TEST_F(ScoreToolRun, ResultsRecordedMeanwhileAreKeptWithTheRename) {
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   EXPECT_EQ(Run({"--rename-player", "ZEDEZU.CFG", "cy", "CYRIL"}), 0) << err_;
   for (pid_t pid : kids) waitpid(pid, nullptr, 0);
-  LoadScoreFiles();
+  ScoreRecords records;
+  LoadScoreFiles(&records);
   std::vector<double> top;
-  for (int i = 1; i <= 10; ++i) top.push_back(scoreRecords.table[i].scoreValue);
+  for (int i = 1; i <= 10; ++i) top.push_back(records.table[i].scoreValue);
   std::vector<double> expected;
   for (int k = kNodes * kGames - 1; k >= kNodes * kGames - 10; --k) expected.push_back(1000 + 10 * k);
   EXPECT_EQ(top, expected);
-  EXPECT_EQ(scoreRecords.periodHigh.name, "CYRIL");
+  EXPECT_EQ(records.periodHigh.name, "CYRIL");
 }
 
 }  // namespace

@@ -67,10 +67,10 @@ std::string LogoCell(int row) {
 }
 
 // The bulletin file as a whole: 22 lines, each ending in CR LF.
-std::string BulletinText(bool colour) {
-  const ScoreEntry* t = scoreRecords.table;
-  const AllTimeHigh& a = scoreRecords.allTimeHigh;
-  const PeriodHigh& p = scoreRecords.periodHigh;
+std::string BulletinText(const ScoreRecords& records, bool colour) {
+  const ScoreEntry* t = records.table;
+  const AllTimeHigh& a = records.allTimeHigh;
+  const PeriodHigh& p = records.periodHigh;
   auto entry = [&](int k) { return BulletinEntry(t[k], colour); };
   const std::string c0B = colour ? "@X0B" : "";
   const std::string rule = colour ? ColourRule() : Rule();
@@ -125,30 +125,31 @@ std::string BulletinText(bool colour) {
   return out;
 }
 
-void WriteBulletin(const std::string& path, bool colour, const char* which, int configLine) {
+void WriteBulletin(const ScoreRecords& records, const std::string& path, bool colour, const char* which,
+                   int configLine) {
   if (path.empty()) {
     ShowSysopNotice(std::string("The ") + which + " bulletin was not written: line " + std::to_string(configLine) +
                     " of the configuration names no file");
     return;
   }
   std::string err;
-  if (!WriteFileAtomic(path, BulletinText(colour), &err))
+  if (!WriteFileAtomic(path, BulletinText(records, colour), &err))
     ShowSysopNotice(std::string("The ") + which + " bulletin could not be written to " + path + " (" + err + ")");
 }
 
 // The same scores as lines of text, for a plain caller.
-void ShowPlainScoreboard() {
-  const AllTimeHigh& a = scoreRecords.allTimeHigh;
-  const PeriodHigh& p = scoreRecords.periodHigh;
+void ShowPlainScoreboard(const ScoreRecords& records) {
+  const AllTimeHigh& a = records.allTimeHigh;
+  const PeriodHigh& p = records.periodHigh;
   ClearScreen();
   PrintText("ZAN SCOREBOARD", 1);
   PrintText(std::string(kMaximumLine) + ".", 1);
   PrintText(TrimRight(kBoxCaption), 1);
   for (int k = 1; k <= 10; ++k) {
     PrintText((k < 10 ? " " : "") + std::to_string(k) + ". ", 0);
-    PrintLiteral(scoreRecords.table[k].name);
+    PrintLiteral(records.table[k].name);
     PrintText(", ", 0);
-    PrintLiteral(scoreRecords.table[k].scoreText);
+    PrintLiteral(records.table[k].scoreText);
     NewLines(1);
   }
   PrintText(Trim(kAllTimeCaption) + " ", 0);
@@ -174,14 +175,15 @@ void PrintLiteral(const std::string& stored) {
 }
 
 void ShowScoreboard() {
-  LoadScoreFiles();
+  ScoreRecords records;
+  LoadScoreFiles(&records);
   if (PlainText()) {
-    ShowPlainScoreboard();
+    ShowPlainScoreboard(records);
     return;
   }
-  const ScoreEntry* t = scoreRecords.table;
-  const AllTimeHigh& a = scoreRecords.allTimeHigh;
-  const PeriodHigh& p = scoreRecords.periodHigh;
+  const ScoreEntry* t = records.table;
+  const AllTimeHigh& a = records.allTimeHigh;
+  const PeriodHigh& p = records.periodHigh;
   ClearScreen();
 
   PrintText("@X07" + FrameTopRow(), 1);
@@ -224,7 +226,8 @@ void ShowScoreboard() {
 }
 
 void WriteBulletins() {
-  LoadScoreFiles();
-  WriteBulletin(gameConfig.colourBulletinPath, true, "colour", 7);
-  WriteBulletin(gameConfig.plainBulletinPath, false, "plain", 6);
+  ScoreRecords records;
+  LoadScoreFiles(&records);
+  WriteBulletin(records, gameConfig.colourBulletinPath, true, "colour", 7);
+  WriteBulletin(records, gameConfig.plainBulletinPath, false, "plain", 6);
 }

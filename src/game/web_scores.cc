@@ -331,8 +331,8 @@ ScoresView ViewOfScores(const ScoreRecords& records, const std::string& board, c
   return view;
 }
 
-ScoresView CurrentScoresView(const LeagueStandings* league) {
-  ScoresView view = ViewOfScores(scoreRecords, doorConfig.boardName, TheClock().DateText(), TheClock().TimeText());
+ScoresView CurrentScoresView(const ScoreRecords& records, const LeagueStandings* league) {
+  ScoresView view = ViewOfScores(records, doorConfig.boardName, TheClock().DateText(), TheClock().TimeText());
   AttachLeague(&view, league);
   return view;
 }
@@ -416,7 +416,8 @@ std::string ScoresText(const ScoresView& view) {
   return out;
 }
 
-void AddWebFiles(FileContents* files, std::vector<std::string>* problems, const LeagueStandings* league) {
+void AddWebFiles(const ScoreRecords& records, FileContents* files, std::vector<std::string>* problems,
+                 const LeagueStandings* league) {
   const WebSettings& web = settings.web;
   // A key left out is told once per run, not at every change.
   static std::set<std::string> told;
@@ -429,7 +430,7 @@ void AddWebFiles(FileContents* files, std::vector<std::string>* problems, const 
   unsigned mode = 0644;
   WebFileMode(web.mode, &mode);
   for (const WebTarget& t : targets) SetWrittenMode(t.name, mode);
-  const ScoresView view = CurrentScoresView(league);
+  const ScoresView view = CurrentScoresView(records, league);
   for (const WebTarget& t : targets) {
     const std::string key = t.key;
     if (key == "fragment") {

@@ -45,7 +45,7 @@ ScoresView ViewOfScores(const ScoreRecords& records, const std::string& board, c
 // The same at the door's clock, with the board's name of the configuration
 // and the league's standings: `league` when given (standings being written),
 // else those in the league's file.
-ScoresView CurrentScoresView(const LeagueStandings* league = nullptr);
+ScoresView CurrentScoresView(const ScoreRecords& records, const LeagueStandings* league = nullptr);
 
 // The league's standings as --league --json prints them: the web JSON's
 // `league` member with the marks "format": "zedezu-league" and "version": 1.
@@ -68,11 +68,12 @@ bool BoundedScoresPage(const ScoresView& view, const std::string* pageTemplate, 
 // The scoreboard as text lines (UTF-8) for a terminal.
 std::string ScoresText(const ScoresView& view);
 
-// The web files that [web] names, made from scoreRecords, added to *files;
+// The web files that [web] names, made from `records`, added to *files;
 // a problem that leaves one out (a key whose file may not be written, see
 // game/web_targets.h; an unreadable template; a page too large) is added to
 // *problems, and the others are still added.
-void AddWebFiles(FileContents* files, std::vector<std::string>* problems, const LeagueStandings* league = nullptr);
+void AddWebFiles(const ScoreRecords& records, FileContents* files, std::vector<std::string>* problems,
+                 const LeagueStandings* league = nullptr);
 // The names of the web files [web] names that may be written (for a redo
 // record's replay).
 std::vector<std::string> WebFileNames();
