@@ -13,7 +13,6 @@
 using namespace serial_detail;
 
 namespace {
-std::string lineOpenError;
 
 // A look for input: what the door wrote goes out first, then the line is
 // read when `read` says so.
@@ -77,7 +76,7 @@ void SendWhatIsLeft(Channel& c) {
 
 void ComSetCallerLine(const LineAddress& line) { LineSetCallerLine(line); }
 
-std::string ComLineOpenError() { return lineOpenError; }
+std::string ComLineOpenError() { return driver.lineOpenError; }
 
 bool ComDescriptorOpen(int fd) { return LineDescriptorOpen(fd); }
 
@@ -91,10 +90,10 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
   PortRow* checked = CheckedRow(port, result);
   if (!checked) return;
   PortRow& row = *checked;
-  if (row.channel != kNoChannel && channels[row.channel].isOpen) {
+  if (row.channel != kNoChannel && driver.channels[row.channel].isOpen) {
     // Opening an open port programs it afresh; what was saved at the first
     // open stays the state to put back.
-    Channel& c = channels[row.channel];
+    Channel& c = driver.channels[row.channel];
     if (!ValidFraming(rate, parity, stopBits, dataBits, result)) return;
     ResetChannelState(c);
     Program(c, rate, parity, stopBits, dataBits, true);
@@ -104,7 +103,7 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
   int ch = row.channel;
   if (ch == kNoChannel) {
     for (int i = 0; i < kChannels; ++i)
-      if (!channels[i].inUse) {
+      if (!driver.channels[i].inUse) {
         ch = i;
         break;
       }
@@ -113,10 +112,10 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
       return;
     }
   }
-  Channel& c = channels[ch];
+  Channel& c = driver.channels[ch];
   SerialLine line;
-  lineOpenError.clear();
-  if (!LineOpen(LineSpecFor(port, row.baseAddress), &line, &lineOpenError)) {
+  driver.lineOpenError.clear();
+  if (!LineOpen(LineSpecFor(port, row.baseAddress), &line, &driver.lineOpenError)) {
     result = kComNoUart;
     return;
   }
@@ -139,13 +138,23 @@ void ComOpen(int port, int rate, int parity, int stopBits, int dataBits, int& re
   result = kComOk;
 }
 
+bool ComCarrierLost(int port) {
+  InstallOnce();
+  ComServicePump();
+  if (HangupSignalled()) return true;
+  if (!ValidPort(port)) return true;
+  int ch = driver.ports[port - 1].channel;
+  if (ch == kNoChannel || !driver.channels[ch].isOpen) return true;
+  return driver.channels[ch].hungUp;
+}
+
 void ComClose(int port, int& result) {
   PortRow* row = CheckedRow(port, result);
   if (!row) return;
   int ch = row->channel;
-  if (ch == kNoChannel || !channels[ch].isOpen) return;
-  if (!channels[ch].suspended) SendWhatIsLeft(channels[ch]);
-  CloseChannel(channels[ch], false);
+  if (ch == kNoChannel || !driver.channels[ch].isOpen) return;
+  if (!driver.channels[ch].suspended) SendWhatIsLeft(driver.channels[ch]);
+  CloseChannel(driver.channels[ch], false);
 }
 
 KEY_PATH void ComSend(int port, const std::string& text, int& result) {
@@ -281,7 +290,7 @@ void ComLineBits(int port, int& b7, int& b6, int& b5, int& b4, int& b3, int& b2,
 
 static void ModemControl(int port, int lines, bool on, int& result) {
   InstallOnce();
-  if (ValidPort(port) && ports[port - 1].baseAddress == 0) {
+  if (ValidPort(port) && driver.ports[port - 1].baseAddress == 0) {
     ComServicePump();
     result = kComNoAddress;
     return;

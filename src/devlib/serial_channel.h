@@ -1,7 +1,9 @@
-// The driver's own state, shared by its parts: the port table and the two
-// channels (serial_ports.cc), the service pump that moves bytes between the
-// lines and the rings (serial_pump.cc), and the operations the door calls
-// (serial.cc). Nothing outside the driver includes this.
+// The driver's own state, shared by its parts, each of which reaches it from
+// above (serial_state.cc defines it): the service pump that moves bytes
+// between the lines and the rings (serial_pump.cc), the port table and the
+// two channels (serial_ports.cc), and the operations the door calls
+// (serial.cc), in that order from the bottom. Nothing outside the driver
+// includes this.
 #pragma once
 
 #include <cstdint>
@@ -107,10 +109,17 @@ struct Channel {
   }
 };
 
-extern bool installed;
-extern long lineEvents;  // bytes in, room made, hang-ups: news for the idle wait
-extern PortRow ports[kComPorts];
-extern Channel channels[kChannels];
+// The driver's state for the process (serial_state.cc).
+struct SerialDriver {
+  bool installed = false;
+  long lineEvents = 0;  // bytes in, room made, hang-ups: news for the idle wait
+  long lineReads = 0;   // reads made on the lines (for the key path's tests)
+  PortRow ports[kComPorts] = {};
+  Channel channels[kChannels];
+  std::string lineOpenError;  // why the last ComOpen found no line
+};
+
+extern SerialDriver driver;
 // The channels' ring storage, apart from the rest of their state and each
 // ring on memory pages of its own: only the pages a ring has held bytes in
 // take memory.
@@ -118,7 +127,7 @@ extern uint8_t ringAreas[kChannels][kComRingArea];
 
 // The port table and the channels (serial_ports.cc).
 void InstallOnce();
-bool ValidPort(int port);
+inline bool ValidPort(int port) { return port >= 1 && port <= kComPorts; }
 // The start of every operation: the lines are serviced first, as the
 // interrupts would have done meanwhile; then the port's table row, or nullptr
 // with result -1 for a port number out of range.

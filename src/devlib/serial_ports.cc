@@ -6,17 +6,10 @@
 
 #include "devlib/idle.h"
 #include "devlib/key_path.h"
-#include "devlib/page_buffer.h"
 #include "devlib/serial.h"
 #include "devlib/serial_channel.h"
 
 namespace serial_detail {
-
-bool installed = false;
-long lineEvents = 0;
-PortRow ports[kComPorts];
-Channel channels[kChannels];
-PAGE_BUFFER uint8_t ringAreas[kChannels][kComRingArea];
 
 namespace {
 
@@ -24,9 +17,9 @@ void DefaultPortTable() {
   static const int kBase[4] = {0x3F8, 0x2F8, 0x3E8, 0x2E8};
   static const int kIrq[4] = {4, 3, 4, 3};
   for (int i = 0; i < kComPorts; ++i) {
-    ports[i].baseAddress = i < 8 ? kBase[i % 4] : 0x3F8;
-    ports[i].irq = i < 4 ? kIrq[i] : 4;
-    ports[i].channel = kNoChannel;
+    driver.ports[i].baseAddress = i < 8 ? kBase[i % 4] : 0x3F8;
+    driver.ports[i].irq = i < 4 ? kIrq[i] : 4;
+    driver.ports[i].channel = kNoChannel;
   }
   // The classic COM1-COM4 addresses stand in for the BIOS data area's words;
   // nothing here is ever a Micro Channel machine.
@@ -35,7 +28,7 @@ void DefaultPortTable() {
 // What the door wrote last still goes out (as far as the line takes it at
 // once) before the lines are put back.
 void RestoreAtExit() {
-  for (Channel& c : channels)
+  for (Channel& c : driver.channels)
     if (c.isOpen && !c.suspended && !c.hungUp) Transmit(c);
   ComRestoreAll();
 }
@@ -43,13 +36,13 @@ void RestoreAtExit() {
 }  // namespace
 
 KEY_PATH void InstallOnce() {
-  if (installed) return;
-  installed = true;
+  if (driver.installed) return;
+  driver.installed = true;
   DefaultPortTable();
   for (int i = 0; i < kChannels; ++i) {
-    channels[i].area = ringAreas[i];
-    channels[i].receiveSize = kComDefaultRing;
-    channels[i].AttachRings();
+    driver.channels[i].area = ringAreas[i];
+    driver.channels[i].receiveSize = kComDefaultRing;
+    driver.channels[i].AttachRings();
   }
   static bool exitRegistered = false;
   if (!exitRegistered) {
@@ -62,8 +55,6 @@ KEY_PATH void InstallOnce() {
   InstallFatalSignalRestore();
 }
 
-KEY_PATH bool ValidPort(int port) { return port >= 1 && port <= kComPorts; }
-
 KEY_PATH PortRow* CheckedRow(int port, int& result) {
   InstallOnce();
   ServiceBeforeOperation();
@@ -72,19 +63,19 @@ KEY_PATH PortRow* CheckedRow(int port, int& result) {
     return nullptr;
   }
   result = kComOk;
-  return &ports[port - 1];
+  return &driver.ports[port - 1];
 }
 
 KEY_PATH Channel* OpenChannel(int port, int& result) {
   PortRow* row = CheckedRow(port, result);
   if (!row) return nullptr;
   int ch = row->channel;
-  if (ch == kNoChannel || !channels[ch].isOpen) {
+  if (ch == kNoChannel || !driver.channels[ch].isOpen) {
     result = kComNotOpen;
     return nullptr;
   }
   result = kComOk;
-  return &channels[ch];
+  return &driver.channels[ch];
 }
 
 void ResetChannelState(Channel& c) {
@@ -154,8 +145,8 @@ void ComUsePs2Addresses() {
   InstallOnce();
   ComServicePump();
   static const int kPs2[6] = {0x3220, 0x3228, 0x4220, 0x4228, 0x5220, 0x5228};
-  for (int i = 0; i < 6; ++i) ports[2 + i].baseAddress = kPs2[i];
-  for (int p = 2; p <= kComPorts; ++p) ports[p - 1].irq = 3;
+  for (int i = 0; i < 6; ++i) driver.ports[2 + i].baseAddress = kPs2[i];
+  for (int p = 2; p <= kComPorts; ++p) driver.ports[p - 1].irq = 3;
 }
 
 void ComGetAddress(int port, int& baseAddress, int& irq, int& result) {
@@ -168,16 +159,16 @@ void ComRelease(int port, int& result) {
   PortRow* row = CheckedRow(port, result);
   if (!row) return;
   int ch = row->channel;
-  if (ch != kNoChannel && channels[ch].isOpen) {
+  if (ch != kNoChannel && driver.channels[ch].isOpen) {
     result = kComStillOpen;
     return;
   }
-  if (ch != kNoChannel) channels[ch].inUse = false;
+  if (ch != kNoChannel) driver.channels[ch].inUse = false;
   row->channel = kNoChannel;
 }
 
 void ComRestoreAll() {
-  for (Channel& c : channels) {
+  for (Channel& c : driver.channels) {
     if (!c.isOpen) continue;
     LineRestore(&c.line);
     c.isOpen = false;
@@ -185,11 +176,11 @@ void ComRestoreAll() {
 }
 
 void ComResetForTests() {
-  if (installed) {
-    for (Channel& c : channels)
+  if (driver.installed) {
+    for (Channel& c : driver.channels)
       if (c.isOpen) CloseChannel(c, true);
   }
-  for (Channel& c : channels) {
+  for (Channel& c : driver.channels) {
     c.inUse = false;
     c.xonChar = 0x11;
     c.xoffChar = 0x13;
@@ -198,7 +189,7 @@ void ComResetForTests() {
     c.receiveSize = kComDefaultRing;
     ResetChannelState(c);
   }
-  installed = false;
+  driver.installed = false;
   LineSetCallerLine(LineAddress{});
   InstallOnce();
 }

@@ -51,7 +51,7 @@ void UpdateDeviceErrors(Channel& c) {
 }
 
 void HangUp(Channel& c) {
-  if (!c.hungUp) ++lineEvents;
+  if (!c.hungUp) ++driver.lineEvents;
   c.hungUp = true;
   UpdateModemStatus(c);
 }
@@ -115,7 +115,7 @@ void StageTelnet(Channel& c) {
   c.tx.Drop(run);
   c.bytesSent += run;
   // Room made in the ring is news for a sender waiting for it.
-  ++lineEvents;
+  ++driver.lineEvents;
 }
 
 // One write to the line, tried again when a signal cut it short: the bytes
@@ -134,14 +134,12 @@ KEY_PATH ssize_t WriteLine(Channel& c, const void* data, size_t size, double now
   return n;
 }
 
-long lineReads = 0;
-
 KEY_PATH void Receive(Channel& c, bool toTheEnd) {
   uint8_t buf[4096];
   for (int rounds = 0; rounds < 64 && c.inputMayWait; ++rounds) {
     size_t room = ReadRoom(c, sizeof buf);
     if (room == 0) return;
-    ++lineReads;
+    ++driver.lineReads;
     ssize_t n = LineRead(c.line, buf, room);
     if (n == 0) {
       HangUp(c);
@@ -168,7 +166,7 @@ KEY_PATH void Receive(Channel& c, bool toTheEnd) {
         c.xoffSeen = false;
         continue;
       }
-      ++lineEvents;
+      ++driver.lineEvents;
       if (!c.rx.PutByte(b)) {
         c.errors[3] = AddSaturated(c.errors[3], 1);
         c.lineErrors |= kLsrOverrun;
@@ -210,7 +208,7 @@ KEY_PATH void Transmit(Channel& c) {
       c.tx.Drop(static_cast<int>(n));
       c.bytesSent += n;
       // Room made in the ring is news for a sender waiting for it.
-      if (n > 0) ++lineEvents;
+      if (n > 0) ++driver.lineEvents;
     }
     if (static_cast<size_t>(n) < size) return;
   }
@@ -232,42 +230,32 @@ KEY_PATH void PumpChannel(Channel& c, bool transmit, bool toTheEnd) {
 }
 
 KEY_PATH void ServiceBeforeOperation() {
-  if (!installed) return;
-  for (Channel& c : channels) PumpChannel(c, false);
+  if (!driver.installed) return;
+  for (Channel& c : driver.channels) PumpChannel(c, false);
 }
 
 }  // namespace serial_detail
 
 using namespace serial_detail;
 
-bool ComCarrierLost(int port) {
-  InstallOnce();
-  ComServicePump();
-  if (HangupSignalled()) return true;
-  if (!ValidPort(port)) return true;
-  int ch = ports[port - 1].channel;
-  if (ch == kNoChannel || !channels[ch].isOpen) return true;
-  return channels[ch].hungUp;
-}
-
 void ComServicePump() {
-  if (!installed) return;
-  for (Channel& c : channels) {
+  if (!driver.installed) return;
+  for (Channel& c : driver.channels) {
     c.inputMayWait = true;
     PumpChannel(c, true, true);
   }
 }
 
 KEY_PATH void ComPumpForWait() {
-  if (!installed) return;
-  for (Channel& c : channels) PumpChannel(c);
+  if (!driver.installed) return;
+  for (Channel& c : driver.channels) PumpChannel(c);
 }
 
 KEY_PATH int ComPollSet(struct pollfd* fds, int max) {
   int n = 0;
-  if (!installed) return 0;
+  if (!driver.installed) return 0;
   double now = TheClock().MonotonicSeconds();
-  for (Channel& c : channels) {
+  for (Channel& c : driver.channels) {
     if (!c.isOpen || c.suspended || c.hungUp) continue;
     bool wantOut = c.HasOutput() && TransmitAllowed(c, now);
     // With no room in the ring, input is no news (the line is still watched
@@ -288,11 +276,11 @@ KEY_PATH int ComPollSet(struct pollfd* fds, int max) {
 KEY_PATH void ComPollResult(const struct pollfd* fds, int count) {
   for (int i = 0; i < count; ++i) {
     if (fds[i].revents & (POLLIN | POLLHUP | POLLERR)) {
-      for (Channel& c : channels)
+      for (Channel& c : driver.channels)
         if (c.isOpen && fds[i].fd == c.line.readFd) c.inputMayWait = true;
     }
     if (!(fds[i].revents & (POLLHUP | POLLERR | POLLNVAL))) continue;
-    for (Channel& c : channels) {
+    for (Channel& c : driver.channels) {
       if (!c.isOpen || c.suspended) continue;
       if (fds[i].fd != c.line.readFd && fds[i].fd != c.line.writeFd) continue;
       // Whatever the peer sent before it went is still taken in.
@@ -302,17 +290,17 @@ KEY_PATH void ComPollResult(const struct pollfd* fds, int count) {
   }
 }
 
-KEY_PATH long ComLineEvents() { return lineEvents; }
+KEY_PATH long ComLineEvents() { return driver.lineEvents; }
 
-long ComLineReads() { return lineReads; }
+long ComLineReads() { return driver.lineReads; }
 
 KEY_PATH double ComPumpDeadline() {
-  if (!installed) return kNoDeadline;
+  if (!driver.installed) return kNoDeadline;
   double best = kNoDeadline;
   auto consider = [&best](double t) {
     if (best < 0 || t < best) best = t;
   };
-  for (Channel& c : channels) {
+  for (Channel& c : driver.channels) {
     if (!c.isOpen || c.suspended || c.hungUp || !c.HasOutput() || c.holdOutput) continue;
     if (c.xonXoff && c.xoffSeen) consider(c.xoffSince + c.xoffTimeout / kTicksPerSecond);
     else if (c.pacingTicks > 0) consider(c.pacingUntil);
