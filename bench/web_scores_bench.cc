@@ -8,6 +8,7 @@
 
 #include "game/game_state.h"
 #include "game/score_files.h"
+#include "game/score_followers.h"
 #include "game/settings_file.h"
 #include "testsupport/temp_dir.h"
 
@@ -45,6 +46,7 @@ void BM_RecordResult(benchmark::State& state) {
     fs::create_directory("site");
     settings.web = WebSettings{"site/index.html", "site/top.inc.html", "scores.json", ""};
   }
+  FollowScoreChanges();  // as a run of the door does
   CreateScoreFiles();
   int game = 0;
   for (int i = 0; i < 10; ++i) RecordGameResult(MakeResult(game++));

@@ -31,6 +31,7 @@
 #include "door/start_door.h"
 #include "game/game_shell.h"
 #include "game/score_followers.h"
+#include "game/settings_file.h"
 
 void ResetDoorForTests() {
   ComResetForTests();
@@ -42,6 +43,7 @@ void ResetDoorForTests() {
   SetSessionEnd(CloseDoor);
   BindOutputHooks();
   GameShellResetForTests();
+  settings = Settings{};
   FollowScoreChanges();
   StatusLineResetForTests();
   CharsetResetForTests();
