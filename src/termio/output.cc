@@ -332,13 +332,19 @@ void SetOutputHooks(const OutputHooks& hooks) { outputLine.hooks = hooks; }
 
 namespace {
 
-KEY_PATH void SetMessageColour(int colour) {
+// PrintMessage, with or without the hook before it.
+KEY_PATH void PrintColoured(const std::string& text, int bell, int lineEnds, int colour, bool hooked) {
   std::string sequence;
   SetColour(sequence, colour, Back());
   if (!sequence.empty()) SendRemote(sequence);
-}
-
-KEY_PATH void PrintInColour(const std::string& text, int bell, int lineEnds) {
+  // What the hook printed came in its own colours; this message keeps the
+  // colours it asked for.
+  const int foreground = Fore(), background = Back();
+  if (hooked && outputLine.hooks.beforeMessage && outputLine.hooks.beforeMessage()) {
+    std::string again;
+    SetColour(again, foreground, background);
+    if (!again.empty()) SendRemote(again);
+  }
   if (bell == kRingBell) {
     WriteCoded(Indented(text));
     Bell();
@@ -351,21 +357,11 @@ KEY_PATH void PrintInColour(const std::string& text, int bell, int lineEnds) {
 }  // namespace
 
 KEY_PATH void PrintMessage(const std::string& text, int bell, int lineEnds, int colour) {
-  SetMessageColour(colour);
-  // What the hook printed came in its own colours; this message keeps the
-  // colours it asked for.
-  const int foreground = Fore(), background = Back();
-  if (outputLine.hooks.beforeMessage && outputLine.hooks.beforeMessage()) {
-    std::string again;
-    SetColour(again, foreground, background);
-    if (!again.empty()) SendRemote(again);
-  }
-  PrintInColour(text, bell, lineEnds);
+  PrintColoured(text, bell, lineEnds, colour, true);
 }
 
 void PrintUnhooked(const std::string& text, int bell, int lineEnds, int colour) {
-  SetMessageColour(colour);
-  PrintInColour(text, bell, lineEnds);
+  PrintColoured(text, bell, lineEnds, colour, false);
 }
 
 void Bell() {
