@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "devlib/directory_reader.h"
-#include "devlib/files.h"
+#include "devlib/temporary_names.h"
 #include "devlib/text.h"
 
 namespace {

@@ -21,10 +21,6 @@
 
 namespace {
 
-// What a temporary file carries between the target's name and mkostemp's
-// six letters: ".ZANBULL.TXT.zedezu-Ab3dE9".
-constexpr char kTempMark[] = ".zedezu-";
-constexpr size_t kTempLetters = 6;
 constexpr int kMostLinks = 40;
 constexpr int kTempTries = 8;
 constexpr int kOpenOutside = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -308,19 +304,6 @@ bool WriteTarget(const std::string& name, std::string* target, struct stat* foun
     path = to[0] == '/' ? to : InDir(DirectoryOf(path), to);
   }
   return SetErr(err, "cannot write " + name + ": " + Reason(ELOOP));
-}
-
-bool IsTemporaryFor(const std::string& entry, const std::string& base) {
-  const size_t mark = sizeof kTempMark - 1;
-  if (entry.size() < 2 + mark + kTempLetters || entry[0] != '.') return false;
-  size_t letters = entry.size() - kTempLetters;
-  if (entry.compare(letters - mark, mark, kTempMark) != 0) return false;
-  for (size_t i = letters; i < entry.size(); ++i) {
-    char c = entry[i];
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))) return false;
-  }
-  std::string of = entry.substr(1, letters - mark - 1);
-  return !of.empty() && (base.empty() || of == base);
 }
 
 void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {

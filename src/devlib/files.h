@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "devlib/temporary_names.h"
+
 // Room to spare for the door's small text files (configuration, drop files,
 // score files): a few hundred bytes each when well formed.
 constexpr size_t kSmallFileLimit = 64 * 1024;
@@ -108,9 +110,6 @@ bool WriteTarget(const std::string& name, std::string* target, struct stat* foun
 // stat(2) of what a name resolves to (links followed), with the resolved
 // path; false, with errno, when there is nothing.
 bool StatName(const std::string& name, std::string* path, struct stat* st);
-// True for a temporary file name that a replacement of `base` makes (any
-// base when it is empty).
-bool IsTemporaryFor(const std::string& entry, const std::string& base);
 // Removes temporary files in `dir` (of `base` only, unless empty) that no
 // live process holds: the leftovers of a write that was killed.
 void RemoveStaleTemporaries(const std::string& dir, const std::string& base = "");

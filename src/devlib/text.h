@@ -36,6 +36,7 @@ std::string BlankControls(std::string text);
 // byte (0x80-0x9F, the 8-bit CSI and OSC) or as UTF-8 (C2 80-C2 9F, shown
 // \xC2\xNN). Other UTF-8 and other high bytes stay as they are; a byte
 // 0x80-0x9F inside a valid UTF-8 sequence is a letter's, not a control.
+// (shown_text.cc, as is ShownCp437Text.)
 std::string ShownText(const std::string& text);
 // The same for a CP437 file of the door's (ERROR.LOG), where 0x80-0x9F are
 // letters: C0 as ^X and DEL as ^?, every byte from 128 up kept.
