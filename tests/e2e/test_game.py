@@ -107,24 +107,31 @@ def test_the_quit_key_ends_the_door_without_recording(tmp_path, ahead):
     assert not door.exists("ZANBULLC.TXT")
 
 
+def solve_game(caller):
+    """Starts a game and solves it (nine tries at the most); answers the
+    score the game ends with."""
+    start_game(caller)
+    candidates = list(itertools.permutations(KEYS, 4))
+    score = 0
+    for t in range(1, 11):
+        guess = candidates[0]
+        caller.send("".join(guess))
+        exact, colour = wait_try_done(caller, t)
+        if exact == 4:
+            score += 500 * (11 - t)
+            break
+        score += 100 * exact + 25 * colour
+        candidates = [c for c in candidates if stars(c, guess) == (exact, colour)]
+    return score
+
+
 # The end of a game reaches the caller before its result is recorded: a
 # caller who goes the moment the score shows still has it in the top ten.
 @pytest.mark.parametrize("how", ["line closed", "SIGHUP"])
 def test_a_result_is_recorded_when_the_caller_goes_as_the_score_shows(tmp_path, how):
     door = door_dir(tmp_path)
     with Caller(door, ["ZEDEZU.CFG"]) as caller:
-        start_game(caller)
-        candidates = list(itertools.permutations(KEYS, 4))
-        score = 0
-        for t in range(1, 11):
-            guess = candidates[0]
-            caller.send("".join(guess))
-            exact, colour = wait_try_done(caller, t)
-            if exact == 4:
-                score += 500 * (11 - t)
-                break
-            score += 100 * exact + 25 * colour
-            candidates = [c for c in candidates if stars(c, guess) == (exact, colour)]
+        score = solve_game(caller)
         caller.wait_for("Score:  %d" % score)
         if how == "SIGHUP":
             caller.signal()

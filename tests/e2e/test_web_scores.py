@@ -3,7 +3,6 @@ and the page, the fragment and the JSON show the new entry at once. The HTML
 is checked by Debian's validators (tidy and html5lib), the JSON against its
 schema, and a sysop's template keeps every byte that is not a field."""
 
-import itertools
 import json
 import os
 import re
@@ -12,7 +11,7 @@ import subprocess
 import html5lib
 
 from caller import Caller, door_binary, game_door, source_dir
-from test_game import KEYS, start_game, stars, wait_try_done
+from test_game import solve_game
 
 # Names that must come out as text, and a CP437 letter (0x8E, A with
 # diaeresis) that must come out as UTF-8.
@@ -38,18 +37,7 @@ def web_door(tmp_path, settings=SETTINGS):
 def solve(caller):
     """Solves the game (nine tries at the most) and waits for the prompt
     after it; answers the score."""
-    start_game(caller)
-    candidates = list(itertools.permutations(KEYS, 4))
-    score = 0
-    for t in range(1, 11):
-        guess = candidates[0]
-        caller.send("".join(guess))
-        exact, colour = wait_try_done(caller, t)
-        if exact == 4:
-            score += 500 * (11 - t)
-            break
-        score += 100 * exact + 25 * colour
-        candidates = [c for c in candidates if stars(c, guess) == (exact, colour)]
+    score = solve_game(caller)
     caller.wait_for("SELECT:")
     return score
 
