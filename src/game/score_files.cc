@@ -712,5 +712,7 @@ bool WriteWebFilesNow(std::string* err) {
   if (!BeginChange(hold, err)) return false;
   ScoreRecords r;
   LoadScoreFiles(&r);
+  // The web files show a period that has ended as the next start will.
+  EndPeriodAsAStartWould(&r, nullptr);
   return ReplaceFiles(r, {}, err);
 }

@@ -218,6 +218,12 @@ TEST_F(ScoreToolRun, APeriodThatHasEndedIsEndedByTheTools) {
   EXPECT_EQ(Run({"--scores", "ZEDEZU.CFG", "--json"}), 0) << err_;
   EXPECT_NE(out_.find("\"period_end\": \"2027-01-10\""), std::string::npos) << out_;
   EXPECT_NE(out_.find("\"entries\": []"), std::string::npos) << out_;
+  // The web files a tool writes show it ended too, and the score files stay.
+  TempDirCwd::Write("ZEDEZU.INI", "[web]\njson = scores.json\n");
+  EXPECT_EQ(Run({"--write-web", "ZEDEZU.CFG"}), 0) << err_;
+  EXPECT_NE(TempDirCwd::Read("scores.json").find("\"period_end\": \"2027-01-10\""), std::string::npos);
+  EXPECT_NE(TempDirCwd::Read("scores.json").find("\"entries\": []"), std::string::npos);
+  EXPECT_EQ(TempDirCwd::Read("ZEDEZU.HSW"), hsw);
   // A change ends the period with it; the table it changes is the new one.
   EXPECT_EQ(Run({"--rename-player", "ZEDEZU.CFG", "CY", "CYRIL"}), 1);
   EXPECT_EQ(TempDirCwd::Read("ZEDEZU.HSW"), hsw);
