@@ -15,6 +15,28 @@ namespace {
 // A scratch directory that is the working directory while the test runs:
 //   Sub/zedezu.cfg  Sub/ZEDEZUX.CFG  Sub/readme  Sub/.hidden  Sub/Inner/
 //   Score  SCORE
+// A name and attribute mask given to FindFirst, the code it answers and the
+// name it finds (the transfer area's name field from offset 30).
+struct FindCase {
+  const char* name;
+  int mask;
+  int code;
+  const char* found;
+};
+
+template <size_t N>
+void ExpectFindFirst(const FindCase (&cases)[N]) {
+  for (const FindCase& c : cases) {
+    std::string work(43, '\0');
+    int code = -1;
+    FindFirst(c.name, c.mask, work, code);
+    EXPECT_EQ(code, c.code) << c.name << " " << c.mask;
+    if (c.code == kDosFound) {
+      EXPECT_EQ(std::string(work.c_str() + 30), c.found) << c.name << " " << c.mask;
+    }
+  }
+}
+
 class DosDir : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -81,12 +103,7 @@ TEST_F(DosDir, ResolveNameMatchesEachPartExactlyThenIgnoringCase) {
 }
 
 TEST_F(DosDir, FindFirstMatchesDosWildcardsIgnoringCase) {
-  struct Case {
-    const char* name;
-    int mask;
-    int code;
-    const char* found;
-  } cases[] = {
+  const FindCase cases[] = {
       {"SUB\\ZEDEZU*.CFG", 0, kDosFound, "ZEDEZUX.CFG"},
       {"SUB\\ZEDEZU.CFG", 0, kDosFound, "zedezu.cfg"},
       {"SUB\\ZEDEZU?.CFG", 0, kDosFound, "ZEDEZUX.CFG"},
@@ -107,15 +124,7 @@ TEST_F(DosDir, FindFirstMatchesDosWildcardsIgnoringCase) {
       {"NODIR\\*.*", 63, kDosPathNotFound, ""},
       {"SUB\\README\\X", 63, kDosPathNotFound, ""},
   };
-  for (const Case& c : cases) {
-    std::string work(43, '\0');
-    int code = -1;
-    FindFirst(c.name, c.mask, work, code);
-    EXPECT_EQ(code, c.code) << c.name;
-    if (c.code == kDosFound) {
-      EXPECT_EQ(std::string(work.c_str() + 30), c.found) << c.name;
-    }
-  }
+  ExpectFindFirst(cases);
 }
 
 // Many matches, read a few at a time: the first in byte order that the mask
@@ -131,26 +140,13 @@ TEST_F(DosDir, FindFirstAmongManyMatchesTakesTheFirstTheMaskAllows) {
     }
   }
   Touch("Many/node00.cfg", "x");  // matches only ignoring case, and sorts after every NODE
-  struct Case {
-    const char* name;
-    int mask;
-    int code;
-    const char* found;
-  } cases[] = {
+  const FindCase cases[] = {
       {"MANY\\NODE*.CFG", 0, kDosFound, "NODE20.CFG"},
       {"MANY\\NODE*.CFG", 0x10, kDosFound, "NODE00.CFG"},
       {"MANY\\NODE00.CFG", 0, kDosFound, "node00.cfg"},  // the exact spelling is a folder
       {"MANY\\NODE1?.CFG", 0, kDosNoMoreFiles, ""},
   };
-  for (const Case& c : cases) {
-    std::string work(43, '\0');
-    int code = -1;
-    FindFirst(c.name, c.mask, work, code);
-    EXPECT_EQ(code, c.code) << c.name << " " << c.mask;
-    if (c.code == kDosFound) {
-      EXPECT_EQ(std::string(work.c_str() + 30), c.found) << c.name << " " << c.mask;
-    }
-  }
+  ExpectFindFirst(cases);
 }
 
 TEST_F(DosDir, FindFirstStopsAtNulAndFillsTheTransferArea) {

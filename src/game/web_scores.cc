@@ -14,6 +14,7 @@
 #include "termio/utf8.h"
 #include "league/league_files.h"
 #include "game/league_setup.h"
+#include "game/score_period.h"
 #include "game/settings_file.h"
 #include "game/web_targets.h"
 
@@ -27,10 +28,12 @@ struct LocalTime {
 
 // mm-dd-yyyy and hh:mm:ss; false when they do not read so.
 bool ReadLocalTime(const std::string& date, const std::string& time, LocalTime* t) {
-  char end = 0;
-  if (std::sscanf(date.c_str(), "%2d-%2d-%4d%c", &t->month, &t->day, &t->year, &end) != 3) return false;
-  if (!time.empty() && std::sscanf(time.c_str(), "%2d:%2d:%2d", &t->hour, &t->minute, &t->second) != 3) return false;
-  return t->month >= 1 && t->month <= 12 && t->day >= 1 && t->day <= 31;
+  CalendarDay day;
+  if (!CalendarDayOfDateText(date.c_str(), &day)) return false;
+  t->year = day.year;
+  t->month = day.month;
+  t->day = day.day;
+  return time.empty() || std::sscanf(time.c_str(), "%2d:%2d:%2d", &t->hour, &t->minute, &t->second) == 3;
 }
 
 std::string IsoDate(int year, int month, int day) {

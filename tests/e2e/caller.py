@@ -73,6 +73,22 @@ def roll_day_today():
     return 10 if day <= 9 or day >= 30 else 20 if day <= 19 else 30
 
 
+def read_pty(master, timeout=5):
+    """What was written to a pty's other side, read until the last holder of
+    that side has closed it (the read then ends or fails), waiting at most
+    `timeout` seconds for each next piece."""
+    got = b""
+    while readable(master, timeout):
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        got += chunk
+    return got
+
+
 def probe_binary():
     """The kit probe, built beside the door."""
     return door_binary().parent / "zedezu_kit_probe"

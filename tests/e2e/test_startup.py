@@ -5,7 +5,7 @@ import subprocess
 
 import pytest
 
-from caller import DoorDir, LocalConsole, callinfo, door_sys, probe, probe_binary
+from caller import DoorDir, LocalConsole, callinfo, door_sys, probe, probe_binary, read_pty
 
 RED, YELLOW, RESET = b"\x1b[1;31;40m", b"\x1b[1;33;40m", b"\x1b[0m\n"
 EXAMPLES = (YELLOW + b"Example: DOOR DOORCONF.CFG        (for local or remote use)" + RESET +
@@ -67,15 +67,7 @@ def test_usage_failures_on_the_plain_console(door, args, out):
                               stdout=slave, stderr=subprocess.DEVNULL, timeout=20)
         os.close(slave)
         slave = -1
-        shown = b""
-        while True:
-            try:
-                chunk = os.read(master, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            shown += chunk
+        shown = read_pty(master)
     finally:
         os.close(master)
         if slave >= 0:

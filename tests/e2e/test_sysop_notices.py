@@ -11,11 +11,10 @@ recorded in ERROR.LOG) and a missing score file beside ZEDEZU.SCO (a notice only
 """
 
 import os
-import select
 
 import pytest
 
-from caller import Caller, game_door
+from caller import Caller, game_door, read_pty
 
 SCORE_NOTICE = "ZEDEZU.HSW is missing or unreadable"
 WORD_NOTICE = "unknown option BOGUS"
@@ -70,15 +69,7 @@ def test_standard_error_a_terminal_of_its_own_keeps_the_notices(tmp_path):
         screen, _ = play_to_the_menu_and_hang_up(door, ["ZEDEZU.CFG", "BOGUS"], "stdio", stderr=slave)
         os.close(slave)
         slave = None
-        err = b""
-        while select.select([master], [], [], 0.5)[0]:
-            try:
-                chunk = os.read(master, 4096)
-            except OSError:
-                break
-            if not chunk:
-                break
-            err += chunk
+        err = read_pty(master)
     finally:
         if slave is not None:
             os.close(slave)
