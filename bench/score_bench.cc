@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "game/game_state.h"
 #include "game/score_files.h"
 #include "testsupport/temp_dir.h"
 
@@ -57,7 +56,7 @@ struct RunOutcome {
 RunOutcome RunNodes(unsigned seed) {
   RunOutcome out;
   const TempDirCwd dir;
-  gameShellState.dayOfMonth = 15;
+  SetScoreStartDay(15);
   CreateScoreFiles();
   const std::vector<double> scores = DrawScores(seed);
 
@@ -160,7 +159,7 @@ BENCHMARK(BM_SixteenNodesRecordAtOnce)->Iterations(5)->UseManualTime()->Unit(ben
 // The same call with no other node about: the cost of the files themselves.
 void BM_RecordAlone(benchmark::State& state) {
   const TempDirCwd dir;
-  gameShellState.dayOfMonth = 15;
+  SetScoreStartDay(15);
   CreateScoreFiles();
   int game = 0;
   for (auto _ : state) RecordGameResult(MakeResult(0, game, 500 + 25 * (game % 181))), ++game;

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <string>
 
-#include "game/game_state.h"
 #include "game/score_files.h"
 #include "game/score_followers.h"
 #include "game/settings_file.h"
+#include "game/web_targets.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -40,20 +40,21 @@ double BytesPerResult(bool web) {
 void BM_RecordResult(benchmark::State& state) {
   const bool web = state.range(0) != 0;
   const TempDirCwd dir;
-  gameShellState.dayOfMonth = 15;
-  settings = Settings{};
+  SetScoreStartDay(15);
+  // The web files as a run of the door makes them.
+  WebSetup setup{{}, GuardedFiles(GameConfig{}, SettingsFileName("")), ""};
   if (web) {
     fs::create_directory("site");
-    settings.web = WebSettings{"site/index.html", "site/top.inc.html", "scores.json", ""};
+    setup.web = WebSettings{"site/index.html", "site/top.inc.html", "scores.json", ""};
   }
-  FollowScoreChanges();  // as a run of the door does
+  FollowScoreChanges(setup);
   CreateScoreFiles();
   int game = 0;
   for (int i = 0; i < 10; ++i) RecordGameResult(MakeResult(game++));
   for (auto _ : state) RecordGameResult(MakeResult(game++));
   state.counters["bytes_per_result"] = BytesPerResult(web);
   state.SetLabel(web ? "with [web]: page, fragment, JSON" : "score files only");
-  settings = Settings{};
+  FollowScoreChanges();
 }
 BENCHMARK(BM_RecordResult)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

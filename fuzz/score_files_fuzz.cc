@@ -11,7 +11,6 @@
 
 #include "devlib/text.h"
 #include "game/game_result.h"
-#include "game/game_state.h"
 #include "game/score_files.h"
 #include "fuzz_support.h"
 #include "testsupport/session.h"
@@ -33,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!(byte(0) & (1 << i))) TempDirCwd::Write(kFiles[i], parts[i]);
 
   TestSession session;
-  gameShellState.dayOfMonth = byte(1) % 31 + 1;
+  SetScoreStartDay(byte(1) % 31 + 1);
   RunUntilDoorEnds([&] {
     ScoreRecords records;
     LoadScoreFiles(&records);

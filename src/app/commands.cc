@@ -46,25 +46,28 @@ const char* const kAfterCommands =
 // The column a group's summaries start at (two blanks after a longer usage).
 size_t SummaryColumn(HelpGroup group) { return group == HelpGroup::kDoor ? 37 : 46; }
 
-int RunSession(const ToolLine& line) {
+int RunSession(const ToolLine& line, GameRun&) {
   SetCommandWords(line.args);
   GameShell();
 }
 
-int RunCheck(const ToolLine& line) { return RunSetupCheck(line.args, stdout); }
+int RunCheck(const ToolLine& line, GameRun&) { return RunSetupCheck(line.args, stdout); }
 
-int RunHelp(const ToolLine&) {
+int RunHelp(const ToolLine&, GameRun&) {
   std::fputs(HelpText(Commands()).c_str(), stdout);
   return 0;
 }
 
-int RunVersion(const ToolLine&) {
+int RunVersion(const ToolLine&, GameRun&) {
   std::fputs(VersionText().c_str(), stdout);
   return 0;
 }
 
-constexpr unsigned kScoreNeeds = kNeedsWindows | kNeedsGameSetup;
-constexpr unsigned kLeagueNeeds = kNeedsWindows | kNeedsConfigHead;
+// The score tools work as the door would: the board's name and the
+// bulletins, a fresh period from today, the scores shown with the league.
+constexpr unsigned kScoreNeeds = kNeedsWindows | kNeedsConfigHead | kNeedsGameConfig | kNeedsToday | kNeedsSettings |
+                                 kNeedsLeague | kNeedsScoreListeners;
+constexpr unsigned kLeagueNeeds = kNeedsWindows | kNeedsConfigHead | kNeedsSettings | kNeedsLeague | kNeedsScoreListeners;
 
 void AddHelpLine(const std::string& head, const char* summary, size_t column, std::string* out) {
   *out += head + std::string(head.size() + 2 > column ? 2 : column - head.size(), ' ');

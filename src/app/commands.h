@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/game_run.h"
 #include "game/tool_line.h"
 
 // How a command's words are read into its ToolLine (the messages for words
@@ -22,11 +23,16 @@ enum class WordRule {
 // The switches a command takes after CONFIG.
 enum CommandSwitch : unsigned { kJsonSwitch = 1, kAllSwitch = 2, kDryRunSwitch = 4 };
 
-// What a command needs loaded before it runs, in this order.
+// What a command needs loaded before it runs, in this order; from
+// kNeedsGameConfig on, the pieces of the game's run (game/run_loader.h).
 enum CommandNeed : unsigned {
-  kNeedsWindows = 1,     // the door's windows (the sysop's notices go to window 1)
-  kNeedsConfigHead = 2,  // the configuration's first four lines (the league: before its words)
-  kNeedsGameSetup = 4,   // the configuration, today's day and the settings file (LoadScoreToolSetup)
+  kNeedsWindows = 1,           // the door's windows (the sysop's notices go to window 1)
+  kNeedsConfigHead = 2,        // the configuration's first four lines (the league: before its words)
+  kNeedsGameConfig = 4,        // configuration lines 5 to 7
+  kNeedsToday = 8,             // today's day
+  kNeedsSettings = 16,         // the settings file, whose findings are told
+  kNeedsLeague = 32,           // the league of its [league]
+  kNeedsScoreListeners = 64,   // the web files (and the league's queue) follow the scores
 };
 
 inline constexpr int kAnyNames = -1;
@@ -49,7 +55,8 @@ struct Command {
   int names;          // kScoreTool: its words after CONFIG; kLeague: 0 or kAnyNames
   unsigned switches;  // CommandSwitch
   unsigned needs;     // CommandNeed
-  int (*run)(const ToolLine& line);
+  // Runs on the words and the run its needs loaded.
+  int (*run)(const ToolLine& line, GameRun& run);
 };
 
 // The rows, in --help's order; the door session is the first.

@@ -7,16 +7,18 @@
 
 #include "app/command_line.h"
 #include "app/run_command.h"
-#include "records/door_config.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
 
-// The line the last command ran on: the rows' functions are swapped for this.
+// The line and the run the last command ran on: the rows' functions are
+// swapped for this.
 ToolLine ran;
-int Record(const ToolLine& line) {
+GameRun ranWith;
+int Record(const ToolLine& line, GameRun& run) {
   ran = line;
+  ranWith = run;
   return 7;
 }
 
@@ -72,6 +74,9 @@ TEST_F(CommandTable, EachRowRunsItsOwnFunctionOnItsWords) {
     const bool sessionWords = c.words == WordRule::kSession || c.words == WordRule::kCheck;
     EXPECT_EQ(ran.config, sessionWords || c.words == WordRule::kAlone ? "" : "ZEDEZU.CFG");
     EXPECT_EQ(ran.args.size(), sessionWords ? 1 : static_cast<size_t>(std::max(c.names, 0)));
+    // The run as the row's needs load it: configuration line 6 only where
+    // the row reads lines 5 to 7.
+    EXPECT_EQ(ranWith.game.plainBulletinPath, (c.needs & kNeedsGameConfig) ? "B.TXT" : "");
   }
 }
 
@@ -107,6 +112,7 @@ TEST_F(CommandTable, WordsReadByEachRule) {
       {{"--reset-scores", "ZEDEZU.CFG", "--dry-run", "--all", "Ini=s.ini"}, "", {}},
   };
   TempDirCwd::Write("s.ini", "");
+  TempDirCwd::Write("L.INI", "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.words[0] + " " + (c.words.size() > 1 ? c.words[1] : ""));
     ran = ToolLine{};
@@ -118,7 +124,7 @@ TEST_F(CommandTable, WordsReadByEachRule) {
     }
   }
   EXPECT_TRUE(ran.all && ran.dryRun && !ran.json);
-  EXPECT_EQ(doorConfig.settingsPath, "s.ini");
+  EXPECT_EQ(ran.settingsPath, "s.ini");
 }
 
 }  // namespace

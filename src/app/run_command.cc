@@ -3,43 +3,69 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "devlib/text.h"
-#include "door/command_options.h"
+#include "termio/notice.h"
 #include "door/start_door.h"
-#include "game/score_tools.h"
+#include "game/run_loader.h"
 
 namespace {
 
-// A switch the row takes, or INI=path (the settings file, as for the door);
-// false for any other word (INI= without a path among them).
+// A switch the row takes, or INI=path (the settings file, as for the door;
+// INI= in either case); false for any other word (INI= without a path
+// among them).
 bool TakeSwitch(const Command& c, const std::string& w, ToolLine* t) {
-  std::string noPath;
+  constexpr size_t kIni = 4;  // "INI="
   if (w == "--json" && (c.switches & kJsonSwitch)) {
     t->json = true;
   } else if (w == "--all" && (c.switches & kAllSwitch)) {
     t->all = true;
   } else if (w == "--dry-run" && (c.switches & kDryRunSwitch)) {
     t->dryRun = true;
-  } else if (!UpperCase(w).starts_with("INI=") || !TakeSettingsWord(w, &noPath)) {
+  } else if (UpperCase(w).starts_with("INI=") && w.size() > kIni) {
+    t->settingsPath = w.substr(kIni);
+  } else {
     return false;
   }
   return true;
 }
 
-bool LoadNeeds(const Command& c, const ToolLine& t, std::string* err) {
+// The windows and the configuration's first four lines, which *config is
+// left open after (the board's name, for the web files, as the door reads
+// it).
+bool LoadHead(const Command& c, const ToolLine& t, TextReader* config, std::string* err) {
   if (c.needs & kNeedsWindows) DefineDoorWindows();
-  if (c.needs & kNeedsConfigHead) {
-    // The board's name (for the web files) from the configuration, as the
-    // door reads it.
-    TextReader config;
-    if (!ReadConfigHead(t.config, &config, err)) return false;
-    config.Close();
-  }
-  return !(c.needs & kNeedsGameSetup) || LoadScoreToolSetup(t, err);
+  return !(c.needs & kNeedsConfigHead) || ReadConfigHead(t.config, config, err);
 }
 
-bool ReadScoreToolWords(const Command& c, const std::vector<std::string>& words, ToolLine* t, std::string* err) {
+// Each piece of the game's run a row may need.
+constexpr std::pair<CommandNeed, bool RunNeeds::*> kRunPieces[] = {
+    {kNeedsGameConfig, &RunNeeds::gameConfig}, {kNeedsToday, &RunNeeds::today},
+    {kNeedsSettings, &RunNeeds::settings},     {kNeedsLeague, &RunNeeds::league},
+    {kNeedsScoreListeners, &RunNeeds::scoreListeners},
+};
+
+// The game's run as the row needs it, from the configuration open after its
+// head; the settings file's findings are told as each family tells them
+// (what the league lacks is the league's commands' own to tell).
+void LoadRun(const Command& c, const ToolLine& t, TextReader* config, GameRun* run) {
+  RunNeeds needs;
+  for (const auto& [need, piece] : kRunPieces) needs.*piece = (c.needs & need) != 0;
+  RunFindings findings;
+  LoadGameRun(needs, config, t.settingsPath, run, &findings);
+  config->Close();
+  for (const std::string& finding : findings.settings) {
+    if (c.words == WordRule::kLeague) {
+      std::fprintf(stderr, "zedezu: %s\n", finding.c_str());
+    } else {
+      ShowSysopNotice(finding);
+    }
+  }
+}
+
+bool ReadScoreToolWords(const Command& c, const std::vector<std::string>& words, ToolLine* t, TextReader* config,
+                        std::string* err) {
   const size_t names = static_cast<size_t>(c.names);
   if (words.size() < 1 + names) {
     *err = t->tool + " needs " + (names == 0 ? std::string("the configuration file") : c.help.usage);
@@ -53,17 +79,18 @@ bool ReadScoreToolWords(const Command& c, const std::vector<std::string>& words,
       return false;
     }
   }
-  return LoadNeeds(c, *t, err);
+  return LoadHead(c, *t, config, err);
 }
 
 // The league's commands read the configuration before the words after it.
-bool ReadLeagueWords(const Command& c, const std::vector<std::string>& words, ToolLine* t, std::string* err) {
+bool ReadLeagueWords(const Command& c, const std::vector<std::string>& words, ToolLine* t, TextReader* config,
+                     std::string* err) {
   if (words.empty()) {
     *err = t->tool + " needs the configuration file: zedezu " + t->tool + " CONFIG";
     return false;
   }
   t->config = words[0];
-  if (!LoadNeeds(c, *t, err)) return false;
+  if (!LoadHead(c, *t, config, err)) return false;
   for (size_t i = 1; i < words.size(); ++i) {
     if (TakeSwitch(c, words[i], t)) continue;
     if (c.names != kAnyNames) {
@@ -75,7 +102,10 @@ bool ReadLeagueWords(const Command& c, const std::vector<std::string>& words, To
   return true;
 }
 
-bool ReadWords(const Command& c, const std::vector<std::string>& words, ToolLine* t, std::string* err) {
+// The words into *t, and the head of what the row needs (*config open after
+// the configuration's fourth line when it needs that).
+bool ReadWords(const Command& c, const std::vector<std::string>& words, ToolLine* t, TextReader* config,
+               std::string* err) {
   t->tool = c.name;
   switch (c.words) {
     case WordRule::kCheck:
@@ -87,11 +117,11 @@ bool ReadWords(const Command& c, const std::vector<std::string>& words, ToolLine
     case WordRule::kSession:
     case WordRule::kAlone:
       t->args = words;
-      return LoadNeeds(c, *t, err);
+      return LoadHead(c, *t, config, err);
     case WordRule::kScoreTool:
-      return ReadScoreToolWords(c, words, t, err);
+      return ReadScoreToolWords(c, words, t, config, err);
     case WordRule::kLeague:
-      return ReadLeagueWords(c, words, t, err);
+      return ReadLeagueWords(c, words, t, config, err);
   }
   return false;
 }
@@ -123,9 +153,12 @@ int RunCommandLine(const CommandLine& line, const std::vector<Command>& table) {
     c = FindCommand(table, "");
   }
   ToolLine tool;
+  TextReader config;
   std::string err;
-  if (!ReadWords(*c, words, &tool, &err)) return ToolFail(err);
-  const int status = c->run(tool);
+  if (!ReadWords(*c, words, &tool, &config, &err)) return ToolFail(err);
+  GameRun run;
+  LoadRun(*c, tool, &config, &run);
+  const int status = c->run(tool, run);
   // A read-out that did not reach its reader is a failure, whatever the
   // command found: a cron job's "> file" would otherwise publish nothing.
   if (*c->name && !StandardOutputWritten(&err)) return ToolFail(err);

@@ -10,7 +10,6 @@
 #include "termio/output.h"
 #include "game/board_view.h"
 #include "game/colours.h"
-#include "game/game_state.h"
 #include "game/logo.h"
 #include "game/play_game.h"
 
@@ -23,7 +22,7 @@ std::string Caption(int tryNumber) {
 
 class AnsiBoard : public BoardView {
  public:
-  explicit AnsiBoard(bool letters) : letters_(letters) {}
+  AnsiBoard(bool letters, GameOfRun game) : letters_(letters), game_(game) {}
 
   void Top() override {
     ClearScreen();
@@ -38,7 +37,7 @@ class AnsiBoard : public BoardView {
   void CoveredCode() override {
     NewLines(1);
     PrintText("@X0D  SysOp's choice:  " + std::string(33, cp437::kLightShade) + "          @X71 Game " +
-                  NumberText(gameShellState.gamesThisRun) + " of" + NumberText(gameConfig.gamesPerRun) +
+                  NumberText(game_.number) + " of" + NumberText(game_.of) +
                   " @X03",
               1);
     NewLines(1);
@@ -77,6 +76,7 @@ class AnsiBoard : public BoardView {
   KEY_PATH void DrawPeg(int colour) { PrintMessage(PegCellOf(colour, letters_), 0, 0, colour); }
 
   bool letters_;
+  GameOfRun game_;
 };
 
 }  // namespace
@@ -89,4 +89,6 @@ KEY_PATH std::string PegCellOf(int colour, bool letters) {
   return cell;
 }
 
-std::unique_ptr<BoardView> MakeAnsiBoard(bool letters) { return std::make_unique<AnsiBoard>(letters); }
+std::unique_ptr<BoardView> MakeAnsiBoard(bool letters, GameOfRun game) {
+  return std::make_unique<AnsiBoard>(letters, game);
+}

@@ -31,9 +31,16 @@ class BoardView {
   virtual void OnExtraKey(const Guess& /*guess*/, int /*keyed*/) {}
 };
 
+// Which game of the run a board shows: the games started so far (this one
+// among them) and how many one may start.
+struct GameOfRun {
+  double number = 0;
+  double of = 0;
+};
+
 // letters: each peg cell shows its colour's letter in its middle.
-std::unique_ptr<BoardView> MakeAnsiBoard(bool letters);
-std::unique_ptr<BoardView> MakePlainBoard();
+std::unique_ptr<BoardView> MakeAnsiBoard(bool letters, GameOfRun game);
+std::unique_ptr<BoardView> MakePlainBoard(GameOfRun game);
 
 // The peg cell of a colour: PegCell(), or with the letter in its middle.
 std::string PegCellOf(int colour, bool letters);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "devlib/dos.h"
+#include "records/door_config.h"
 #include "game/game_config.h"
-#include "game/game_state.h"
 #include "game/games_limit.h"
 #include "game/league_check.h"
 #include "game/score_files.h"
@@ -100,9 +100,9 @@ void CheckDoorDirectory(SetupReport* report) {
 
 // [web]: each file's folder must take the door's writes; a template is
 // only used for the page.
-void CheckWebSetup(const WebSettings& web, const GameConfig& game, SetupReport* report) {
+void CheckWebSetup(const WebSettings& web, const std::vector<GuardedFile>& guarded, SetupReport* report) {
   std::vector<std::string> refused;
-  const std::vector<WebTarget> writable = WritableWebFiles(web, GuardedFiles(game), &refused);
+  const std::vector<WebTarget> writable = WritableWebFiles(web, guarded, &refused);
   for (const std::string& r : refused) report->Problem(r);
   for (const WebTarget& t : writable) {
     const std::string& path = t.name;
@@ -118,21 +118,23 @@ void CheckWebSetup(const WebSettings& web, const GameConfig& game, SetupReport* 
     report->Warning("[web] template: " + web.templatePath + " is not used without html");
 }
 
-// The settings file: every finding in it (the door goes on without each
-// setting, so none stops a run).
+// The settings file the options name: every finding in it (the door goes
+// on without each setting, so none stops a run).
 void CheckSettingsFile(const GameConfig& game, SetupReport* report) {
+  const std::string& path = doorConfig.settingsPath;
+  const std::string name = SettingsFileName(path);
   Settings read;
   std::vector<std::string> findings;
   bool found = false;
-  LoadSettings(&read, &findings, &found);
+  LoadSettings(path, &read, &findings, &found);
   for (const std::string& finding : findings) report->Warning(finding);
   if (!found && findings.empty()) {
-    report->Ok("no " + SettingsFileName() + ": nothing is set beyond the configuration file");
+    report->Ok("no " + name + ": nothing is set beyond the configuration file");
   } else if (found && findings.empty()) {
-    report->Ok("settings file " + SettingsFileName() + " read");
+    report->Ok("settings file " + name + " read");
   }
-  CheckLeagueSetup(read, report);
-  CheckWebSetup(read.web, game, report);
+  CheckLeagueSetup(read, name, report);
+  CheckWebSetup(read.web, GuardedFiles(game, name), report);
 }
 
 }  // namespace

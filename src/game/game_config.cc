@@ -65,6 +65,6 @@ bool CheckRequiredFiles(std::string* missing) {
   return config && instructions;
 }
 
-void LogSetupError() { RecordInErrorLog(gameShellState.errorLogHeader, "Missing File"); }
+void LogSetupError(const std::string& header) { RecordInErrorLog(header, "Missing File"); }
 
-void LogGameError(const std::string& what) { RecordInErrorLog(gameShellState.errorLogHeader, what); }
+void LogGameError(const std::string& header, const std::string& what) { RecordInErrorLog(header, what); }

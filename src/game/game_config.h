@@ -23,7 +23,8 @@ void ReadGameConfig(TextReader& file, GameConfig& config, std::vector<std::strin
 // (both are always tested); *missing names what is missing.
 bool CheckRequiredFiles(std::string* missing = nullptr);
 
-// Appends the missing-file record to ERROR.LOG.
-void LogSetupError();
+// Appends the missing-file record to ERROR.LOG under the run's header
+// (BuildErrorLogHeader).
+void LogSetupError(const std::string& header);
 // Appends a record with another error line ("       ERROR-" + what).
-void LogGameError(const std::string& what);
+void LogGameError(const std::string& header, const std::string& what);

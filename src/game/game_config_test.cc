@@ -63,13 +63,11 @@ TEST(ReadGameConfig, ProblemsAreSpelledOutForTheSysop) {
 
 class StartUpFilesTest : public ::testing::Test {
  protected:
-  StartUpFilesTest() {
-    GameShellResetForTests();
-    gameShellState.errorLogHeader = BuildErrorLogHeader("12-22-2026", "09:05:07", "JOHN SMITH");
-  }
+  StartUpFilesTest() { GameShellResetForTests(); }
   ~StartUpFilesTest() override { GameShellResetForTests(); }
   TestSession session_;
   TempDirCwd dir_;
+  const std::string header_ = BuildErrorLogHeader("12-22-2026", "09:05:07", "JOHN SMITH");
 };
 
 TEST_F(StartUpFilesTest, RequiredFilesAreAnyConfigurationAndTheInstructions) {
@@ -86,7 +84,7 @@ TEST_F(StartUpFilesTest, RequiredFilesAreAnyConfigurationAndTheInstructions) {
 
 TEST_F(StartUpFilesTest, ErrorRecordIsAppendedWithTheStartTime) {
   TempDirCwd::Write("ERROR.LOG", "earlier record\r\n");
-  LogSetupError();
+  LogSetupError(header_);
   EXPECT_EQ(TempDirCwd::Read("ERROR.LOG"),
             "earlier record\r\n"
             "******* 12-22-2026 09:05:07 JOHN SMITH\r\n"

@@ -25,16 +25,12 @@
 #include "game/door_version.h"
 #include "game/game_config.h"
 #include "game/game_run.h"
-#include "game/game_state.h"
-#include "game/games_limit.h"
 #include "game/hidden_code.h"
 #include "game/league_screen.h"
-#include "game/league_setup.h"
 #include "game/play_game.h"
 #include "game/play_mode.h"
+#include "game/run_loader.h"
 #include "game/score_files.h"
-#include "game/score_followers.h"
-#include "game/settings_file.h"
 #include "game/scoreboard.h"
 #include "game/screens.h"
 
@@ -78,11 +74,11 @@ bool ShowLeagueFor(const GameRun& run, const std::string& key) {
 ShellPoint SelectPrompt(const GameRun& run, ShellPrompt prompt) {
   for (;;) {
     NewLines(1);
-    const std::string choices = LeagueChoice(run, "..") + SwitchKeyChoice("..");
+    const std::string choices = LeagueChoice(run, "..") + SwitchKeyChoice(run.game.play, "..");
     PrintText("@X6F SELECT: <S>coreboard..<P>lay.." + choices + "<Q>uit @X07", 0);
     const std::string key = WaitMenuKey();
     if (ShowLeagueFor(run, key)) continue;
-    if (!SwitchPlayMode(key)) return DispatchKey(prompt, key);
+    if (!SwitchPlayMode(run.game.play, key)) return DispatchKey(prompt, key);
   }
 }
 
@@ -100,7 +96,7 @@ std::string MainMenuText(const std::string& extraChoices) {
 // and before its key is waited for.
 ShellPoint MainMenu(const GameRun& run, void (*whileTheCallerReads)() = nullptr) {
   for (;;) {
-    PrintText(MainMenuText(LeagueChoice(run, ", ") + SwitchKeyChoice(", ")), 0);
+    PrintText(MainMenuText(LeagueChoice(run, ", ") + SwitchKeyChoice(run.game.play, ", ")), 0);
     if (whileTheCallerReads) {
       SendWrittenNow();
       whileTheCallerReads();
@@ -108,16 +104,8 @@ ShellPoint MainMenu(const GameRun& run, void (*whileTheCallerReads)() = nullptr)
     }
     const std::string key = WaitMenuKey();
     if (ShowLeagueFor(run, key)) continue;
-    if (!SwitchPlayMode(key)) return DispatchKey(ShellPrompt::kMainMenu, key);
+    if (!SwitchPlayMode(run.game.play, key)) return DispatchKey(ShellPrompt::kMainMenu, key);
   }
-}
-
-// The [league] section of the settings file: a league runs when it is
-// complete; each problem in it is told as a configuration problem is.
-void SetUpLeague(GameRun* run, std::vector<std::string>* problems) {
-  LeagueSettings league = LeagueOf(settings.league, SettingsFileName(), problems);
-  const bool complete = league.present && LeagueSettingsProblems(league).empty();
-  if (complete) run->league = league;
 }
 
 [[noreturn]] void Closing() {
@@ -137,11 +125,17 @@ void SetKitVariables() {
       "Returning " + callerInfo.userName + " to the " + doorConfig.boardName + "...";
 }
 
-void ReportConfigProblems(const std::vector<std::string>& problems) {
+void ReportConfigProblems(const std::vector<std::string>& problems, const std::string& logHeader) {
   for (const std::string& p : problems) {
-    ShowLoggedNotice(p, gameShellState.errorLogHeader);
+    ShowLoggedNotice(p, logHeader);
   }
 }
+
+// What the session loads, once the start has read the configuration's
+// first four lines; a problem in the [league] section is told as a
+// configuration problem is.
+constexpr RunNeeds kSessionNeeds = {
+    .gameConfig = true, .today = true, .settings = true, .league = true, .scoreListeners = true};
 
 }  // namespace
 
@@ -174,7 +168,7 @@ std::string WaitMenuKey() {
   return WaitForKey(kNoDeadline, live).key;
 }
 
-void RunShellFrom(const GameRun& run, ShellPoint point) {
+void RunShellFrom(GameRun& run, ShellPoint point) {
   for (;;) {
     switch (point) {
       case ShellPoint::kInstructions:
@@ -182,7 +176,7 @@ void RunShellFrom(const GameRun& run, ShellPoint point) {
         point = SelectPrompt(run, ShellPrompt::kAfterInstructions);
         break;
       case ShellPoint::kStartGame:
-        switch (PlayGame()) {
+        switch (PlayGame(run.game, &run.shell.gamesThisRun)) {
           case GameEnd::kRecorded:
             point = SelectPrompt(run, ShellPrompt::kAfterGame);
             break;
@@ -197,7 +191,7 @@ void RunShellFrom(const GameRun& run, ShellPoint point) {
         point = SelectPrompt(run, ShellPrompt::kUnderScoreboard);
         break;
       case ShellPoint::kQuitWithBulletins:
-        WriteBulletins();
+        WriteBulletins(run.game.plainBulletinPath, run.game.colourBulletinPath);
         Closing();
       case ShellPoint::kClosing:
         Closing();
@@ -208,18 +202,16 @@ void RunShellFrom(const GameRun& run, ShellPoint point) {
 void GameShellAfterStartDoor() {
   kitTexts.doorName = kDoorName;
   kitTexts.doorVersion = kDoorVersion;
-  std::vector<std::string> configProblems;
-  ReadGameConfig(ConfigFile(), gameConfig, &configProblems);
   // The settings come before the ANSI test: they say whether a caller
   // without ANSI may play in plain text.
-  std::vector<std::string> settingsFindings;
-  LoadSettings(&settings, &settingsFindings);
-  gameConfig.play = PlayOptionsOf(settings.play);
+  GameRun run;
+  RunFindings findings;
+  LoadGameRun(kSessionNeeds, &ConfigFile(), doorConfig.settingsPath, &run, &findings);
   // A caller without ANSI who may play in plain text gets plain text from
   // the first clear on.
-  const bool turnedAway = callerInfo.ansi == 0 && !StartPlainPlay();
+  const bool turnedAway = callerInfo.ansi == 0 && !StartPlainPlay(run.game.play);
   // A screen too small for the board: plain text where it is allowed.
-  if (callerInfo.ansi != 0 && callerInfo.smallScreen) StartPlainPlay();
+  if (callerInfo.ansi != 0 && callerInfo.smallScreen) StartPlainPlay(run.game.play);
   ClearScreen();
   ConfigFile().Close();
   if (turnedAway) {
@@ -227,23 +219,15 @@ void GameShellAfterStartDoor() {
     Closing();
   }
   SetKitVariables();
-  const std::string date = TheClock().DateText();
-  gameShellState.dayOfMonth = TextValue(date.substr(3, 2));
-  gameShellState.errorLogHeader = BuildErrorLogHeader(date, TheClock().TimeText(), callerInfo.userName);
-  GameRun run;
-  SetUpLeague(&run, &settingsFindings);
-  FollowScoreChanges(run.League());
-  ReportConfigProblems(configProblems);
-  ReportConfigProblems(settingsFindings);
-  gameConfig.gamesPerRun = BoundGamesPerRun(gameConfig.gamesPerRun);
+  ReportConfigProblems(findings.config, run.shell.errorLogHeader);
+  ReportConfigProblems(findings.settings, run.shell.errorLogHeader);
   std::string missing;
   if (!CheckRequiredFiles(&missing)) {
     ShowFinalNotice("Missing " + missing + " in the door directory; see ERROR.LOG.");
-    LogSetupError();
+    LogSetupError(run.shell.errorLogHeader);
     CloseDoor();
   }
   ShowTitleScreen();
-  gameShellState.gamesThisRun = 0;
   // The score files are made (in a new door directory) and the period is
   // checked once the caller has the title and the menu: nothing before them
   // waits on the disk. Nothing on either screen comes from the score files.
@@ -266,8 +250,6 @@ void GameShell() {
 
 void GameShellResetForTests() {
   EndDirectoryGlance();  // a session that ended before its first menu
-  gameConfig = GameConfig{};
-  gameShellState = GameShellState{};
   HiddenCodeResetForTests();
   ScoreFilesResetForTests();
 }

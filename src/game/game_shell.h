@@ -18,7 +18,7 @@ enum class ShellPoint { kInstructions, kStartGame, kScoreboard, kQuitWithBulleti
 ShellPoint DispatchKey(ShellPrompt prompt, const std::string& key);
 
 // Runs the menus of `run` from a point until the door closes. Never returns.
-[[noreturn]] void RunShellFrom(const GameRun& run, ShellPoint point);
+[[noreturn]] void RunShellFrom(GameRun& run, ShellPoint point);
 
 // Waits for a menu key. Meanwhile it keeps the caller's time (warnings, and
 // the ending when it is used up) and the keyboard inactivity limit, and hands

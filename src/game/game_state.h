@@ -1,4 +1,4 @@
-// The game's own state for one door run.
+// The game's own state for one door run, held by the run (game/game_run.h).
 #pragma once
 
 #include <string>
@@ -21,6 +21,3 @@ struct GameShellState {
   double dayOfMonth = 0;       // from the date at start-up
   std::string errorLogHeader;  // "******* " + date + " " + time + " " + userName
 };
-
-extern GameConfig gameConfig;
-extern GameShellState gameShellState;

@@ -5,6 +5,6 @@ constexpr double kMostGamesPerRun = 10;
 
 // The configured limit, lowered to 10; no lower bound.
 double BoundGamesPerRun(double configured);
-// Counts one more game started in this run (gameShellState.gamesThisRun) and
-// tells whether it is still within gameConfig.gamesPerRun.
-bool CountGameWithinLimit();
+// Counts one more game started in this run (*gamesThisRun) and tells
+// whether it is still within gamesPerRun.
+bool CountGameWithinLimit(double* gamesThisRun, double gamesPerRun);

@@ -57,9 +57,9 @@ void CheckRoster(const LeagueSettings& league, SetupReport* report) {
 
 }  // namespace
 
-void CheckLeagueSetup(const Settings& read, SetupReport* report) {
+void CheckLeagueSetup(const Settings& read, const std::string& settingsFile, SetupReport* report) {
   std::vector<std::string> problems;
-  const LeagueSettings league = LeagueOf(read.league, SettingsFileName(), &problems);
+  const LeagueSettings league = LeagueOf(read.league, settingsFile, &problems);
   if (!league.present) return;
   for (const std::string& p : problems) report->Warning(p + "; the league is off");
   if (!problems.empty()) return;

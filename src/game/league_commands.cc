@@ -11,23 +11,17 @@
 #include "game/league_mailer.h"
 #include "game/league_moderation.h"
 #include "game/league_setup.h"
-#include "game/score_followers.h"
-#include "game/settings_file.h"
 #include "game/web_scores.h"
 
 namespace {
 
-// The section read and, unless only the key is wanted, complete.
-// The settings file's findings are told (the door would tell them too);
-// only what the league lacks stops the run.
-bool LoadLeague(bool keyOnly, LeagueSettings* s) {
-  std::vector<std::string> findings, problems;
-  LoadSettings(&settings, &findings);
-  FollowScoreChanges();
-  for (const std::string& f : findings) std::fprintf(stderr, "zedezu: %s\n", f.c_str());
-  *s = LeagueOf(settings.league, SettingsFileName(), &problems);
+// The section of the run's settings file and, unless only the key is
+// wanted, complete; what the league lacks stops the run.
+bool LoadLeague(const GameRun& run, bool keyOnly, LeagueSettings* s) {
+  std::vector<std::string> problems;
+  *s = LeagueOf(run.settings.league, run.settingsFile, &problems);
   if (!s->present) {
-    ToolFail(SettingsFileName() + " has no [league] section");
+    ToolFail(run.settingsFile + " has no [league] section");
     return false;
   }
   if (keyOnly) {
@@ -95,35 +89,35 @@ std::string StandingsText(const LeagueStandings& s, const std::string& league, i
 
 // Each command: its league settings loaded (the key alone needs less),
 // then its run.
-int LeagueKeyCommand(const ToolLine&) {
+int LeagueKeyCommand(const ToolLine&, GameRun& run) {
   LeagueSettings s;
-  return LoadLeague(true, &s) ? MakeKey(s) : 1;
+  return LoadLeague(run, true, &s) ? MakeKey(s) : 1;
 }
 
-int LeagueStandingsCommand(const ToolLine& line) {
+int LeagueStandingsCommand(const ToolLine& line, GameRun& run) {
   LeagueSettings s;
-  return LoadLeague(false, &s) ? ShowStandings(s, line.json) : 1;
+  return LoadLeague(run, false, &s) ? ShowStandings(s, line.json) : 1;
 }
 
-int LeagueInCommand(const ToolLine&) {
+int LeagueInCommand(const ToolLine&, GameRun& run) {
   LeagueSettings s;
-  return LoadLeague(false, &s) ? LeagueIn(s, TheClock().UnixSeconds(), stdout, stderr) : 1;
+  return LoadLeague(run, false, &s) ? LeagueIn(s, TheClock().UnixSeconds(), stdout, stderr) : 1;
 }
 
-int LeagueOutCommand(const ToolLine&) {
+int LeagueOutCommand(const ToolLine&, GameRun& run) {
   LeagueSettings s;
-  return LoadLeague(false, &s) ? LeagueOut(s, TheClock().UnixSeconds(), stdout, stderr) : 1;
+  return LoadLeague(run, false, &s) ? LeagueOut(s, TheClock().UnixSeconds(), stdout, stderr) : 1;
 }
 
-int LeagueRetryCommand(const ToolLine&) {
+int LeagueRetryCommand(const ToolLine&, GameRun& run) {
   LeagueSettings s;
-  return LoadLeague(false, &s) ? LeagueRetry(s, TheClock().UnixSeconds(), stdout, stderr) : 1;
+  return LoadLeague(run, false, &s) ? LeagueRetry(s, TheClock().UnixSeconds(), stdout, stderr) : 1;
 }
 
-int LeagueModerationCommand(const ToolLine& line) {
+int LeagueModerationCommand(const ToolLine& line, GameRun& run) {
   LeagueModeration moderation;
   std::string err;
   if (!ParseModeration(line.tool, line.args, &moderation, &err)) return ToolFail(err);
   LeagueSettings s;
-  return LoadLeague(false, &s) ? ModerateLeague(s, moderation, TheClock().UnixSeconds(), stdout, stderr) : 1;
+  return LoadLeague(run, false, &s) ? ModerateLeague(s, moderation, TheClock().UnixSeconds(), stdout, stderr) : 1;
 }

@@ -8,18 +8,20 @@
 #include <string>
 
 #include "league/league_data.h"
+#include "game/game_run.h"
 #include "game/tool_line.h"
 
-// The commands, each on its line (the configuration's head read), each
-// answering its exit status: --league-key, --league, --league-in,
+// The commands, each on its line with the run loaded (the configuration's
+// head, the settings file, the score listeners), each answering its exit
+// status: --league-key, --league, --league-in,
 // --league-out, --league-retry, and the coordinator's moderation (the
 // command's word and its own words in the line).
-int LeagueKeyCommand(const ToolLine& line);
-int LeagueStandingsCommand(const ToolLine& line);
-int LeagueInCommand(const ToolLine& line);
-int LeagueOutCommand(const ToolLine& line);
-int LeagueRetryCommand(const ToolLine& line);
-int LeagueModerationCommand(const ToolLine& line);
+int LeagueKeyCommand(const ToolLine& line, GameRun& run);
+int LeagueStandingsCommand(const ToolLine& line, GameRun& run);
+int LeagueInCommand(const ToolLine& line, GameRun& run);
+int LeagueOutCommand(const ToolLine& line, GameRun& run);
+int LeagueRetryCommand(const ToolLine& line, GameRun& run);
+int LeagueModerationCommand(const ToolLine& line, GameRun& run);
 
 // The standings as --league prints them (UTF-8).
 std::string StandingsText(const LeagueStandings& standings, const std::string& league, int64_t now);

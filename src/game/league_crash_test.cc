@@ -91,7 +91,7 @@ LeagueSettings Settings(int node, const std::vector<LeagueMember>& roster) {
 class LeagueCrash : public ::testing::Test {
  protected:
   LeagueCrash() {
-    gameShellState.dayOfMonth = 24;
+    SetScoreStartDay(24);
     fs::create_directory("out");
     fs::create_directory("in");
   }
@@ -127,7 +127,7 @@ std::string QueueHolds() {
 
 TEST_F(LeagueCrash, ARecordedResultIsInTheScoreFilesAndTheQueueOrInNeither) {
   LeagueSettings member = Settings(2, {});
-  FollowScoreChanges(&member);
+  FollowScoreChanges({}, &member);
   testing::internal::CaptureStderr();
   CreateScoreFiles();
   RecordGameResult(Result("OLD", 2000));

@@ -20,7 +20,6 @@
 #include "league/league_keys.h"
 #include "league/league_packet.h"
 #include "game/game_config.h"
-#include "game/game_state.h"
 #include "game/league_refused.h"
 #include "game/score_files.h"
 #include "game/score_lock.h"
@@ -70,7 +69,7 @@ int MergeOwnQueue(const LeagueSettings& settings, LeagueQueue* queue, LeagueTabl
 // made from its table): a damaged one is kept as ZEDEZU.LGS.BAD and removed,
 // so that the run goes on and the next standings are taken. One that cannot
 // even be copied stays, for the load that follows to report.
-void SetAsideDamagedStandings(std::FILE* errors) {
+void SetAsideDamagedStandings(const std::string& logHeader, std::FILE* errors) {
   LeagueStandings standings;
   std::string err;
   if (LoadLeagueStandings(&standings, &err)) return;
@@ -81,7 +80,7 @@ void SetAsideDamagedStandings(std::FILE* errors) {
     return;
   const std::string text = ShownText(err) + "; it is kept as " + copy + " and the next standings are taken";
   LeagueLine(errors, "zedezu: " + text);
-  LogGameError("League: " + text);
+  LogGameError(logHeader, "League: " + text);
 }
 
 // What one accepted packet changes; the line that says so.
@@ -110,9 +109,8 @@ bool TakeLock(ScoreLockHold& hold, std::FILE* errors) {
   return false;
 }
 
-void StartLog(const char* what) {
-  gameShellState.errorLogHeader = "******* " + UtcText(TheClock().UnixSeconds()) + " " + what;
-}
+// The ERROR.LOG header of a run of the command `what`.
+std::string LogHeader(const char* what) { return "******* " + UtcText(TheClock().UnixSeconds()) + " " + what; }
 
 // The end of a run that took packets: on the coordinator its own results
 // merged and new standings made when anything changed; the files saved; the
@@ -141,7 +139,7 @@ int SaveTaken(const LeagueSettings& settings, LeagueState* state, bool changed,
 }  // namespace
 
 int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::FILE* errors) {
-  StartLog("--league-in");
+  const std::string logHeader = LogHeader("--league-in");
   // The inbound is listed only under the lock: a run that waited for another
   // finds what that one left, not the packets it has taken meanwhile.
   ScoreLockHold hold(kLeagueQueueFile);
@@ -150,10 +148,10 @@ int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::F
   std::string err;
   if (!ListPackets(settings.inbound, &packets, &err)) return LeagueFail(errors, err);
   LeagueState state;
-  SetAsideDamagedStandings(errors);
+  SetAsideDamagedStandings(logHeader, errors);
   if (!LoadLeagueState(&state, now, &err)) return LeagueFail(errors, err);
   bool changed = false;
-  RefusedPackets refused;
+  RefusedPackets refused(logHeader);
   refused.Load();
   std::vector<std::string> taken;
   for (const std::string& path : packets) {
@@ -183,7 +181,6 @@ int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::F
 }
 
 int LeagueRetry(const LeagueSettings& settings, int64_t now, std::FILE* out, std::FILE* errors) {
-  StartLog("--league-retry");
   ScoreLockHold hold(kLeagueQueueFile);
   if (!TakeLock(hold, errors)) return 1;
   std::vector<std::string> packets;
@@ -293,7 +290,7 @@ bool SendStandings(const LeagueSettings& settings, const LeagueKey& key, LeagueS
 }  // namespace
 
 int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::FILE* errors) {
-  StartLog("--league-out");
+  const std::string logHeader = LogHeader("--league-out");
   LeagueKey key;
   std::string err;
   if (!LoadLeagueKey(settings.keyPath, false, &key, &err))
@@ -305,7 +302,7 @@ int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::
   ScoreLockHold hold(kLeagueQueueFile);
   if (!TakeLock(hold, errors)) return 1;
   LeagueState state;
-  SetAsideDamagedStandings(errors);
+  SetAsideDamagedStandings(logHeader, errors);
   if (!LoadLeagueState(&state, now, &err)) return LeagueFail(errors, err);
   bool ok;
   if (settings.IsCoordinator()) {

@@ -111,7 +111,7 @@ class LeagueBoards {
 
   void At(int board) {
     fs::current_path(boards_[board].dir);
-    FollowScoreChanges(&boards_[board].settings);
+    FollowScoreChanges({}, &boards_[board].settings);
   }
   Ran In(int board, int64_t now = kNow) {
     At(board);

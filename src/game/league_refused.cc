@@ -73,7 +73,7 @@ void RefusedPackets::SetAside(const std::string& path, const std::string& reason
                            ShownText(where) + ")";
   std::fprintf(errors, "zedezu: %s\n", text.c_str());
   std::fflush(errors);
-  LogGameError("League: " + text);
+  LogGameError(logHeader_, "League: " + text);
 }
 
 bool RefusedPackets::Save(std::string* err) const {

@@ -9,11 +9,14 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <utility>
 
 constexpr char kLeftInPlaceFile[] = "ZEDEZU.LGR";
 
 class RefusedPackets {
  public:
+  // logHeader: the ERROR.LOG header of the command's run.
+  explicit RefusedPackets(std::string logHeader) : logHeader_(std::move(logHeader)) {}
   // Reads the packets remembered as left in place.
   void Load();
   // True when the packet at path was refused and told before and is still
@@ -29,6 +32,7 @@ class RefusedPackets {
   int toldBefore() const { return toldBefore_; }
 
  private:
+  std::string logHeader_;
   std::set<std::string> before_, now_;
   int toldBefore_ = 0;
 };

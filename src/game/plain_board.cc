@@ -9,7 +9,6 @@
 #include "termio/output.h"
 #include "game/board_view.h"
 #include "game/colours.h"
-#include "game/game_state.h"
 #include "game/play_game.h"
 
 namespace {
@@ -31,10 +30,11 @@ std::string PegNames(const Guess& guess, int count) {
 
 class PlainBoard : public BoardView {
  public:
+  explicit PlainBoard(GameOfRun game) : game_(game) {}
+
   void Top() override {
     ClearScreen();
-    PrintText("ZAN GAME BOARD: game " + Number(gameShellState.gamesThisRun) + " of " +
-                  Number(gameConfig.gamesPerRun) + ".",
+    PrintText("ZAN GAME BOARD: game " + Number(game_.number) + " of " + Number(game_.of) + ".",
               1);
   }
 
@@ -107,6 +107,7 @@ class PlainBoard : public BoardView {
     PrintText(prompt + ": ", 0);
   }
 
+  GameOfRun game_;
   int tryNumber_ = 0;
   std::string result_;
   std::vector<std::string> tries_;
@@ -114,4 +115,4 @@ class PlainBoard : public BoardView {
 
 }  // namespace
 
-std::unique_ptr<BoardView> MakePlainBoard() { return std::make_unique<PlainBoard>(); }
+std::unique_ptr<BoardView> MakePlainBoard(GameOfRun game) { return std::make_unique<PlainBoard>(game); }

@@ -36,22 +36,22 @@ GameResult MakeGameResult(double gameScore, bool solved) {
 
 namespace {
 
-std::unique_ptr<BoardView> MakeBoard() {
-  if (PlainText()) return MakePlainBoard();
-  return MakeAnsiBoard(gameConfig.play.letters);
+std::unique_ptr<BoardView> MakeBoard(bool letters, GameOfRun game) {
+  if (PlainText()) return MakePlainBoard(game);
+  return MakeAnsiBoard(letters, game);
 }
 
 }  // namespace
 
-GameEnd PlayGame() {
+GameEnd PlayGame(const GameConfig& game, double* gamesThisRun) {
   double gameScore = 0;
   bool solved = false;
-  if (!CountGameWithinLimit()) {
+  if (!CountGameWithinLimit(gamesThisRun, game.gamesPerRun)) {
     ShowGamesLimitScreen();
     return GameEnd::kLimitReached;
   }
 
-  const std::unique_ptr<BoardView> board = MakeBoard();
+  const std::unique_ptr<BoardView> board = MakeBoard(game.play.letters, {*gamesThisRun, game.gamesPerRun});
   board->Top();
   const HiddenCode code = DrawHiddenCode();
   board->CoveredCode();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/game_result.h"
+#include "game/game_state.h"
 
 constexpr int kTriesPerGame = 10;
 constexpr double kSecondsPerTry = 60;
@@ -14,8 +15,9 @@ enum class GameEnd {
   kLimitReached,  // one game more than allowed: the limit notice was shown
 };
 
-// Counts the game against the limit and plays it. Session endings inside the
-// kit (carrier, time, sysop) never come back here.
-GameEnd PlayGame();
+// Counts the game against the limit (game.gamesPerRun, *gamesThisRun
+// counted) and plays it on the board `game.play` asks for. Session endings
+// inside the kit (carrier, time, sysop) never come back here.
+GameEnd PlayGame(const GameConfig& game, double* gamesThisRun);
 // The result of a finished game as the score files want it.
 GameResult MakeGameResult(double gameScore, bool solved);

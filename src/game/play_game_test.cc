@@ -25,13 +25,15 @@ class PlayGameTest : public ::testing::Test {
  protected:
   explicit PlayGameTest(bool remote = false) : session_(remote) {
     GameShellResetForTests();
-    gameConfig.gamesPerRun = 3;
-    gameShellState.dayOfMonth = 22;
+    game_.gamesPerRun = 3;
+    SetScoreStartDay(22);
     CreateScoreFiles();
     SetColourSourceForTests([this] { return code_[next_++ % 4]; });
   }
   ~PlayGameTest() override { GameShellResetForTests(); }
 
+  // A game of the run game_ holds.
+  GameEnd PlayGame() { return ::PlayGame(game_, &gamesPlayed_); }
   void Type(const std::string& keys) {
     for (char c : keys) session_.SysopTypes(std::string(1, c));
   }
@@ -55,6 +57,8 @@ class PlayGameTest : public ::testing::Test {
 
   TestSession session_;
   TempDirCwd dir_;
+  GameConfig game_;
+  double gamesPlayed_ = 0;
   std::vector<int> code_ = {1, 3, 2, 6};
   size_t next_ = 0;
 };
@@ -136,7 +140,7 @@ TEST_F(PlayGameTest, EveryTryTimingOutEndsTheGameNormally) {
 }
 
 TEST_F(PlayGameTest, WithLettersEachPegCellShowsItsLetterInItsColour) {
-  gameConfig.play.letters = true;
+  game_.play.letters = true;
   Type("RVSW" "BCGO");
   EXPECT_EQ(PlayGame(), GameEnd::kRecorded);
   const int colours[] = {4, 5, 8, 15};
@@ -197,7 +201,7 @@ TEST_F(RemotePlayGameTest, TheQuitKeyAbandonsTheGameWithoutRecording) {
 }
 
 TEST_F(PlayGameTest, OneGameMoreThanAllowedShowsTheNoticeAndNoBoard) {
-  gameConfig.gamesPerRun = 0;
+  game_.gamesPerRun = 0;
   Type("x");  // the any-key prompt
   EXPECT_EQ(PlayGame(), GameEnd::kLimitReached);
   EXPECT_EQ(From(2, 1), " JOHN SMITH");
@@ -213,13 +217,12 @@ TEST(GamesLimit, GamesAllowedForAConfiguredLimit) {
     int games;
   } cases[] = {{0, 0}, {-2, 0}, {1, 1}, {2.5, 2}, {3, 3}, {10, 10}, {25, 10}};
   for (const Case& c : cases) {
-    GameShellResetForTests();
-    gameConfig.gamesPerRun = BoundGamesPerRun(c.configured);
+    const double gamesPerRun = BoundGamesPerRun(c.configured);
+    double gamesThisRun = 0;
     int started = 0;
-    while (started < 50 && CountGameWithinLimit()) ++started;
+    while (started < 50 && CountGameWithinLimit(&gamesThisRun, gamesPerRun)) ++started;
     EXPECT_EQ(started, c.games) << c.configured;
   }
-  GameShellResetForTests();
 }
 
 }  // namespace

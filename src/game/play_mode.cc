@@ -4,12 +4,11 @@
 #include "records/caller_info.h"
 #include "termio/output.h"
 #include "termio/plain_text.h"
-#include "game/game_state.h"
 
 namespace {
 
 // Only a caller whose terminal has ANSI has a board to go back to.
-bool CanSwitch() { return gameConfig.play.allowPlain && callerInfo.ansi != 0; }
+bool CanSwitch(const PlayOptions& play) { return play.allowPlain && callerInfo.ansi != 0; }
 
 }  // namespace
 
@@ -20,19 +19,19 @@ PlayOptions PlayOptionsOf(const PlaySettings& words) {
   return options;
 }
 
-bool StartPlainPlay() {
-  if (!gameConfig.play.allowPlain) return false;
+bool StartPlainPlay(const PlayOptions& play) {
+  if (!play.allowPlain) return false;
   SetPlainText(true);
   return true;
 }
 
-std::string SwitchKeyChoice(const char* separator) {
-  if (!CanSwitch()) return "";
+std::string SwitchKeyChoice(const PlayOptions& play, const char* separator) {
+  if (!CanSwitch(play)) return "";
   return std::string("<") + kSwitchModeKey + (PlainText() ? "> colour" : ">ext only") + separator;
 }
 
-bool SwitchPlayMode(const std::string& key) {
-  if (!CanSwitch() || key.size() != 1 || UpperChar(key[0]) != kSwitchModeKey) return false;
+bool SwitchPlayMode(const PlayOptions& play, const std::string& key) {
+  if (!CanSwitch(play) || key.size() != 1 || UpperChar(key[0]) != kSwitchModeKey) return false;
   // Each side of the switch hears of it in its own form: plain text in the
   // terminal's plain colours, or the board's colours.
   if (PlainText()) {

@@ -20,7 +20,6 @@
 #include "records/caller_info.h"
 #include "termio/error_log.h"
 #include "termio/notice.h"
-#include "game/game_state.h"
 #include "league/league_files.h"
 #include "game/score_listener.h"
 #include "game/score_lock.h"
@@ -81,7 +80,10 @@ double NextRollDayFor(double day) {
 }
 
 AllTimeHigh StartAllTimeHigh() { return FreshAllTimeHigh(); }
-PeriodHigh StartPeriodHigh() { return FreshPeriodHigh(NextRollDayFor(gameShellState.dayOfMonth)); }
+// The day of the month the run started on (SetScoreStartDay).
+double startDay = 0;
+
+PeriodHigh StartPeriodHigh() { return FreshPeriodHigh(NextRollDayFor(startDay)); }
 
 void ResetTable(ScoreRecords& r) {
   for (int i = 1; i <= 11; ++i) r.table[i] = PlaceholderEntry();
@@ -484,7 +486,12 @@ bool ScoreFilesUsable() {
 
 }  // namespace
 
-void ScoreFilesResetForTests() { unusableTold.clear(); }
+void ScoreFilesResetForTests() {
+  unusableTold.clear();
+  startDay = 0;
+}
+
+void SetScoreStartDay(double dayOfMonth) { startDay = dayOfMonth; }
 
 namespace {
 

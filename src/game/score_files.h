@@ -34,7 +34,11 @@ void CheckScorePeriod();
 // door's date, and the roll day of today's period: what CheckScorePeriod
 // ends, told to the tools too.
 bool PeriodHighEnded(const PeriodHigh& high, int* rollDay);
-// Tests: forget what has been told of unusable files.
+// The day of the month the run started on, given once by the run: a period
+// the store starts afresh (the files created, a ZEDEZU.HSW rebuilt) ends on
+// the roll day after it. Until it is given, the day counts as 0.
+void SetScoreStartDay(double dayOfMonth);
+// Tests: forget what has been told of unusable files, and the start day.
 void ScoreFilesResetForTests();
 void RollScorePeriod();
 void RecordGameResult(const GameResult& result);

@@ -26,7 +26,8 @@
 #include "devlib/files.h"
 #include "records/caller_info.h"
 #include "records/door_config.h"
-#include "game/game_state.h"
+#include "game/run_loader.h"
+#include "game/score_followers.h"
 #include "game/score_listener.h"
 #include "game/settings_file.h"
 #include "testsupport/file_faults.h"
@@ -114,7 +115,7 @@ std::string Notices(const std::function<void()>& fn) {
 
 class ScoreFilesTest : public testing::Test {
  protected:
-  void SetUp() override { gameShellState.dayOfMonth = 22; }
+  void SetUp() override { SetScoreStartDay(22); }
   TestSession session_{/*remote=*/false};
   TempDirCwd dir_;
 };
@@ -161,7 +162,7 @@ TEST_F(ScoreFilesTest, CreateWritesTheStartValuesAndTheRollDayOfToday) {
   } cases[] = {{1, " 10 "}, {10, " 10 "}, {11, " 20 "}, {20, " 20 "}, {21, " 30 "}, {31, " 30 "}};
   for (const auto& c : cases) {
     fs::remove("ZEDEZU.SCO");
-    gameShellState.dayOfMonth = c.day;
+    SetScoreStartDay(c.day);
     CreateScoreFiles();
     SCOPED_TRACE(c.day);
     EXPECT_EQ(Slurp("ZEDEZU.SCO"), Lines(std::vector<std::string>(10, " 0 ")));
@@ -271,7 +272,7 @@ TEST_F(ScoreFilesTest, AResultAfterTheRollOnTheThirtiethOutlivesTheNextStart) {
 
 TEST_F(ScoreFilesTest, FirstStartOnTheTenthEndsTheEmptyPeriod) {
   session_.clock().SetDate(2026, 12, 10);
-  gameShellState.dayOfMonth = 10;
+  SetScoreStartDay(10);
   CreateScoreFiles();
   CheckScorePeriod();
   EXPECT_EQ(Slurp("ZEDEZU.HSW"), Lines({"ZAN Challenger", "0", " 20 "}));
@@ -385,7 +386,7 @@ TEST_F(ScoreFilesTest, DamagedFilesAreRepairedFromTheirPartnerAndKept) {
 TEST_F(ScoreFilesTest, MissingOrTextualFilesOtherThanTheScoresStartAfresh) {
   PutTable({{"ALICE", "975", 975}});
   session_.clock().SetDate(2026, 12, 15);
-  gameShellState.dayOfMonth = 15;
+  SetScoreStartDay(15);
   // No ZEDEZU.HSW: the period check rebuilds it from today and ends nothing.
   std::string told = Notices(CheckScorePeriod);
   EXPECT_EQ(told, "zedezu: ZEDEZU.HSW is missing or unreadable; the previous period's high starts afresh\n");
@@ -636,16 +637,23 @@ TEST_F(ScoreFilesTest, AKillAtAnyMomentOfRecordingLeavesTheOldSetOrTheNew) {
 // With [web] set: the web files are part of the same change. A kill at any
 // moment leaves, once the next node has taken the lock, the old score files
 // with the old web files or the new with the new, never a torn web file.
+// The run the web files are made for, followed by the store (Follow).
+GameRun webRun;
+
+void Follow() { FollowScoreChanges(WebSetupOf(webRun)); }
+
 class WebScoreFilesTest : public ScoreFilesTest {
  protected:
   void SetUp() override {
     ScoreFilesTest::SetUp();
     fs::create_directory("site");
-    settings.web.html = "site/index.html";
-    settings.web.fragment = "site/top.inc.html";
-    settings.web.json = "scores.json";
+    webRun.settingsFile = SettingsFileName("");
+    webRun.settings.web.html = "site/index.html";
+    webRun.settings.web.fragment = "site/top.inc.html";
+    webRun.settings.web.json = "scores.json";
+    Follow();
   }
-  void TearDown() override { settings = Settings{}; }
+  void TearDown() override { webRun = GameRun{}; }
   static std::string WholeSet() {
     return ScoreSet() + "|" + Slurp("site/index.html") + "|" + Slurp("site/top.inc.html") + "|" + Slurp("scores.json");
   }
@@ -726,42 +734,42 @@ TEST_F(WebScoreFilesTest, AWebKeyThatWouldReplaceAFileTheDoorKeepsIsLeftOutAlone
        [] {
          TempDirCwd::Write("DOOR.SYS", "COM1:\r\n");
          doorConfig.dropFilePath = "DOOR.SYS";
-         settings.web.fragment = "door.sys";
+         webRun.settings.web.fragment = "door.sys";
        },
        "DOOR.SYS", "[web] fragment = door.sys is left out: it is the drop file", "site/index.html"},
       {"the bulletin through a link to its folder",
        [] {
          fs::create_directory("bulletins");
          TempDirCwd::Write("bulletins/SCORES.TXT", "@CLS@");
-         gameConfig.plainBulletinPath = "bulletins/SCORES.TXT";
+         webRun.game.plainBulletinPath = "bulletins/SCORES.TXT";
          fs::create_directory_symlink("../bulletins", "site/b");
-         settings.web.json = "site/b/SCORES.TXT";
+         webRun.settings.web.json = "site/b/SCORES.TXT";
        },
        "bulletins/SCORES.TXT", "[web] json = site/b/SCORES.TXT is left out: it is the plain bulletin",
        "site/top.inc.html"},
       {"the template as the page",
        [] {
          TempDirCwd::Write("site/page.tpl", "<p>{{board}}</p>");
-         settings.web.templatePath = "site/page.tpl";
-         settings.web.html = "site/page.tpl";
+         webRun.settings.web.templatePath = "site/page.tpl";
+         webRun.settings.web.html = "site/page.tpl";
        },
        "site/page.tpl", "[web] html = site/page.tpl is left out: it is the template", "scores.json"},
       {"two keys on one file",
        [] {
          TempDirCwd::Write("site/index.html", "the page");
          fs::create_symlink("index.html", "site/same.html");
-         settings.web.json = "site/same.html";
+         webRun.settings.web.json = "site/same.html";
        },
        nullptr, "[web] json = site/same.html is left out: it is the file of [web] html", "site/index.html"},
       {"a NUL in a name",
-       [] { settings.web.json = std::string("scores\0.json", 12); }, nullptr,
+       [] { webRun.settings.web.json = std::string("scores\0.json", 12); }, nullptr,
        "[web] json = scores^@.json is left out: its name holds a control character", "site/top.inc.html"},
       {"a template that repeats the table",
        [] {
          std::string tpl;
          while (tpl.size() < kDisplayFileLimit - 16) tpl += "{{scores}}";
          TempDirCwd::Write("site/page.tpl", tpl);
-         settings.web.templatePath = "site/page.tpl";
+         webRun.settings.web.templatePath = "site/page.tpl";
        },
        nullptr, "The web page site/index.html was not written: made from its template it would be larger than 2 MB",
        "scores.json"},
@@ -771,6 +779,7 @@ TEST_F(WebScoreFilesTest, AWebKeyThatWouldReplaceAFileTheDoorKeepsIsLeftOutAlone
     PutTable(FullTable());
     PutHighs();
     c.setUp();
+    Follow();
     std::string told = Notices([] { RecordGameResult(Result("NEW", 6000, "6000")); });
     EXPECT_NE(told.find(c.told), std::string::npos) << told;
     if (c.kept) {
@@ -779,12 +788,12 @@ TEST_F(WebScoreFilesTest, AWebKeyThatWouldReplaceAFileTheDoorKeepsIsLeftOutAlone
     EXPECT_NE(Slurp(c.written).find("NEW"), std::string::npos);
     EXPECT_EQ(LoadedNames()[0], "NEW");
     // Afresh for the next case.
-    settings.web = WebSettings{};
-    settings.web.html = "site/index.html";
-    settings.web.fragment = "site/top.inc.html";
-    settings.web.json = "scores.json";
+    webRun.settings.web = WebSettings{};
+    webRun.settings.web.html = "site/index.html";
+    webRun.settings.web.fragment = "site/top.inc.html";
+    webRun.settings.web.json = "scores.json";
     doorConfig.dropFilePath.clear();
-    gameConfig.plainBulletinPath.clear();
+    webRun.game.plainBulletinPath.clear();
     fs::remove_all("site");
     fs::remove("scores.json");
     fs::create_directory("site");

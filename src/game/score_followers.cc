@@ -2,18 +2,18 @@
 
 #include "game/league_setup.h"
 #include "game/score_listener.h"
-#include "game/web_scores.h"
 
 namespace {
 
 // The web files of the [web] section, made from every change.
 class WebFiles : public ScoreListener {
  public:
-  std::vector<std::string> ShownFiles() const override { return WebFileNames(); }
+  std::vector<std::string> ShownFiles() const override { return WebFileNames(setup); }
   void ScoresChanged(const ScoreRecords& records, const LeagueStandings* standings, FileContents* files,
                      std::vector<std::string>* problems) override {
-    AddWebFiles(records, files, problems, standings);
+    AddWebFiles(setup, records, files, problems, standings);
   }
+  WebSetup setup;
 };
 
 // The league's queue: a scored game is one more result of it, in the same
@@ -28,9 +28,10 @@ class LeagueQueueFollower : public ScoreListener {
 
 }  // namespace
 
-void FollowScoreChanges(const LeagueSettings* league) {
+void FollowScoreChanges(const WebSetup& setup, const LeagueSettings* league) {
   static WebFiles web;
   static LeagueQueueFollower queue;
+  web.setup = setup;
   if (!league) {
     SetScoreListeners({&web});
     return;

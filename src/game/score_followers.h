@@ -4,7 +4,9 @@
 #pragma once
 
 #include "league/league_settings.h"
+#include "game/web_scores.h"
 
-// Registers them, in place of any registered before; `league` (copied) is
-// the run's league, none when null.
-void FollowScoreChanges(const LeagueSettings* league = nullptr);
+// Registers them, in place of any registered before: the web files made
+// with `web` (copied; the default writes none), and the queue of `league`
+// (copied), none when null.
+void FollowScoreChanges(const WebSetup& web = {}, const LeagueSettings* league = nullptr);

@@ -13,14 +13,10 @@
 #include "devlib/text.h"
 #include "termio/notice.h"
 #include "termio/utf8.h"
-#include "door/start_door.h"
-#include "game/game_config.h"
-#include "game/game_state.h"
 #include "game/league_setup.h"
 #include "game/player_names.h"
-#include "game/score_followers.h"
+#include "game/run_loader.h"
 #include "game/scoreboard.h"
-#include "game/settings_file.h"
 #include "game/web_scores.h"
 
 namespace {
@@ -29,20 +25,7 @@ const char* const kScoreFiles[] = {"ZEDEZU.SCO", "ZEDEZU.SCR", "ZEDEZU.HSC", "ZE
 
 }  // namespace
 
-bool LoadScoreToolSetup(const ToolLine& line, std::string* err) {
-  TextReader config;
-  if (!ReadConfigHead(line.config, &config, err)) return false;
-  ReadGameConfig(config, gameConfig, nullptr);
-  config.Close();
-  gameShellState.dayOfMonth = TextValue(TheClock().DateText().substr(3, 2));
-  std::vector<std::string> findings;
-  LoadSettings(&settings, &findings);
-  for (const std::string& finding : findings) ShowSysopNotice(finding);
-  FollowScoreChanges();
-  return true;
-}
-
-int ShowScores(const ToolLine& line) {
+int ShowScores(const ToolLine& line, GameRun& run) {
   ScoreRecords records;
   std::vector<std::string> findings;
   std::string err;
@@ -51,7 +34,7 @@ int ShowScores(const ToolLine& line) {
   if (FileIsThere("ZEDEZU.SCO")) {
     for (const std::string& finding : findings) ShowSysopNotice(finding);
   }
-  const ScoresView view = CurrentScoresView(records);
+  const ScoresView view = CurrentScoresView(records, run.shownLeague);
   std::string out = line.json ? ScoresJson(view) : ScoresText(view);
   std::fputs(out.c_str(), stdout);
   return 0;  // a failed write is told as the program ends
@@ -93,8 +76,8 @@ bool BackUpScoreFiles(std::string* folder, std::string* err) {
   return true;
 }
 
-int Finish(const std::string& message) {
-  WriteBulletins();
+int Finish(const GameRun& run, const std::string& message) {
+  WriteBulletins(run.game.plainBulletinPath, run.game.colourBulletinPath);
   std::printf("%s\n", message.c_str());
   return 0;
 }
@@ -130,7 +113,7 @@ std::string WhatAResetTakes(const ScoreRecords& records, bool all) {
 
 }  // namespace
 
-int ResetScores(const ToolLine& line) {
+int ResetScores(const ToolLine& line, GameRun& run) {
   std::string folder, err;
   if (line.dryRun) {
     ScoreRecords records;
@@ -148,13 +131,13 @@ int ResetScores(const ToolLine& line) {
       },
       &err);
   if (!changed) return ToolFail("The scores were not reset: " + err);
-  return Finish(std::string(line.all ? "The top ten and both highs start" : "The top ten starts") +
+  return Finish(run, std::string(line.all ? "The top ten and both highs start" : "The top ten starts") +
                 " afresh; the old score files are in " + folder + ".");
 }
 
 // A backup of --reset-scores (a folder with the four score files) put back
 // as one change, after a backup of the files it replaces.
-int RestoreScores(const ToolLine& line) {
+int RestoreScores(const ToolLine& line, GameRun& run) {
   const std::string& from = line.args[0];
   struct stat st;
   if (stat(from.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
@@ -175,18 +158,18 @@ int RestoreScores(const ToolLine& line) {
       },
       &err);
   if (!changed) return ToolFail("Nothing was restored: " + err);
-  return Finish("The score files of " + from + " are back; the ones they replaced are in " + folder + ".");
+  return Finish(run, "The score files of " + from + " are back; the ones they replaced are in " + folder + ".");
 }
 
-int WriteWeb(const ToolLine&) {
+int WriteWeb(const ToolLine&, GameRun& run) {
   std::string err;
   if (!WriteWebFilesNow(&err)) return ToolFail("The web files were not written: " + err);
-  std::vector<std::string> names = WebFileNames();
-  return Finish(names.empty() ? "No web files are set ([web] in " + SettingsFileName() + "); the bulletins were written."
-                              : "Written: " + JoinWords(names) + " and the bulletins.");
+  std::vector<std::string> names = WebFileNames(WebSetupOf(run));
+  return Finish(run, names.empty() ? "No web files are set ([web] in " + run.settingsFile + "); the bulletins were written."
+                                   : "Written: " + JoinWords(names) + " and the bulletins.");
 }
 
-int ChangeName(const ToolLine& line) {
+int ChangeName(const ToolLine& line, GameRun& run) {
   const bool rename = line.tool == "--rename-player";
   std::string name, newName, err;
   if (!NameFromArgument(line.args[0], &name, &err) || (rename && !NameFromArgument(line.args[1], &newName, &err)))
@@ -206,7 +189,7 @@ int ChangeName(const ToolLine& line) {
   if (!changed) return ToolFail(std::string(rename ? "Nothing was renamed: " : "Nothing was removed: ") + err);
   std::string where = Counted(static_cast<size_t>(count), "record");
   if (queued > 0) where += " and " + Counted(static_cast<size_t>(queued), "queued league result");
-  return Finish(rename ? "\"" + line.args[0] + "\" is now \"" + Cp437ToUtf8(newName, false) + "\" in " + where + "."
+  return Finish(run, rename ? "\"" + line.args[0] + "\" is now \"" + Cp437ToUtf8(newName, false) + "\" in " + where + "."
                        : "\"" + line.args[0] + "\" was taken out of " + where + ".");
 }
 

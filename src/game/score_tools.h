@@ -15,22 +15,20 @@
 
 #include <string>
 
+#include "game/game_run.h"
 #include "game/score_files.h"
 #include "game/tool_line.h"
 
-// What every tool works on, loaded as the door loads it: the configuration
-// (the board's name, the bulletins), today's day and the settings file,
-// whose findings are told. False with the sysop's message when the
-// configuration cannot be read.
-bool LoadScoreToolSetup(const ToolLine& line, std::string* err);
-
-// The tools, each on its line after LoadScoreToolSetup; each answers its
-// exit status. ChangeName is --rename-player and --remove-player.
-int ShowScores(const ToolLine& line);
-int ResetScores(const ToolLine& line);
-int RestoreScores(const ToolLine& line);
-int WriteWeb(const ToolLine& line);
-int ChangeName(const ToolLine& line);
+// The tools, each on its line with the run loaded as the door loads it (the
+// configuration: the board's name, the bulletins; today's day; the settings
+// file; the league the scores are shown with; the score listeners); each
+// answers its exit status. ChangeName is --rename-player and
+// --remove-player.
+int ShowScores(const ToolLine& line, GameRun& run);
+int ResetScores(const ToolLine& line, GameRun& run);
+int RestoreScores(const ToolLine& line, GameRun& run);
+int WriteWeb(const ToolLine& line, GameRun& run);
+int ChangeName(const ToolLine& line, GameRun& run);
 
 // The edits themselves. Names are compared without regard to case; each
 // answers how many records it changed.

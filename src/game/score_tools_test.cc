@@ -317,7 +317,7 @@ TEST_F(ScoreToolRun, AResetWhoseBackupFailsLeavesNoFolder) {
 // the rename are kept.
 TEST_F(ScoreToolRun, ResultsRecordedMeanwhileAreKeptWithTheRename) {
   constexpr int kNodes = 3, kGames = 15;
-  gameShellState.dayOfMonth = 22;
+  SetScoreStartDay(22);
   std::vector<pid_t> kids;
   for (int n = 0; n < kNodes; ++n) {
     pid_t pid = fork();

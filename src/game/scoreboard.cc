@@ -225,9 +225,9 @@ void ShowScoreboard() {
   MoveCursor(22, 4);
 }
 
-void WriteBulletins() {
+void WriteBulletins(const std::string& plainPath, const std::string& colourPath) {
   ScoreRecords records;
   LoadScoreFiles(&records);
-  WriteBulletin(records, gameConfig.colourBulletinPath, true, "colour", 7);
-  WriteBulletin(records, gameConfig.plainBulletinPath, false, "plain", 6);
+  WriteBulletin(records, colourPath, true, "colour", 7);
+  WriteBulletin(records, plainPath, false, "plain", 6);
 }

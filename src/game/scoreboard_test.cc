@@ -11,6 +11,7 @@
 
 #include "devlib/window.h"
 #include "game/game_state.h"
+#include "game/score_files.h"
 #include "game/logo.h"
 #include "testsupport/session.h"
 #include "testsupport/temp_dir.h"
@@ -72,8 +73,11 @@ std::string Logo(int row) {
 
 class ScoreboardTest : public testing::Test {
  protected:
-  void SetUp() override { gameShellState.dayOfMonth = 22; }
+  void SetUp() override { SetScoreStartDay(22); }
+  // The bulletins the tests write.
+  void WriteBulletins() { ::WriteBulletins(game_.plainBulletinPath, game_.colourBulletinPath); }
   TempDirCwd dir_;
+  GameConfig game_;
 };
 
 // One screen row as the test expects it: the left part from column 1, the
@@ -150,8 +154,8 @@ TEST_F(ScoreboardTest, BulletinsAreWrittenByteForByte) {
   TestSession s(/*remote=*/false);
   PutScores({{"ALICE", "5000"}, {"A NAME OF TWENTY-FIVE CHARS", "4000"}, {"BOB", " 975"}},
             {"CAROL", "5000", "01-02-2025"}, {"DAVE", " 975", " 20 "});
-  gameConfig.colourBulletinPath = "BLTC.TXT";
-  gameConfig.plainBulletinPath = "BLTP.TXT";
+  game_.colourBulletinPath = "BLTC.TXT";
+  game_.plainBulletinPath = "BLTP.TXT";
   WriteBulletins();
 
   const std::string P = V + " ZAN Challenger" + B(14) + "0 " + V;
@@ -214,8 +218,8 @@ TEST_F(ScoreboardTest, ALongAllTimeNamePushesOnlyItsOwnLine) {
   TestSession s(/*remote=*/false);
   const std::string name = "AN ALL-TIME NAME OF 27 CHRS";
   PutScores({}, {name, "5000", "01-02-2025"}, {"DAVE", " 975", " 20 "});
-  gameConfig.colourBulletinPath = "BLTC.TXT";
-  gameConfig.plainBulletinPath = "BLTP.TXT";
+  game_.colourBulletinPath = "BLTC.TXT";
+  game_.plainBulletinPath = "BLTP.TXT";
   WriteBulletins();
   std::vector<std::string> got = SplitLines(Slurp("BLTP.TXT"));
   ASSERT_EQ(got.size(), 22u);
@@ -226,8 +230,8 @@ TEST_F(ScoreboardTest, ALongAllTimeNamePushesOnlyItsOwnLine) {
 TEST_F(ScoreboardTest, ABulletinThatCannotBeWrittenIsReportedAndTheOtherStillWritten) {
   TestSession s(/*remote=*/false);
   PutScores({}, {"CAROL", "5000", "01-02-2025"}, {"DAVE", " 975", " 20 "});
-  gameConfig.colourBulletinPath = "NO/SUCH/DIR/BLTC.TXT";
-  gameConfig.plainBulletinPath = "BLTP.TXT";
+  game_.colourBulletinPath = "NO/SUCH/DIR/BLTC.TXT";
+  game_.plainBulletinPath = "BLTP.TXT";
   testing::internal::CaptureStderr();
   WriteBulletins();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
@@ -235,7 +239,7 @@ TEST_F(ScoreboardTest, ABulletinThatCannotBeWrittenIsReportedAndTheOtherStillWri
             "NO/SUCH/DIR/BLTC.TXT: No such file or directory)\n");
   EXPECT_EQ(SplitLines(Slurp("BLTP.TXT")).size(), 22u);
 
-  gameConfig.colourBulletinPath = "";
+  game_.colourBulletinPath = "";
   testing::internal::CaptureStderr();
   WriteBulletins();
   EXPECT_EQ(testing::internal::GetCapturedStderr(),

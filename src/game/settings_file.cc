@@ -11,10 +11,8 @@
 #include "devlib/files.h"
 #include "devlib/ini_reader.h"
 #include "devlib/text.h"
-#include "records/door_config.h"
 #include "league/league_settings.h"
 
-Settings settings;
 
 namespace {
 
@@ -290,9 +288,7 @@ void TakeEntry(const std::vector<SettingRow>& rows, const IniEntry& entry, Setti
 
 const std::vector<SettingRow>& SettingRows() { return kRows; }
 
-std::string SettingsFileName() {
-  return doorConfig.settingsPath.empty() ? kDefaultName : doorConfig.settingsPath;
-}
+std::string SettingsFileName(const std::string& path) { return path.empty() ? kDefaultName : path; }
 
 void ParseSettings(const std::string& text, const std::string& name, Settings* out,
                    std::vector<std::string>* findings) {
@@ -326,11 +322,11 @@ void ParseSettings(const std::string& text, const std::string& name, const std::
   findings.TellTheRest();
 }
 
-void LoadSettings(Settings* out, std::vector<std::string>* findings, bool* found) {
+void LoadSettings(const std::string& path, Settings* out, std::vector<std::string>* findings, bool* found) {
   *out = Settings{};
   if (found) *found = false;
-  const std::string name = SettingsFileName();
-  const bool named = !doorConfig.settingsPath.empty();
+  const std::string name = SettingsFileName(path);
+  const bool named = !path.empty();
   struct stat st;
   if (!named && lstat(ResolveName(name).c_str(), &st) != 0) return;
   std::string text, err;

@@ -47,9 +47,6 @@ struct Settings {
   LeagueSection league;
 };
 
-// The run's settings, read at start-up.
-extern Settings settings;
-
 // What a value must be.
 enum class SettingKind {
   kPath,    // a file the door writes: not empty, not a folder, in a folder that exists
@@ -80,8 +77,9 @@ bool WebFileMode(const std::string& text, unsigned* mode);
 // Every key of every section.
 const std::vector<SettingRow>& SettingRows();
 
-// The settings file's name for this run: INI= as written, else ZEDEZU.INI.
-std::string SettingsFileName();
+// The settings file's name: `path` (INI= as written) when it is not empty,
+// else ZEDEZU.INI.
+std::string SettingsFileName(const std::string& path);
 
 // A file of thousands of bad lines costs a few lines of findings at each
 // start: at most this many of one kind (unknown keys, values left out, ...)
@@ -100,8 +98,10 @@ void ParseSettings(const std::string& text, const std::string& name, Settings* o
 void ParseSettings(const std::string& text, const std::string& name, const std::vector<SettingRow>& rows,
                    Settings* out, std::vector<std::string>* findings);
 
-// Reads the settings file of this run into *out. A missing ZEDEZU.INI is no
-// finding (the file is optional); a file named by INI= that is missing, or a
-// file refused (not a regular file, larger than 64 KB) is one, and *out
-// stays empty. *found tells whether a file was read.
-void LoadSettings(Settings* out, std::vector<std::string>* findings, bool* found = nullptr);
+// Reads the settings file at `path` (INI= as written; empty: ZEDEZU.INI)
+// into *out. A missing ZEDEZU.INI is no finding (the file is optional); a
+// file named by INI= that is missing, or a file refused (not a regular file,
+// larger than 64 KB) is one, and *out stays empty. *found tells whether a
+// file was read.
+void LoadSettings(const std::string& path, Settings* out, std::vector<std::string>* findings,
+                  bool* found = nullptr);

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "records/door_config.h"
 #include "testsupport/temp_dir.h"
 
 namespace {
@@ -176,12 +175,10 @@ TEST(SettingKinds, WordsFoldersListsAndARowsOwnCheck) {
 // regular file or too large.
 class SettingsFileOnDisk : public ::testing::Test {
  protected:
-  ~SettingsFileOnDisk() override { doorConfig.settingsPath.clear(); }
   std::string Load(const std::string& named, bool* found) {
-    doorConfig.settingsPath = named;
     Settings read;
     std::vector<std::string> findings;
-    LoadSettings(&read, &findings, found);
+    LoadSettings(named, &read, &findings, found);
     loaded_ = read;
     return Joined(findings);
   }

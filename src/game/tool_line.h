@@ -1,6 +1,7 @@
 // A sysop's command as the program read it from its command line: the
 // command's word, the configuration file, the command's own words (names, a
-// backup folder, a moderation's words) and its switches. The score tools and
+// backup folder, a moderation's words), its switches and the settings file
+// INI= names. The score tools and
 // the league's commands take it; the program's command table fills it.
 #pragma once
 
@@ -15,6 +16,7 @@ struct ToolLine {
   bool json = false;               // --json (--scores, --league)
   bool all = false;                // --all (--reset-scores)
   bool dryRun = false;             // --dry-run (--reset-scores)
+  std::string settingsPath;        // INI=path as written; empty: ZEDEZU.INI
 };
 
 // How a command fails: "zedezu: text" on `errors` (standard error), the

@@ -13,9 +13,7 @@
 #include "records/door_config.h"
 #include "termio/utf8.h"
 #include "league/league_files.h"
-#include "game/league_setup.h"
 #include "game/score_period.h"
-#include "game/settings_file.h"
 #include "game/web_targets.h"
 
 namespace {
@@ -224,12 +222,11 @@ size_t Gap(const std::string& text, size_t width) {
   return characters < width ? width - characters : 1;
 }
 
-// The league's standings for the view, when the settings set up a league.
-void AttachLeague(ScoresView* view, const LeagueStandings* league) {
-  std::vector<std::string> problems;
-  const LeagueSettings settingsOfLeague = LeagueOf(settings.league, SettingsFileName(), &problems);
-  if (!settingsOfLeague.present || !problems.empty()) return;
-  view->leagueName = settingsOfLeague.name;
+// The league's standings for the view, when the scoreboard is shown with a
+// league (`leagueName`).
+void AttachLeague(ScoresView* view, const std::string& leagueName, const LeagueStandings* league) {
+  if (leagueName.empty()) return;
+  view->leagueName = leagueName;
   LeagueStandings standings;
   std::string err;
   if (league) {
@@ -334,9 +331,10 @@ ScoresView ViewOfScores(const ScoreRecords& records, const std::string& board, c
   return view;
 }
 
-ScoresView CurrentScoresView(const ScoreRecords& records, const LeagueStandings* league) {
+ScoresView CurrentScoresView(const ScoreRecords& records, const std::string& leagueName,
+                             const LeagueStandings* league) {
   ScoresView view = ViewOfScores(records, doorConfig.boardName, TheClock().DateText(), TheClock().TimeText());
-  AttachLeague(&view, league);
+  AttachLeague(&view, leagueName, league);
   return view;
 }
 
@@ -419,13 +417,13 @@ std::string ScoresText(const ScoresView& view) {
   return out;
 }
 
-void AddWebFiles(const ScoreRecords& records, FileContents* files, std::vector<std::string>* problems,
-                 const LeagueStandings* league) {
-  const WebSettings& web = settings.web;
+void AddWebFiles(const WebSetup& setup, const ScoreRecords& records, FileContents* files,
+                 std::vector<std::string>* problems, const LeagueStandings* league) {
+  const WebSettings& web = setup.web;
   // A key left out is told once per run, not at every change.
   static std::set<std::string> told;
   std::vector<std::string> refused;
-  const std::vector<WebTarget> targets = WritableWebFiles(web, GuardedFiles(gameConfig), &refused);
+  const std::vector<WebTarget> targets = WritableWebFiles(web, setup.guarded, &refused);
   for (const std::string& r : refused) {
     if (told.insert(r).second) problems->push_back(r);
   }
@@ -433,7 +431,7 @@ void AddWebFiles(const ScoreRecords& records, FileContents* files, std::vector<s
   unsigned mode = 0644;
   WebFileMode(web.mode, &mode);
   for (const WebTarget& t : targets) SetWrittenMode(t.name, mode);
-  const ScoresView view = CurrentScoresView(records, league);
+  const ScoresView view = CurrentScoresView(records, setup.league, league);
   for (const WebTarget& t : targets) {
     const std::string key = t.key;
     if (key == "fragment") {
@@ -455,8 +453,8 @@ void AddWebFiles(const ScoreRecords& records, FileContents* files, std::vector<s
   }
 }
 
-std::vector<std::string> WebFileNames() {
+std::vector<std::string> WebFileNames(const WebSetup& setup) {
   std::vector<std::string> names, ignored;
-  for (const WebTarget& t : WritableWebFiles(settings.web, GuardedFiles(gameConfig), &ignored)) names.push_back(t.name);
+  for (const WebTarget& t : WritableWebFiles(setup.web, setup.guarded, &ignored)) names.push_back(t.name);
   return names;
 }

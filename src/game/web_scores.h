@@ -12,6 +12,7 @@
 #include "devlib/file_set.h"
 #include "league/league_data.h"
 #include "game/score_records.h"
+#include "game/web_targets.h"
 
 struct ScoresView {
   struct Entry {
@@ -38,14 +39,25 @@ struct ScoresView {
   std::optional<LeagueStandings> league;
 };
 
+// What the web files are made with: the [web] section, the files they must
+// never replace (game/web_targets.h) and the league the scoreboard is shown
+// with (its name; empty: none).
+struct WebSetup {
+  WebSettings web;
+  std::vector<GuardedFile> guarded;
+  std::string league;
+};
+
 // The view of the records at the local date (mm-dd-yyyy) and time
 // (hh:mm:ss) given; the board's name as CP437.
 ScoresView ViewOfScores(const ScoreRecords& records, const std::string& board, const std::string& date,
                         const std::string& time);
 // The same at the door's clock, with the board's name of the configuration
-// and the league's standings: `league` when given (standings being written),
-// else those in the league's file.
-ScoresView CurrentScoresView(const ScoreRecords& records, const LeagueStandings* league = nullptr);
+// and, with a league shown (`leagueName` not empty), the league's standings:
+// `league` when given (standings being written), else those in the league's
+// file.
+ScoresView CurrentScoresView(const ScoreRecords& records, const std::string& leagueName,
+                             const LeagueStandings* league = nullptr);
 
 // The league's standings as --league --json prints them: the web JSON's
 // `league` member with the marks "format": "zedezu-league" and "version": 1.
@@ -68,12 +80,12 @@ bool BoundedScoresPage(const ScoresView& view, const std::string* pageTemplate, 
 // The scoreboard as text lines (UTF-8) for a terminal.
 std::string ScoresText(const ScoresView& view);
 
-// The web files that [web] names, made from `records`, added to *files;
+// The web files that [web] of `setup` names, made from `records`, added to *files;
 // a problem that leaves one out (a key whose file may not be written, see
 // game/web_targets.h; an unreadable template; a page too large) is added to
 // *problems, and the others are still added.
-void AddWebFiles(const ScoreRecords& records, FileContents* files, std::vector<std::string>* problems,
-                 const LeagueStandings* league = nullptr);
+void AddWebFiles(const WebSetup& setup, const ScoreRecords& records, FileContents* files,
+                 std::vector<std::string>* problems, const LeagueStandings* league = nullptr);
 // The names of the web files [web] names that may be written (for a redo
 // record's replay).
-std::vector<std::string> WebFileNames();
+std::vector<std::string> WebFileNames(const WebSetup& setup);

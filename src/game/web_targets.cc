@@ -71,7 +71,7 @@ bool HoldsControlByte(const std::string& name) {
 
 }  // namespace
 
-std::vector<GuardedFile> GuardedFiles(const GameConfig& game) {
+std::vector<GuardedFile> GuardedFiles(const GameConfig& game, const std::string& settingsFile) {
   std::vector<GuardedFile> guarded;
   const std::pair<const char*, const std::string*> named[] = {
       {"the drop file", &doorConfig.dropFilePath},
@@ -81,7 +81,7 @@ std::vector<GuardedFile> GuardedFiles(const GameConfig& game) {
   for (const auto& [what, name] : named) {
     if (!name->empty()) guarded.push_back({what, *name});
   }
-  guarded.push_back({"the settings file", SettingsFileName()});
+  guarded.push_back({"the settings file", settingsFile});
   return guarded;
 }
 

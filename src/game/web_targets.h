@@ -21,8 +21,8 @@ struct GuardedFile {
 };
 
 // The guarded files besides the door's own: the drop file, the bulletins of
-// the configuration `game`, the settings file.
-std::vector<GuardedFile> GuardedFiles(const GameConfig& game);
+// the configuration `game`, the settings file (named `settingsFile`).
+std::vector<GuardedFile> GuardedFiles(const GameConfig& game, const std::string& settingsFile);
 
 struct WebTarget {
   const char* key;   // "html", "fragment", "json"

@@ -31,7 +31,6 @@
 #include "door/start_door.h"
 #include "game/game_shell.h"
 #include "game/score_followers.h"
-#include "game/settings_file.h"
 
 void ResetDoorForTests() {
   ComResetForTests();
@@ -43,7 +42,6 @@ void ResetDoorForTests() {
   SetSessionEnd(CloseDoor);
   BindOutputHooks();
   GameShellResetForTests();
-  settings = Settings{};
   FollowScoreChanges();
   StatusLineResetForTests();
   CharsetResetForTests();

@@ -1,4 +1,0 @@
-#include "game/game_state.h"
-
-GameConfig gameConfig;
-GameShellState gameShellState;
