@@ -221,6 +221,7 @@ void GameShellAfterStartDoor() {
   SetKitVariables();
   ReportConfigProblems(findings.config, run.shell.errorLogHeader);
   ReportConfigProblems(findings.settings, run.shell.errorLogHeader);
+  ReportConfigProblems(findings.league, run.shell.errorLogHeader);
   std::string missing;
   if (!CheckRequiredFiles(&missing)) {
     ShowFinalNotice("Missing " + missing + " in the door directory; see ERROR.LOG.");

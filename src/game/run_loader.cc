@@ -23,10 +23,9 @@ void LoadToday(GameShellState* shell) {
 // A league runs when its section is complete; the scoreboard shows it only
 // when nothing at all is amiss in the section.
 void LoadLeague(GameRun* run, std::vector<std::string>* problems) {
-  const size_t before = problems->size();
   const LeagueSettings league = LeagueOf(run->settings.league, run->settingsFile, problems);
   if (league.present && LeagueSettingsProblems(league).empty()) run->league = league;
-  if (league.present && problems->size() == before) run->shownLeague = league.name;
+  if (league.present && problems->empty()) run->shownLeague = league.name;
 }
 
 }  // namespace
@@ -43,7 +42,7 @@ void LoadGameRun(const RunNeeds& needs, TextReader* config, const std::string& s
     LoadSettings(settingsPath, &run->settings, &findings->settings);
     run->game.play = PlayOptionsOf(run->settings.play);
   }
-  if (needs.league) LoadLeague(run, &findings->settings);
+  if (needs.league) LoadLeague(run, &findings->league);
   if (needs.scoreListeners) FollowScoreChanges(WebSetupOf(*run), run->League());
 }
 

@@ -21,7 +21,8 @@ struct RunNeeds {
 // What the loading found, for the sysop; each command tells them its way.
 struct RunFindings {
   std::vector<std::string> config;    // lines 5 to 7
-  std::vector<std::string> settings;  // the settings file's, then what its [league] lacks
+  std::vector<std::string> settings;  // the settings file's
+  std::vector<std::string> league;    // what its [league] lacks
 };
 
 // Loads what `needs` names into *run. `config` is the configuration file
