@@ -47,8 +47,7 @@ const char* const kAfterCommands =
 size_t SummaryColumn(HelpGroup group) { return group == HelpGroup::kDoor ? 37 : 46; }
 
 int RunSession(const ToolLine& line) {
-  SetCommandWords(line.args);
-  GameShell();
+  GameShell(line.args);
 }
 
 int RunCheck(const ToolLine& line) { return RunSetupCheck(line.args, stdout); }
@@ -63,8 +62,8 @@ int RunVersion(const ToolLine&) {
   return 0;
 }
 
-constexpr unsigned kScoreNeeds = kNeedsWindows | kNeedsGameSetup;
-constexpr unsigned kLeagueNeeds = kNeedsWindows | kNeedsConfigHead;
+constexpr unsigned kScoreNeeds = kNeedsGameSetup;
+constexpr unsigned kLeagueNeeds = kNeedsConfigHead;
 
 void AddHelpLine(const std::string& head, const char* summary, size_t column, std::string* out) {
   *out += head + std::string(head.size() + 2 > column ? 2 : column - head.size(), ' ');

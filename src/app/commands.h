@@ -24,7 +24,6 @@ enum CommandSwitch : unsigned { kJsonSwitch = 1, kAllSwitch = 2, kDryRunSwitch =
 
 // What a command needs loaded before it runs, in this order.
 enum CommandNeed : unsigned {
-  kNeedsWindows = 1,     // the door's windows (the sysop's notices go to window 1)
   kNeedsConfigHead = 2,  // the configuration's first four lines (the league: before its words)
   kNeedsGameSetup = 4,   // the configuration, today's day and the settings file (LoadScoreToolSetup)
 };

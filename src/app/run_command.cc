@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "devlib/text.h"
+#include "records/door_config.h"
 #include "door/command_options.h"
 #include "door/start_door.h"
 #include "game/score_tools.h"
@@ -21,14 +22,15 @@ bool TakeSwitch(const Command& c, const std::string& w, ToolLine* t) {
     t->all = true;
   } else if (w == "--dry-run" && (c.switches & kDryRunSwitch)) {
     t->dryRun = true;
-  } else if (!UpperCase(w).starts_with("INI=") || !TakeSettingsWord(w, &noPath)) {
+  } else if (std::string path; UpperCase(w).starts_with("INI=") && SettingsPathOfWord(w, &path, &noPath)) {
+    doorConfig.settingsPath = path;
+  } else {
     return false;
   }
   return true;
 }
 
 bool LoadNeeds(const Command& c, const ToolLine& t, std::string* err) {
-  if (c.needs & kNeedsWindows) DefineDoorWindows();
   if (c.needs & kNeedsConfigHead) {
     // The board's name (for the web files) from the configuration, as the
     // door reads it.

@@ -205,11 +205,11 @@ void RunShellFrom(const GameRun& run, ShellPoint point) {
   }
 }
 
-void GameShellAfterStartDoor() {
+void GameShellAfterStartDoor(TextReader& config) {
   kitTexts.doorName = kDoorName;
   kitTexts.doorVersion = kDoorVersion;
   std::vector<std::string> configProblems;
-  ReadGameConfig(ConfigFile(), gameConfig, &configProblems);
+  ReadGameConfig(config, gameConfig, &configProblems);
   // The settings come before the ANSI test: they say whether a caller
   // without ANSI may play in plain text.
   std::vector<std::string> settingsFindings;
@@ -221,7 +221,7 @@ void GameShellAfterStartDoor() {
   // A screen too small for the board: plain text where it is allowed.
   if (callerInfo.ansi != 0 && callerInfo.smallScreen) StartPlainPlay();
   ClearScreen();
-  ConfigFile().Close();
+  config.Close();
   if (turnedAway) {
     ShowAnsiRequired();
     Closing();
@@ -255,13 +255,14 @@ void GameShellAfterStartDoor() {
   }));
 }
 
-void GameShell() {
+void GameShell(const std::vector<std::string>& words) {
   // The start looks for many names in the door directory, most of them not
   // there: one listing answers for all of them (see directory_glance.h),
   // until the first menu waits for its key.
   BeginDirectoryGlance();
-  StartDoor();
-  GameShellAfterStartDoor();
+  TextReader config;
+  StartDoor(words, &config);
+  GameShellAfterStartDoor(config);
 }
 
 void GameShellResetForTests() {
