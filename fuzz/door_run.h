@@ -85,14 +85,15 @@ inline void RunDoorForCaller(TestSession& session, const std::string& bytes,
   GameShellResetForTests();
   TempDirCwd::Write("ZEDEZU.CFG", "DOOR.SYS\r\nTEST BOARD\r\nSYS\r\nOP\r\n3\r\nBULL.TXT\r\nBULLC.TXT\r\n");
   TempDirCwd::Write("ZEDEZU.INS", "@X0EHow to play the game of codes\r\n@MORE@\r\nThe pegs@WAIT@\r\n");
-  ConfigFile().OpenText("3\r\nBULL.TXT\r\nBULLC.TXT\r\n");
+  TextReader config;  // the configuration file as the start leaves it, after line 4
+  config.OpenText("3\r\nBULL.TXT\r\nBULLC.TXT\r\n");
   const std::vector<int> code = {1, 3, 2, 6};
   SetColourSourceForTests([code, n = size_t{0}]() mutable { return code[n++ % 4]; });
   Drain::Instance().Serve(session.CallerFd());
   session.CallerSends(bytes);
   RunUntilDoorEnds([&] {
     if (start) start();
-    GameShellAfterStartDoor();
+    GameShellAfterStartDoor(config);
   });
   Drain::Instance().Serve(-1);
   RunUntilDoorEnds([] {

@@ -47,8 +47,7 @@ const char* const kAfterCommands =
 size_t SummaryColumn(HelpGroup group) { return group == HelpGroup::kDoor ? 37 : 46; }
 
 int RunSession(const ToolLine& line, GameRun&) {
-  SetCommandWords(line.args);
-  GameShell();
+  GameShell(line.args);
 }
 
 int RunCheck(const ToolLine& line, GameRun&) { return RunSetupCheck(line.args, stdout); }
@@ -65,9 +64,9 @@ int RunVersion(const ToolLine&, GameRun&) {
 
 // The score tools work as the door would: the board's name and the
 // bulletins, a fresh period from today, the scores shown with the league.
-constexpr unsigned kScoreNeeds = kNeedsWindows | kNeedsConfigHead | kNeedsGameConfig | kNeedsToday | kNeedsSettings |
+constexpr unsigned kScoreNeeds = kNeedsConfigHead | kNeedsGameConfig | kNeedsToday | kNeedsSettings |
                                  kNeedsLeague | kNeedsScoreListeners;
-constexpr unsigned kLeagueNeeds = kNeedsWindows | kNeedsConfigHead | kNeedsSettings | kNeedsLeague | kNeedsScoreListeners;
+constexpr unsigned kLeagueNeeds = kNeedsConfigHead | kNeedsSettings | kNeedsLeague | kNeedsScoreListeners;
 
 void AddHelpLine(const std::string& head, const char* summary, size_t column, std::string* out) {
   *out += head + std::string(head.size() + 2 > column ? 2 : column - head.size(), ' ');

@@ -26,13 +26,12 @@ enum CommandSwitch : unsigned { kJsonSwitch = 1, kAllSwitch = 2, kDryRunSwitch =
 // What a command needs loaded before it runs, in this order; from
 // kNeedsGameConfig on, the pieces of the game's run (game/run_loader.h).
 enum CommandNeed : unsigned {
-  kNeedsWindows = 1,           // the door's windows (the sysop's notices go to window 1)
-  kNeedsConfigHead = 2,        // the configuration's first four lines (the league: before its words)
-  kNeedsGameConfig = 4,        // configuration lines 5 to 7
-  kNeedsToday = 8,             // today's day
-  kNeedsSettings = 16,         // the settings file, whose findings are told
-  kNeedsLeague = 32,           // the league of its [league]
-  kNeedsScoreListeners = 64,   // the web files (and the league's queue) follow the scores
+  kNeedsConfigHead = 1,        // the configuration's first four lines (the league: before its words)
+  kNeedsGameConfig = 2,        // configuration lines 5 to 7
+  kNeedsToday = 4,             // today's day
+  kNeedsSettings = 8,          // the settings file, whose findings are told
+  kNeedsLeague = 16,           // the league of its [league]
+  kNeedsScoreListeners = 32,   // the web files (and the league's queue) follow the scores
 };
 
 inline constexpr int kAnyNames = -1;

@@ -7,35 +7,31 @@
 
 #include "devlib/text.h"
 #include "termio/notice.h"
+#include "door/command_options.h"
 #include "door/start_door.h"
 #include "game/run_loader.h"
 
 namespace {
 
-// A switch the row takes, or INI=path (the settings file, as for the door;
-// INI= in either case); false for any other word (INI= without a path
-// among them).
+// A switch the row takes, or INI=path (the settings file, as for the door);
+// false for any other word (INI= without a path among them).
 bool TakeSwitch(const Command& c, const std::string& w, ToolLine* t) {
-  constexpr size_t kIni = 4;  // "INI="
+  std::string noPath;
   if (w == "--json" && (c.switches & kJsonSwitch)) {
     t->json = true;
   } else if (w == "--all" && (c.switches & kAllSwitch)) {
     t->all = true;
   } else if (w == "--dry-run" && (c.switches & kDryRunSwitch)) {
     t->dryRun = true;
-  } else if (UpperCase(w).starts_with("INI=") && w.size() > kIni) {
-    t->settingsPath = w.substr(kIni);
-  } else {
+  } else if (!UpperCase(w).starts_with("INI=") || !SettingsPathOfWord(w, &t->settingsPath, &noPath)) {
     return false;
   }
   return true;
 }
 
-// The windows and the configuration's first four lines, which *config is
-// left open after (the board's name, for the web files, as the door reads
-// it).
+// The configuration's first four lines, which *config is left open after
+// (the board's name, for the web files, as the door reads it).
 bool LoadHead(const Command& c, const ToolLine& t, TextReader* config, std::string* err) {
-  if (c.needs & kNeedsWindows) DefineDoorWindows();
   return !(c.needs & kNeedsConfigHead) || ReadConfigHead(t.config, config, err);
 }
 

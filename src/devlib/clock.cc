@@ -9,8 +9,12 @@
 
 namespace {
 
-SystemClock systemClock;
-Clock* current = nullptr;
+// The machine's clock, unless a test has set another.
+struct ClockChoice {
+  SystemClock system;
+  Clock* set = nullptr;
+};
+ClockChoice clocks;
 
 int DaysInMonth(int year, int month) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -20,9 +24,9 @@ int DaysInMonth(int year, int month) {
 
 }  // namespace
 
-KEY_PATH Clock& TheClock() { return current ? *current : systemClock; }
+KEY_PATH Clock& TheClock() { return clocks.set ? *clocks.set : clocks.system; }
 
-void SetClock(Clock* clock) { current = clock; }
+void SetClock(Clock* clock) { clocks.set = clock; }
 
 std::string FormatDateText(int year, int month, int day) {
   char buf[16];

@@ -29,15 +29,15 @@ namespace {
 // After a partial key sequence (a lone ESC), how long to give the rest of it.
 constexpr int kSequenceWaitMs = 10;
 
-// Set while this file is inside curses: a fatal signal arriving then must
-// not re-enter it, and puts the terminal back by hand. Both flags are the
-// signal handlers', apart from the console's state.
-volatile sig_atomic_t inCurses = 0;
-volatile sig_atomic_t resized = 0;
-// Once per process.
-bool exitHandlerRegistered = false;
-
 struct ConsoleState {
+  // Set while this file is inside curses: a fatal signal arriving then must
+  // not re-enter it, and puts the terminal back by hand. Both flags are the
+  // signal handlers'.
+  volatile sig_atomic_t inCurses = 0;
+  volatile sig_atomic_t resized = 0;
+  // Once per process.
+  bool exitHandlerRegistered = false;
+
   SCREEN* screen = nullptr;
   int keyFd = -1;
   bool active = false;
@@ -81,13 +81,13 @@ struct ConsoleBuffers {
 PAGE_BUFFER ConsoleBuffers buffers;
 
 struct CursesGuard {
-  CursesGuard() { inCurses = 1; }
-  ~CursesGuard() { inCurses = 0; }
+  CursesGuard() { state.inCurses = 1; }
+  ~CursesGuard() { state.inCurses = 0; }
   CursesGuard(const CursesGuard&) = delete;
   CursesGuard& operator=(const CursesGuard&) = delete;
 };
 
-void OnResize(int) { resized = 1; }
+void OnResize(int) { state.resized = 1; }
 
 void AppendCapability(const char* name) {
   char* s = tigetstr(name);
@@ -135,13 +135,13 @@ void Draw(bool everything) {
   int row = 0, col = 0;
   GetHardwareCursor(&row, &col);
   const bool cursorVisible = HardwareCursorVisible();
-  const bool sizeChanged = resized != 0;
+  const bool sizeChanged = state.resized != 0;
   if (!everything && !sizeChanged && state.shadowValid && row == state.shownRow && col == state.shownCol &&
       cursorVisible == state.shownCursorVisible && std::memcmp(buffers.shadow, page, kScreenBytes) == 0)
     return;
   CursesGuard guard;
   if (sizeChanged) {
-    resized = 0;
+    state.resized = 0;
     UpdateSize();
     everything = true;
   }
@@ -216,8 +216,8 @@ bool OpenTerminal(FILE* out, FILE* in, const char* term) {
   state.keyboardGone = false;
   state.shadowValid = false;
   state.shownCursorVisible = !HardwareCursorVisible();
-  if (!exitHandlerRegistered) {
-    exitHandlerRegistered = true;
+  if (!state.exitHandlerRegistered) {
+    state.exitHandlerRegistered = true;
     std::atexit(ConsoleClose);
   }
   return true;
@@ -295,7 +295,7 @@ void RestoreTerminal() {
     state.suspended = false;
     return;  // the terminal is already in its own modes
   }
-  if (inCurses) {
+  if (state.inCurses) {
     // Interrupted inside curses (a fatal signal): put the terminal back by
     // hand with calls that are safe here.
     if (state.restoreLength > 0 && state.termFd >= 0)
@@ -341,7 +341,7 @@ void ConsoleResume() {
     CursesGuard guard;
     reset_prog_mode();
   }
-  resized = 1;  // the shell may have left the terminal another size
+  state.resized = 1;  // the shell may have left the terminal another size
   Draw(true);
 }
 

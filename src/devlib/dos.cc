@@ -37,8 +37,11 @@
 namespace {
 
 // What SetNetworkRetry last stored; DOS starts with 3 retries, 1 loop apart.
-int retryCount = 3;
-int retryDelay = 1;
+struct NetworkRetry {
+  int count = 3;
+  int delay = 1;
+};
+NetworkRetry retry;
 
 constexpr int kAttrReadOnly = 0x01;
 constexpr int kAttrHidden = 0x02;
@@ -324,16 +327,16 @@ void FindFirst(const std::string& name, int attributes, std::string& workBuffer,
 void ShareInstalled(int& flag) { flag = -1; }
 
 void SetNetworkRetry(int retries, int delay) {
-  retryCount = retries;
-  retryDelay = delay;
+  retry.count = retries;
+  retry.delay = delay;
 }
 
-int NetworkRetryCount() { return retryCount; }
-int NetworkRetryDelay() { return retryDelay; }
+int NetworkRetryCount() { return retry.count; }
+int NetworkRetryDelay() { return retry.delay; }
 
 void DosResetForTests() {
-  retryCount = 3;
-  retryDelay = 1;
+  retry.count = 3;
+  retry.delay = 1;
 }
 
 KEY_PATH int ColourAttribute(int foreground, int background) {

@@ -23,8 +23,14 @@ long NowMs() {
   return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
 
-int logFd = -1;
-bool logRegular = false;
+// The LOG= file, when one is open, and whether standard error (or a FIFO)
+// stopped taking lines.
+struct SysopLog {
+  int fd = -1;
+  bool regular = false;
+  bool stuck = false;
+};
+SysopLog sysopLog;
 
 // "yyyy-mm-dd hh:mm:ss [pid] ": a file of its own has no board to date its
 // lines, and several nodes may share it.
@@ -73,15 +79,15 @@ bool WriteWithin(int fd, const char* data, size_t n, int ms) {
 void LogLine(const std::string& text) {
   // A log that took nothing for a whole wait is given only what it takes at
   // once, until it takes a line whole again.
-  static bool stuck = false;
   // A notice may quote a file, a setting or a packet: its control bytes are
   // shown, so that none reaches the sysop's terminal or log file raw.
   const std::string line = "zedezu: " + ShownText(text) + "\n";
-  if (logFd >= 0 && logRegular) {
-    AppendWhole(logFd, Stamp() + line);
+  if (sysopLog.fd >= 0 && sysopLog.regular) {
+    AppendWhole(sysopLog.fd, Stamp() + line);
     return;
   }
-  stuck = !WriteWithin(logFd >= 0 ? logFd : STDERR_FILENO, line.data(), line.size(), stuck ? 0 : kLogWaitMs);
+  sysopLog.stuck = !WriteWithin(sysopLog.fd >= 0 ? sysopLog.fd : STDERR_FILENO, line.data(), line.size(),
+                                sysopLog.stuck ? 0 : kLogWaitMs);
 }
 
 bool SetLogFile(const std::string& path, std::string* err) {
@@ -99,14 +105,14 @@ bool SetLogFile(const std::string& path, std::string* err) {
     return false;
   }
   CloseLogFile();
-  logFd = fd;
-  logRegular = S_ISREG(st.st_mode);
+  sysopLog.fd = fd;
+  sysopLog.regular = S_ISREG(st.st_mode);
   return true;
 }
 
-bool LogFileSet() { return logFd >= 0; }
+bool LogFileSet() { return sysopLog.fd >= 0; }
 
 void CloseLogFile() {
-  if (logFd >= 0) close(logFd);
-  logFd = -1;
+  if (sysopLog.fd >= 0) close(sysopLog.fd);
+  sysopLog.fd = -1;
 }

@@ -50,11 +50,10 @@ char UpperChar(char c);
 std::string UpperCase(const std::string& text);
 // ASCII letters in small letters.
 std::string LowerCase(std::string text);
-// The words with one blank between each (a command line from its arguments).
 // "1 result", "3 results": a count and its noun, plural by an s unless
 // `plural` gives the word ("entries").
 std::string Counted(size_t count, const std::string& noun, const std::string& plural = "");
-
+// The words with one blank between each (a command tail from its words).
 std::string JoinWords(const std::vector<std::string>& words);
 // The lines of a text, their CR LF or LF ends taken off; a last line may lack
 // its end.

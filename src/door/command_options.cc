@@ -46,7 +46,9 @@ bool TakeDrop(const std::string& w, OptionWords*, std::string* err) {
   return true;
 }
 
-bool TakeSettings(const std::string& w, OptionWords*, std::string* err) { return TakeSettingsWord(w, err); }
+bool TakeSettings(const std::string& w, OptionWords* words, std::string* err) {
+  return SettingsPathOfWord(w, &words->settingsPath, err);
+}
 
 bool TakeLog(const std::string& w, OptionWords* words, std::string* err) {
   if (w.size() == 4) {
@@ -305,11 +307,11 @@ bool ReadOptionWords(const std::string& rest, const std::string& written, Option
   return true;
 }
 
-bool TakeSettingsWord(const std::string& written, std::string* err) {
+bool SettingsPathOfWord(const std::string& written, std::string* path, std::string* err) {
   if (written.size() == 4) {
     *err = "INI= names no settings file!";
     return false;
   }
-  doorConfig.settingsPath = ValueOf(written, "INI=");
+  *path = ValueOf(written, "INI=");
   return true;
 }

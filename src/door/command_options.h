@@ -29,6 +29,7 @@ struct OptionWords {
   std::string charset;             // CHARSET='s value, in capitals
   bool utf8Word = false;
   std::string logPath;             // LOG='s path as written
+  std::string settingsPath;        // INI='s path as written
   std::string clear;               // CLS='s value, in capitals
   // What the sysop should hear about: unknown words, values that name
   // nothing the door knows. The door goes on after each.
@@ -59,7 +60,7 @@ bool ReadOptionWords(const std::string& rest, const std::string& written, Option
 // writes it, or "" when none is close; *line: that option names the line.
 std::string NearestOption(const std::string& word, bool* line = nullptr);
 
-// INI=path as written (INI= in either case): the settings file's path into
-// doorConfig, for the door's option and the sysop's commands alike; false
-// with the sysop's message when it names no file.
-bool TakeSettingsWord(const std::string& written, std::string* err);
+// INI=path as written (INI= in either case): the settings file's path, for
+// the door's option and the sysop's commands alike; false with the sysop's
+// message when it names no file.
+bool SettingsPathOfWord(const std::string& written, std::string* path, std::string* err);

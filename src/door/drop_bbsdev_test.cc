@@ -203,8 +203,10 @@ TEST(Bbsdev, TheEnvironmentNamesTheFileAtTheStart) {
   DropFixture::Write("node.drp",
                      DropFixture::Joined(Bbsdev({{2, "socket"}, {3, fd}, {12, "UTF-8"}, {19, "N"}})));
   setenv("BBSDEV_DRP", (f.dir() + "/node.drp").c_str(), 1);
-  SetCommandLine("X.CFG DROP=OTHER.SYS DOORSYS CHARSET=AUTO");
-  bool ended = EndsSession([] { StartDoor(); });
+  bool ended = EndsSession([] {
+    TextReader config;
+    StartDoor({"X.CFG", "DROP=OTHER.SYS", "DOORSYS", "CHARSET=AUTO"}, &config);
+  });
   unsetenv("BBSDEV_DRP");
   EXPECT_FALSE(ended) << f.LocalText();
   EXPECT_EQ(doorConfig.dropType, "BBSDEV");
@@ -215,7 +217,6 @@ TEST(Bbsdev, TheEnvironmentNamesTheFileAtTheStart) {
   EXPECT_EQ(callerInfo.userName, "Zan Fan");
   const std::string log = DropFixture::Read("ERROR.LOG");
   EXPECT_NE(log.find("BBSDEV_DRP names the drop file, a BBSDEV.DRP: DOORSYS is not used"), std::string::npos) << log;
-  StartDoorResetForTests();
 }
 
 }  // namespace

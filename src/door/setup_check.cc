@@ -251,9 +251,9 @@ void CheckTerminal(SetupReport* report) {
 
 }  // namespace
 
-bool CheckDoorSetup(const std::string& commandLine, TextReader* config, SetupReport* report) {
-  std::string name, rest, written;
-  SplitCommandLine(commandLine, &name, &rest, &written);
+bool CheckDoorSetup(const std::vector<std::string>& words, TextReader* config, SetupReport* report) {
+  const CommandTail tail = ReadCommandTail(words);
+  const std::string& name = tail.configName;
   if (name.empty() || name == "LOCAL") {
     report->Problem("no configuration file given: zedezu --check CONFIG [options]");
     return false;
@@ -269,7 +269,7 @@ bool CheckDoorSetup(const std::string& commandLine, TextReader* config, SetupRep
   }
   report->Ok("configuration file " + ResolveName(name));
   CheckConfigLines(report);
-  if (!ApplyCommandLineOptions(rest, written, &err)) {
+  if (!ApplyCommandLineOptions(tail, &err)) {
     report->Problem(err);
     return false;
   }

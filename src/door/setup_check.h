@@ -27,9 +27,9 @@ class SetupReport {
   int problems_ = 0;
 };
 
-// The command line as for a session (CONFIG [options]): the configuration
+// A session's words (CONFIG [options]), read as the door reads them: the configuration
 // file and its first four lines, the drop-file format, the drop file as its
 // reader would take it, the caller's line and the local terminal. True when
 // the configuration file's first four lines were read; *config is then left
 // open after them, for the game's items.
-bool CheckDoorSetup(const std::string& commandLine, TextReader* config, SetupReport* report);
+bool CheckDoorSetup(const std::vector<std::string>& words, TextReader* config, SetupReport* report);

@@ -8,6 +8,7 @@
 #include "devlib/serial.h"
 #include "records/caller_info.h"
 #include "testsupport/drop_fixture.h"
+#include "testsupport/run_program.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST(SetupCheck, ReadsTheDropFileWithoutOpeningThePort) {
   f.Write("ZEDEZU.CFG", DropFixture::Joined({"DOOR.SYS", "BOARD", "SYS", "OP"}));
   SetupReport report;
   TextReader config;
-  ASSERT_TRUE(CheckDoorSetup("ZEDEZU.CFG", &config, &report));
+  ASSERT_TRUE(CheckDoorSetup({"ZEDEZU.CFG"}, &config, &report));
   EXPECT_EQ(report.problems(), 0);
   EXPECT_EQ(callerInfo.userName, "JOHN SMITH");
   int count = 0, result = 0;
@@ -44,7 +45,7 @@ TEST(SetupCheck, AReaderStopIsAProblemAndTheCheckGoesOn) {
   f.Write("ZEDEZU.CFG", DropFixture::Joined({"DOOR.SYS", "BOARD", "SYS", "OP"}));
   SetupReport report;
   TextReader config;
-  ASSERT_TRUE(CheckDoorSetup("ZEDEZU.CFG", &config, &report));
+  ASSERT_TRUE(CheckDoorSetup({"ZEDEZU.CFG"}, &config, &report));
   EXPECT_EQ(report.problems(), 1);
   std::vector<std::string> expected = {
       "PROBLEM  Drop file ( DOOR.SYS ) ends after line 30; DOOR.SYS needs 31 lines!"};
@@ -85,7 +86,7 @@ TEST(SetupCheck, TheCallersLineFromTheCommandLineOrADoor32SysIsNamedNotOpened) {
     f.Write("ZEDEZU.CFG", DropFixture::Joined({"DOOR.SYS", "BOARD", "SYS", "OP"}));
     SetupReport report;
     TextReader config;
-    ASSERT_TRUE(CheckDoorSetup(std::string("ZEDEZU.CFG") + c.options, &config, &report));
+    ASSERT_TRUE(CheckDoorSetup(WordsOf(std::string("ZEDEZU.CFG") + c.options), &config, &report));
     std::string expected = c.line;
     size_t at = expected.find('@');
     while (at != std::string::npos) {
@@ -109,7 +110,7 @@ TEST(SetupCheck, QuotedBytesAreShownAndTheCallersNameIsUtf8) {
   f.Write("ZEDEZU.CFG", DropFixture::Joined({"DOOR.SYS", "BOARD", "SYS", "OP"}));
   SetupReport report;
   TextReader config;
-  ASSERT_TRUE(CheckDoorSetup("ZEDEZU.CFG A\x9b" "2J", &config, &report));
+  ASSERT_TRUE(CheckDoorSetup({"ZEDEZU.CFG", "A\x9b" "2J"}, &config, &report));
   EXPECT_EQ(Findings(report, "unknown option"),
             std::vector<std::string>{"PROBLEM  unknown option A\\x9B2J"});
   EXPECT_EQ(Findings(report, "caller \"M\xc3\xbcLLER\"").size(), 1u);
@@ -121,7 +122,7 @@ TEST(SetupCheck, AWrongLineOptionIsAProblem) {
   f.Write("ZEDEZU.CFG", DropFixture::Joined({"DOOR.SYS", "BOARD", "SYS", "OP"}));
   SetupReport report;
   TextReader config;
-  EXPECT_FALSE(CheckDoorSetup("ZEDEZU.CFG SOCKET=x", &config, &report));
+  EXPECT_FALSE(CheckDoorSetup({"ZEDEZU.CFG", "SOCKET=x"}, &config, &report));
   EXPECT_EQ(Findings(report, "PROBLEM"),
             std::vector<std::string>{"PROBLEM  SOCKET=x names no descriptor number!"});
 }

@@ -37,10 +37,6 @@
 
 namespace {
 
-std::string commandLine;
-TextReader configFile;
-
-
 const char* const kExample1 = "Example: DOOR DOORCONF.CFG        (for local or remote use)";
 const char* const kExample2 = "         DOOR DOORCONF.CFG LOCAL  (for local mode use)";
 
@@ -65,11 +61,11 @@ void ConsoleLine(const std::string& text, int colour) {
   EndStartup();
 }
 
-void ReadConfigLines(const std::string& name) {
-  configFile.Close();
+void ReadConfigLines(const std::string& name, TextReader* config) {
+  config->Close();
   std::string err;
-  if (!ReadConfigHead(name, &configFile, &err)) {
-    if (configFile.IsOpen()) {
+  if (!ReadConfigHead(name, config, &err)) {
+    if (config->IsOpen()) {
       ShowFinalNotice(err);
     } else {
       ConsoleLine(err, 12);
@@ -175,33 +171,35 @@ bool ReadConfigHead(const std::string& name, TextReader* file, std::string* err)
   return true;
 }
 
-void SplitCommandLine(const std::string& words, std::string* configName, std::string* rest,
-                      std::string* written) {
-  size_t start = words.find_first_not_of(' ');
-  std::string asWritten = start == std::string::npos ? "" : words.substr(start);
+CommandTail ReadCommandTail(const std::vector<std::string>& words) {
+  const std::string tail = JoinWords(words);
+  size_t start = tail.find_first_not_of(' ');
+  std::string asWritten = start == std::string::npos ? "" : tail.substr(start);
   std::string line = UpperCase(asWritten);
   size_t blank = line.find(' ');
   size_t p = blank == std::string::npos ? line.size() : blank;
-  *configName = line.substr(0, p);
-  *rest = RemoveRange(line, 1, static_cast<int>(p));
-  if (written) *written = RemoveRange(asWritten, 1, static_cast<int>(p));
+  CommandTail t;
+  t.configName = line.substr(0, p);
+  t.options = RemoveRange(line, 1, static_cast<int>(p));
+  t.optionsWritten = RemoveRange(asWritten, 1, static_cast<int>(p));
+  return t;
 }
 
-bool ApplyCommandLineOptions(std::string rest, std::string written, std::string* err) {
+bool ApplyCommandLineOptions(const CommandTail& tail, std::string* err) {
   OptionWords words;
   doorConfig.irqOption.clear();
   doorConfig.addressOption.clear();
   doorConfig.lockedRate = 0;
   doorConfig.realNameOption = false;
-  doorConfig.settingsPath.clear();
   doorConfig.dropPathFromOption = false;
   doorConfig.dropPathFromEnvironment = false;
   doorConfig.noLocalScreen = false;
-  if (!ReadOptionWords(rest, written, &words, err)) return false;
+  if (!ReadOptionWords(tail.options, tail.optionsWritten, &words, err)) return false;
   if (words.lines.size() > 1) {
     *err = "Only one of STDIO, SOCKET= and CONNECT= may be given!";
     return false;
   }
+  doorConfig.settingsPath = words.settingsPath;
   doorConfig.optionNotices = words.notices;
   doorConfig.misspelledLine = words.misspelledLine;
   doorConfig.lineOption = words.lines.empty() ? LineAddress{} : ParseLineAddress(words.lines[0]);
@@ -230,17 +228,6 @@ void ChooseLineBeforeTheConsole() {
 
 void RunDropReader() { ReadAtStartup(DropFormatOf(doorConfig.dropType).read); }
 
-void SetCommandLine(const std::string& line) { commandLine = line; }
-
-void SetCommandWords(const std::vector<std::string>& words) { SetCommandLine(JoinWords(words)); }
-
-TextReader& ConfigFile() { return configFile; }
-
-void StartDoorResetForTests() {
-  commandLine.clear();
-  configFile.Close();
-}
-
 void DefineDoorWindows() {
   int result = 0;
   WinDefine(1, 0, 1, 1, 23, 80, result);
@@ -249,19 +236,19 @@ void DefineDoorWindows() {
   WinAnsiOn(2, result);
 }
 
-void StartDoor() {
+void StartDoor(const std::vector<std::string>& words, TextReader* config) {
   SetSessionEnd(CloseDoor);
   BindOutputHooks();
   doorConfig.videoSegment = MonochromeAdapter() ? kMonoSegment : kColourSegment;
 
   DefineDoorWindows();
+  ShowNoticesOnTheDoorScreen(true);
   doorConfig.currentWindow = 1;
 
   doorConfig.dropType = "PCB14";
 
-  std::string configName, rest, written;
-  SplitCommandLine(commandLine, &configName, &rest, &written);
-
+  const CommandTail tail = ReadCommandTail(words);
+  const std::string& configName = tail.configName;
   if (configName.empty()) UsageFailure("No configuration file given!");
   if (configName == "LOCAL") {
     UsageFailure("Must still include a configuration file for local mode use!");
@@ -271,9 +258,9 @@ void StartDoor() {
     EndStartup();
   }
 
-  ReadConfigLines(configName);
+  ReadConfigLines(configName, config);
   std::string err;
-  if (!ApplyCommandLineOptions(rest, written, &err)) {
+  if (!ApplyCommandLineOptions(tail, &err)) {
     ConsoleLine(err, 12);
     EndStartup();
   }

@@ -7,19 +7,22 @@
 
 #include "devlib/text.h"
 
-// The command line as DOS would give it (the words after the program name).
-void SetCommandLine(const std::string& commandLine);
-// The same from the program's words as they were given (those after its
-// name): DOS joins them with one blank between each.
-void SetCommandWords(const std::vector<std::string>& words);
-void StartDoor();
+// Starts a door session from its words (the program's words after its name,
+// as given): the configuration file is left open in *config after its fourth
+// line, for the game's lines. What fails here ends the program.
+void StartDoor(const std::vector<std::string>& words, TextReader* config);
 
 // The pieces of the start-up that the set-up check runs too.
-// The command line upper-cased and split into the configuration name and
-// the rest (the options); *written is the rest as it was written (the same
-// length: option values keep their case).
-void SplitCommandLine(const std::string& words, std::string* configName, std::string* rest,
-                      std::string* written = nullptr);
+// A session's words as DOS gives a program its command tail: one line with a
+// blank between the words. The configuration file's name is its first word
+// in capitals; the options are the rest of the line, in capitals for the
+// option table's search and as written for their values (the same length).
+struct CommandTail {
+  std::string configName;
+  std::string options;
+  std::string optionsWritten;
+};
+CommandTail ReadCommandTail(const std::vector<std::string>& words);
 // Opens the configuration file into *file and reads its first four lines into
 // doorConfig; false with the sysop's message when the file cannot be read
 // (*file then stays closed) or ends too soon.
@@ -28,7 +31,7 @@ bool ReadConfigHead(const std::string& name, TextReader* file, std::string* err)
 // type from the path and the options, the port overrides, the locked rate
 // and the network setting, into doorConfig; false with the sysop's message
 // when an option's value names nothing.
-bool ApplyCommandLineOptions(std::string rest, std::string written, std::string* err);
+bool ApplyCommandLineOptions(const CommandTail& tail, std::string* err);
 // The caller's line the options and a DOOR32.SYS name, given to the driver
 // before the console opens (the console knows then whether it is the line).
 void ChooseLineBeforeTheConsole();
@@ -38,7 +41,3 @@ void RunDropReader();
 // The door's two windows: 1 the caller's area (rows 1-23), 2 the status rows
 // (24-25), both reading ANSI.
 void DefineDoorWindows();
-// The configuration file, left open after its fourth line for the game.
-TextReader& ConfigFile();
-// Tests: forgets the command line and closes the configuration file.
-void StartDoorResetForTests();

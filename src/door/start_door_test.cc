@@ -12,6 +12,7 @@
 #include "records/kit_state.h"
 #include "termio/charset.h"
 #include "testsupport/drop_fixture.h"
+#include "testsupport/run_program.h"
 
 namespace {
 
@@ -44,10 +45,13 @@ std::string Pcboard12Local() {
 // Runs StartDoor on a command line; answers what it printed on the plain
 // console output (standard output is not a terminal meanwhile, so the local
 // console stays headless). *ended tells whether it ended the program.
+// The configuration file as the last start left it.
+TextReader startedConfig;
+
 std::string Start(const std::string& commandLine, bool* ended = nullptr) {
-  SetCommandLine(commandLine);
+  startedConfig.Close();
   testing::internal::CaptureStdout();
-  bool stopped = EndsSession([] { StartDoor(); });
+  bool stopped = EndsSession([&] { StartDoor(WordsOf(commandLine), &startedConfig); });
   std::string out = testing::internal::GetCapturedStdout();
   if (ended) *ended = stopped;
   return out;
@@ -197,7 +201,7 @@ TEST(StartDoor, SessionDefaultsAndTheConfigurationLeftOpen) {
   EXPECT_EQ(inputState.allowedKeys, inputState.allKeys);
   EXPECT_EQ(kitTexts.missingFileText, "File not found - Please report to sysop!");
   std::string line;
-  ASSERT_TRUE(ConfigFile().ReadLine(&line));
+  ASSERT_TRUE(startedConfig.ReadLine(&line));
   EXPECT_EQ(line, "GAME LINE 5");
 }
 
@@ -248,9 +252,8 @@ TEST(StartDoor, ShortConfigurationFileSaysWhatIsMissing) {
   DropFixture f;
   DropFixture::Write("X.CFG", "DOOR.SYS\r\nTHE BOARD\r\n");
   int code = -1;
-  SetCommandLine("X.CFG");
   testing::internal::CaptureStdout();
-  EXPECT_TRUE(EndsSession([] { StartDoor(); }, &code));
+  EXPECT_TRUE(EndsSession([] { TextReader config; StartDoor({"X.CFG"}, &config); }, &code));
   testing::internal::GetCapturedStdout();
   EXPECT_EQ(code, 0);
   EXPECT_NE(f.LocalText().find("Configuration file ( X.CFG ) ends after line 2; line 3 must give "

@@ -164,8 +164,7 @@ void CheckGameSetup(TextReader& config, SetupReport* report) {
 int RunSetupCheck(const std::vector<std::string>& words, std::FILE* out) {
   SetupReport report;
   TextReader config;
-  // The words as DOS would give them to the door.
-  if (CheckDoorSetup(JoinWords(words), &config, &report)) CheckGameSetup(config, &report);
+  if (CheckDoorSetup(words, &config, &report)) CheckGameSetup(config, &report);
   for (const std::string& line : report.lines()) std::fprintf(out, "%s\n", line.c_str());
   int problems = report.problems();
   if (problems == 0) {

@@ -199,21 +199,21 @@ void RunShellFrom(GameRun& run, ShellPoint point) {
   }
 }
 
-void GameShellAfterStartDoor() {
+void GameShellAfterStartDoor(TextReader& config) {
   kitTexts.doorName = kDoorName;
   kitTexts.doorVersion = kDoorVersion;
   // The settings come before the ANSI test: they say whether a caller
   // without ANSI may play in plain text.
   GameRun run;
   RunFindings findings;
-  LoadGameRun(kSessionNeeds, &ConfigFile(), doorConfig.settingsPath, &run, &findings);
+  LoadGameRun(kSessionNeeds, &config, doorConfig.settingsPath, &run, &findings);
   // A caller without ANSI who may play in plain text gets plain text from
   // the first clear on.
   const bool turnedAway = callerInfo.ansi == 0 && !StartPlainPlay(run.game.play);
   // A screen too small for the board: plain text where it is allowed.
   if (callerInfo.ansi != 0 && callerInfo.smallScreen) StartPlainPlay(run.game.play);
   ClearScreen();
-  ConfigFile().Close();
+  config.Close();
   if (turnedAway) {
     ShowAnsiRequired();
     Closing();
@@ -240,13 +240,14 @@ void GameShellAfterStartDoor() {
   }));
 }
 
-void GameShell() {
+void GameShell(const std::vector<std::string>& words) {
   // The start looks for many names in the door directory, most of them not
   // there: one listing answers for all of them (see directory_glance.h),
   // until the first menu waits for its key.
   BeginDirectoryGlance();
-  StartDoor();
-  GameShellAfterStartDoor();
+  TextReader config;
+  StartDoor(words, &config);
+  GameShellAfterStartDoor(config);
 }
 
 void GameShellResetForTests() {

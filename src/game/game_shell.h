@@ -2,14 +2,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "devlib/text.h"
 
 #include "game/game_run.h"
 
-[[noreturn]] void GameShell();
+// A door session from its words (the configuration file, then the options).
+[[noreturn]] void GameShell(const std::vector<std::string>& words);
 
-// Everything after StartDoor: the game's items from the open configuration
-// file, the start-up checks, the title and the menus. Never returns.
-[[noreturn]] void GameShellAfterStartDoor();
+// Everything after StartDoor: the game's items from the configuration file
+// it left open, the start-up checks, the title and the menus. Never returns.
+[[noreturn]] void GameShellAfterStartDoor(TextReader& config);
 
 // The prompts that read one key, and where each key leads.
 enum class ShellPrompt { kMainMenu, kAfterInstructions, kAfterGame, kUnderScoreboard };

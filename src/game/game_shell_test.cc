@@ -50,7 +50,7 @@ class ShellRun : public ::testing::Test {
     GameShellResetForTests();
     TempDirCwd::Write("ZEDEZU.CFG", "DOOR.SYS\r\nTEST BOARD\r\nSYS\r\nOP\r\n3\r\nBULL.TXT\r\nBULLC.TXT\r\n");
     TempDirCwd::Write("ZEDEZU.INS", "@X0EHow to play the game of codes\r\n");
-    ConfigFile().OpenText("3\r\nBULL.TXT\r\nBULLC.TXT\r\n");
+    config_.OpenText("3\r\nBULL.TXT\r\nBULLC.TXT\r\n");
     std::vector<int> code = {1, 3, 2, 6};  // Blue, Cyan, Green, Orange
     SetColourSourceForTests([code, n = size_t{0}]() mutable { return code[n++ % 4]; });
   }
@@ -60,7 +60,7 @@ class ShellRun : public ::testing::Test {
   std::string Run(const std::string& keys) {
     session_.CallerSends(keys);
     int code = -1;
-    EXPECT_TRUE(EndsSession([] { GameShellAfterStartDoor(); }, &code));
+    EXPECT_TRUE(EndsSession([this] { GameShellAfterStartDoor(config_); }, &code));
     EXPECT_EQ(code, 0);
     return session_.CallerReceived();
   }
@@ -76,6 +76,7 @@ class ShellRun : public ::testing::Test {
 
   TempDirCwd dir_;
   TestSession session_;
+  TextReader config_;  // the configuration file as the start leaves it, after line 4
 };
 
 TEST_F(ShellRun, QuitAtTheMainMenuClosesWithoutBulletins) {
@@ -115,7 +116,7 @@ TEST_F(ShellRun, InstructionsThenAnyKeyPlaysAndTheQuitKeyCloses) {
 }
 
 TEST_F(ShellRun, TheGameBeyondTheLimitShowsTheNoticeAndCloses) {
-  ConfigFile().OpenText("1\r\nBULL.TXT\r\nBULLC.TXT\r\n");
+  config_.OpenText("1\r\nBULL.TXT\r\nBULLC.TXT\r\n");
   std::string got = Run("PBCGOPxy");
   EXPECT_TRUE(InOrder(got, {"Game  1 of 1", "SELECT:", "You have played the maximum number",
                             "THANK YOU FOR PLAYING..."}));
@@ -133,7 +134,7 @@ TEST_F(ShellRun, AMissingInstructionsFileIsLoggedAndNothingIsShown) {
 }
 
 TEST_F(ShellRun, AShortConfigurationIsLoggedAndTheDoorGoesOn) {
-  ConfigFile().OpenText("");
+  config_.OpenText("");
   std::string got = Run("PBCGOPBCGOPBCGOPxy");
   EXPECT_TRUE(InOrder(got, {"Game  3 of 3", "You have played the maximum number"}));
   std::string log = TempDirCwd::Read("ERROR.LOG");

@@ -7,7 +7,7 @@
 #include "devlib/clock.h"
 #include "devlib/cp437.h"
 #include "devlib/key_path.h"
-#include "termio/file_util.h"
+#include "termio/random_between.h"
 #include "game/colours.h"
 
 namespace {

@@ -30,7 +30,7 @@ class LeagueScreen : public ::testing::Test {
     GameShellResetForTests();
     TempDirCwd::Write("ZEDEZU.CFG", "DOOR.SYS\r\nTEST BOARD\r\nSYS\r\nOP\r\n3\r\nBULL.TXT\r\nBULLC.TXT\r\n");
     TempDirCwd::Write("ZEDEZU.INS", "How to play\r\n");
-    ConfigFile().OpenText("3\r\nBULL.TXT\r\nBULLC.TXT\r\n");
+    config_.OpenText("3\r\nBULL.TXT\r\nBULLC.TXT\r\n");
   }
   ~LeagueScreen() override { GameShellResetForTests(); }
 
@@ -60,7 +60,7 @@ class LeagueScreen : public ::testing::Test {
   }
   std::string Run(const std::string& keys) {
     session_.CallerSends(keys);
-    EXPECT_TRUE(EndsSession([] { GameShellAfterStartDoor(); }));
+    EXPECT_TRUE(EndsSession([this] { GameShellAfterStartDoor(config_); }));
     return VisibleText(session_.CallerReceived());
   }
   static size_t Count(const std::string& got, const std::string& what) {
@@ -71,6 +71,7 @@ class LeagueScreen : public ::testing::Test {
 
   TempDirCwd dir_;
   TestSession session_;
+  TextReader config_;  // the configuration file as the start leaves it, after line 4
 };
 
 TEST_F(LeagueScreen, LAtTheMainMenuShowsTheStandingsAndComesBack) {
@@ -105,7 +106,7 @@ TEST_F(PlainLeagueScreen, APlainCallerGetsTheStandingsAsLinesOfPrintableText) {
   SetUpLeague("[play]\nplain = allow\n");
   PutStandings(TheClock().UnixSeconds());
   session_.CallerSends("LQx");
-  EXPECT_TRUE(EndsSession([] { GameShellAfterStartDoor(); }));
+  EXPECT_TRUE(EndsSession([this] { GameShellAfterStartDoor(config_); }));
   const std::string got = session_.CallerReceived();
   EXPECT_NE(got.find(" 1. @X4F@CLS@Eve, 4750, FAR [2J BBS."), std::string::npos) << got;
   EXPECT_NE(got.find("All-time high: @X4F@CLS@Eve, 4750"), std::string::npos) << got;

@@ -59,13 +59,13 @@ class PlainRun : public ::testing::Test {
   }
   ~PlainRun() override { GameShellResetForTests(); }
 
-  void Games(const std::string& games) { ConfigFile().OpenText(games + "\r\nBULL.TXT\r\nBULLC.TXT\r\n"); }
+  void Games(const std::string& games) { config_.OpenText(games + "\r\nBULL.TXT\r\nBULLC.TXT\r\n"); }
 
   std::string Run(const std::string& keys, bool allow = true) {
     if (allow && !TempDirCwd::Exists("ZEDEZU.INI")) TempDirCwd::Write("ZEDEZU.INI", "[Play]\r\nplain = allow\r\n");
     session_.CallerSends(keys);
     int code = -1;
-    EXPECT_TRUE(EndsSession([] { GameShellAfterStartDoor(); }, &code));
+    EXPECT_TRUE(EndsSession([this] { GameShellAfterStartDoor(config_); }, &code));
     EXPECT_EQ(code, 0);
     return session_.CallerReceived();
   }
@@ -102,6 +102,7 @@ class PlainRun : public ::testing::Test {
 
   TempDirCwd dir_;
   TestSession session_;
+  TextReader config_;  // the configuration file as the start leaves it, after line 4
 };
 
 TEST_F(PlainRun, AWonGameIsOneLinePerPegAndOneLinePerTry) {

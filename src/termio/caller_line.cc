@@ -13,25 +13,24 @@
 
 namespace {
 
-// Caller bytes read ahead of the ring.
+// Caller bytes read ahead of the ring, and what the last key was.
 struct ReadAhead {
   std::string kept;
   size_t keptAt = 0;
   // The probe gave up waiting: the answer may still come, and must not become keys.
   bool lateAnswerPossible = false;
+  // The last key taken was a CR: an LF or NUL right after it is the rest of
+  // the same Enter.
+  bool afterCr = false;
 };
 
 ReadAhead ahead;
 
-// The last key taken was a CR: an LF or NUL right after it is the rest of the
-// same Enter.
-bool afterCr = false;
-
 // Enter in every form a board or a client may pass it on (CR, LF, CR LF, CR
 // NUL) as one CR; -1 for the byte that is the rest of an Enter.
 KEY_PATH int OneEnter(int key) {
-  const bool rest = afterCr && (key == '\n' || key == '\0');
-  afterCr = key == '\r';
+  const bool rest = ahead.afterCr && (key == '\n' || key == '\0');
+  ahead.afterCr = key == '\r';
   if (rest) return -1;
   return key == '\n' ? '\r' : key;
 }
@@ -142,7 +141,6 @@ void DropEarlyInput() {
   int result = 0;
   ComFlushRx(CallerPort(), result);
   ahead = ReadAhead{};
-  afterCr = false;
 }
 
 void KeepReadAhead(const std::string& bytes, bool lateAnswerPossible) {
@@ -171,5 +169,4 @@ KEY_PATH size_t ReadAheadCount() { return ahead.kept.size() - ahead.keptAt; }
 
 void CallerLineResetForTests() {
   ahead = ReadAhead{};
-  afterCr = false;
 }

@@ -1,4 +1,4 @@
-// Opening data files by mode letter under a file number, and random numbers.
+// Opening data files by mode letter under a file number.
 #pragma once
 
 #include <cstdio>
@@ -15,5 +15,3 @@ void CloseFile(int fileNumber);
 void CloseAllFiles();
 // Closes every file and restarts the numbering (tests).
 void FileUtilResetForTests();
-// value = low + a whole number from 0 to high - low - 1 (low when equal).
-void RandomBetween(int low, int high, int& value);

@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 
 #include "records/door_config.h"
@@ -113,32 +112,6 @@ TEST_F(FileUtil, AnOpenTheSystemRefusesGivesNoNumber) {
   }
   EXPECT_TRUE(shown);
   EXPECT_EQ(s_.CallerReceived().find("Cannot open"), std::string::npos);  // sysop only
-}
-
-TEST_F(FileUtil, RandomBetweenStaysInRangeAndVariesUnderAStoppedClock) {
-  // The fake clock stands still: every draw sees the same time of day.
-  std::set<int> seen;
-  for (int i = 0; i < 500; ++i) {
-    int v = 0;
-    RandomBetween(1, 16, v);
-    ASSERT_GE(v, 1);
-    ASSERT_LE(v, 15);
-    seen.insert(v);
-    RandomBetween(5, 5, v);
-    ASSERT_EQ(v, 5);
-    RandomBetween(1, 2, v);
-    ASSERT_EQ(v, 1);
-  }
-  EXPECT_EQ(seen.size(), 15u);
-
-  // Four different values by rejection, as the hidden code is drawn.
-  std::set<int> code;
-  for (int tries = 0; code.size() < 4 && tries < 1000; ++tries) {
-    int v = 0;
-    RandomBetween(0, 10, v);
-    code.insert(v);
-  }
-  EXPECT_EQ(code.size(), 4u);
 }
 
 }  // namespace

@@ -13,12 +13,17 @@
 
 namespace {
 
-// A notice about ERROR.LOG itself goes no further than the screen.
-bool inErrorLog = false;
-// Only a door session writes ERROR.LOG; the set-up check writes no file.
-bool errorLogAllowed = false;
+struct NoticeState {
+  bool onScreen = false;  // window 1 is the door's
+  // A notice about ERROR.LOG itself goes no further than the screen.
+  bool inErrorLog = false;
+  // Only a door session writes ERROR.LOG; the set-up check writes no file.
+  bool errorLogAllowed = false;
+};
+NoticeState notices;
 
 void ShowOnWindow(const std::string& text, int colour) {
+  if (!notices.onScreen) return;
   int saved = doorConfig.currentWindow;
   doorConfig.currentWindow = 1;
   LocalColour(colour, 0);
@@ -45,10 +50,10 @@ void TellOutsideTheScreen(const std::string& text, bool errorLogToo) {
     return;
   } else if (StandardErrorIsTheSysops()) {
     LogLine(text);
-  } else if (errorLogToo && errorLogAllowed && !inErrorLog) {
-    inErrorLog = true;
+  } else if (errorLogToo && notices.errorLogAllowed && !notices.inErrorLog) {
+    notices.inErrorLog = true;
     RecordInErrorLog(ErrorLogHeaderNow(), text);
-    inErrorLog = false;
+    notices.inErrorLog = false;
   }
 }
 
@@ -60,7 +65,9 @@ void RecordInErrorLog(const std::string& header, const std::string& what) {
   for (const std::string& p : problems) ShowSysopNotice(p);
 }
 
-void LetNoticesReachErrorLog(bool on) { errorLogAllowed = on; }
+void LetNoticesReachErrorLog(bool on) { notices.errorLogAllowed = on; }
+
+void ShowNoticesOnTheDoorScreen(bool on) { notices.onScreen = on; }
 
 std::string NoticeDestination() {
   if (ConsoleActive()) return "the local screen";
@@ -75,9 +82,9 @@ void ShowSysopNotice(const std::string& text, int colour) {
 void ShowLoggedNotice(const std::string& text, const std::string& header) {
   ShowOnWindow(text, 12);
   TellOutsideTheScreen(text, false);
-  inErrorLog = true;
+  notices.inErrorLog = true;
   RecordInErrorLog(header, text);
-  inErrorLog = false;
+  notices.inErrorLog = false;
 }
 
 void ShowFinalNotice(const std::string& text, int colour) {

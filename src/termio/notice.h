@@ -1,5 +1,6 @@
-// Messages for the sysop alone: a line on window 1 of the local screen (never
-// sent to the caller) in a colour on black; the same line in the LOG= file
+// Messages for the sysop alone: in a door session a line on window 1 of the
+// local screen (never sent to the caller) in a colour on black (a sysop's
+// command has no screen: standard error alone); the same line in the LOG= file
 // when one is named, else, when the console is headless, on standard error,
 // where a board's log catches it. When standard error is the caller's line
 // (a board that runs the door on one pty), or the caller's line is standard
@@ -11,6 +12,10 @@
 #include <string>
 
 void ShowSysopNotice(const std::string& text, int colour = 12);
+// A door session shows the notices on window 1 of its local screen from its
+// start on (the start defines the windows); until then they go outside it
+// alone, as for every command that shows nothing on the local screen.
+void ShowNoticesOnTheDoorScreen(bool on);
 // Where a notice goes besides the LOG= file, as the sysop reads it: "the
 // local screen", "standard error" or "ERROR.LOG".
 std::string NoticeDestination();

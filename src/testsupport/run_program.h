@@ -7,3 +7,6 @@
 
 // Its exit status.
 int RunProgram(const std::vector<std::string>& words);
+// The words of a command line as a shell splits one without quotes: at
+// blanks, none of them empty.
+std::vector<std::string> WordsOf(const std::string& line);

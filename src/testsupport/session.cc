@@ -37,7 +37,6 @@ void ResetDoorForTests() {
   DosResetForTests();
   ForgetWrittenModes();
   FileUtilResetForTests();
-  StartDoorResetForTests();
   CloseDoorResetForTests();
   SetSessionEnd(CloseDoor);
   BindOutputHooks();
@@ -60,6 +59,7 @@ void ResetDoorForTests() {
   for (int c = 1; c <= 255; ++c) inputState.allKeys.push_back(static_cast<char>(c));
   inputState.allowedKeys = inputState.allKeys;
   DefineDoorWindows();
+  ShowNoticesOnTheDoorScreen(true);
 }
 
 TestSession::TestSession(bool remote, bool ansi, const std::string& lineSuffix) : clock_(2026, 12, 22, 12 * 3600.0) {

@@ -38,7 +38,7 @@ void Field(std::FILE* f, const char* name, double value) {
 }
 
 // Everything but the caller's password.
-void DumpState() {
+void DumpState(TextReader& config) {
   std::FILE* f = std::fopen("KITPROBE.TXT", "w");
   if (!f) return;
   const CallerInfo& c = callerInfo;
@@ -80,7 +80,7 @@ void DumpState() {
   Field(f, "networkMode", doorConfig.networkMode);
   Field(f, "charset", CallerSpeaksUtf8() ? "UTF-8" : "CP437");
   std::string line;
-  Field(f, "configLine5", ConfigFile().ReadLine(&line) ? line : "<end>");
+  Field(f, "configLine5", config.ReadLine(&line) ? line : "<end>");
   std::fclose(f);
 }
 
@@ -89,11 +89,11 @@ void Toggle(double& flag) { flag = flag == -1 ? 0 : -1; }
 }  // namespace
 
 int main(int argc, char** argv) {
-  SetCommandWords(std::vector<std::string>(argv + 1, argv + argc));
-  StartDoor();
+  TextReader config;
+  StartDoor(std::vector<std::string>(argv + 1, argv + argc), &config);
   kitTexts.doorName = "KIT PROBE";
   kitTexts.doorVersion = "1.0";
-  DumpState();
+  DumpState(config);
   ClearScreen();
   PrintMessage("Kit probe ready for " + callerInfo.userName, 0, 1, 14);
   for (;;) {
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
         break;
       case 'T': inputState.keyboardTimeout = 2; break;
       case 'W': PrintMessage("Waiting", 0, 1, 11); WaitSeconds(30); break;
-      case 'D': DumpState(); break;
+      case 'D': DumpState(config); break;
       case 'Q': CloseDoor();
       default: break;
     }
