@@ -154,6 +154,20 @@ TEST_F(ScoreToolRun, ANameNotFoundChangesNothingAndFails) {
   EXPECT_FALSE(TempDirCwd::Exists("B.TXT"));
 }
 
+// The settings file's findings are told by every command; what [league]
+// lacks only by the league's, once.
+TEST_F(ScoreToolRun, TheSettingsFindingsAreToldAndTheLeaguesOnlyByTheLeague) {
+  TempDirCwd::Write("ZEDEZU.INI", "[play]\nplain = maybe\n[league]\nname = QZL\n");
+  const std::string finding = "ZEDEZU.INI line 2: [play] plain", lacks = "[league] has no address";
+  EXPECT_EQ(Run({"--scores", "ZEDEZU.CFG"}), 0) << err_;
+  EXPECT_NE(err_.find(finding), std::string::npos) << err_;
+  EXPECT_EQ(err_.find(lacks), std::string::npos) << err_;
+  EXPECT_EQ(Run({"--league", "ZEDEZU.CFG"}), 1);
+  EXPECT_NE(err_.find(finding), std::string::npos) << err_;
+  EXPECT_EQ(err_.find(lacks), err_.rfind(lacks)) << err_;
+  EXPECT_NE(err_.find(lacks), std::string::npos) << err_;
+}
+
 TEST_F(ScoreToolRun, WordsTheToolsDoNotTake) {
   struct Case {
     std::vector<std::string> words;
