@@ -16,7 +16,7 @@
 
 #include "league/league_keys.h"
 #include "league/league_packet.h"
-#include "game/league_mailer.h"
+#include "tools/league_mailer.h"
 #include "testsupport/temp_dir.h"
 
 namespace {

@@ -5,10 +5,10 @@
 #include "build_info.h"
 #include "door/start_door.h"
 #include "game/door_version.h"
-#include "game/game_check.h"
+#include "tools/game_check.h"
 #include "game/game_shell.h"
-#include "game/league_commands.h"
-#include "game/score_tools.h"
+#include "tools/league_commands.h"
+#include "tools/score_tools.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/game_run.h"
-#include "game/tool_line.h"
+#include "tools/tool_line.h"
 
 // How a command's words are read into its ToolLine (the messages for words
 // that do not fit are each family's own).

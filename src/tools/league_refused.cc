@@ -1,4 +1,4 @@
-#include "game/league_refused.h"
+#include "tools/league_refused.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,7 +9,7 @@
 #include "devlib/files.h"
 #include "devlib/text.h"
 #include "game/game_config.h"
-#include "game/league_mailer.h"
+#include "tools/league_mailer.h"
 
 namespace {
 

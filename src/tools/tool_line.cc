@@ -1,4 +1,4 @@
-#include "game/tool_line.h"
+#include "tools/tool_line.h"
 
 #include "devlib/text.h"
 

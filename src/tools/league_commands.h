@@ -9,7 +9,7 @@
 
 #include "league/league_data.h"
 #include "game/game_run.h"
-#include "game/tool_line.h"
+#include "tools/tool_line.h"
 
 // The commands, each on its line with the run loaded (the configuration's
 // head, the settings file, the score listeners), each answering its exit

@@ -17,7 +17,7 @@
 
 #include "game/game_run.h"
 #include "game/score_files.h"
-#include "game/tool_line.h"
+#include "tools/tool_line.h"
 
 // The tools, each on its line with the run loaded as the door loads it (the
 // configuration: the board's name, the bulletins; today's day; the settings

@@ -20,7 +20,7 @@
 #include "league/league_keys.h"
 #include "league/league_packet.h"
 #include "game/game_state.h"
-#include "game/league_mailer.h"
+#include "tools/league_mailer.h"
 #include "game/league_setup.h"
 #include "game/score_files.h"
 #include "game/score_followers.h"

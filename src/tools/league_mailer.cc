@@ -1,4 +1,4 @@
-#include "game/league_mailer.h"
+#include "tools/league_mailer.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -20,10 +20,10 @@
 #include "league/league_keys.h"
 #include "league/league_packet.h"
 #include "game/game_config.h"
-#include "game/league_refused.h"
+#include "tools/league_refused.h"
 #include "game/score_files.h"
 #include "game/score_lock.h"
-#include "game/league_state.h"
+#include "tools/league_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "game/league_mailer.h"
+#include "tools/league_mailer.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -19,11 +19,11 @@
 #include "league/league_keys.h"
 #include "league/league_packet.h"
 #include "game/game_state.h"
-#include "game/league_moderation.h"
+#include "tools/league_moderation.h"
 #include "game/league_setup.h"
 #include "game/score_files.h"
 #include "game/score_followers.h"
-#include "game/score_tools.h"
+#include "tools/score_tools.h"
 #include "testsupport/other_file_system.h"
 #include "testsupport/run_program.h"
 #include "testsupport/session.h"

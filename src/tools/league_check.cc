@@ -1,4 +1,4 @@
-#include "game/league_check.h"
+#include "tools/league_check.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "game/league_commands.h"
+#include "tools/league_commands.h"
 
 #include <cstdio>
 #include <ctime>
@@ -8,8 +8,8 @@
 #include "devlib/text.h"
 #include "league/league_files.h"
 #include "league/league_keys.h"
-#include "game/league_mailer.h"
-#include "game/league_moderation.h"
+#include "tools/league_mailer.h"
+#include "tools/league_moderation.h"
 #include "game/league_setup.h"
 #include "game/web_scores.h"
 

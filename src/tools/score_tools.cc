@@ -1,4 +1,4 @@
-#include "game/score_tools.h"
+#include "tools/score_tools.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

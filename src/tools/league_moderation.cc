@@ -1,8 +1,8 @@
-#include "game/league_moderation.h"
+#include "tools/league_moderation.h"
 
 #include "devlib/text.h"
 #include "league/league_files.h"
-#include "game/league_state.h"
+#include "tools/league_state.h"
 #include "game/player_names.h"
 
 namespace {

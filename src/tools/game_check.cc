@@ -1,4 +1,4 @@
-#include "game/game_check.h"
+#include "tools/game_check.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include "records/door_config.h"
 #include "game/game_config.h"
 #include "game/games_limit.h"
-#include "game/league_check.h"
+#include "tools/league_check.h"
 #include "game/score_files.h"
 #include "game/settings_file.h"
 #include "game/web_targets.h"

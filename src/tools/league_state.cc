@@ -1,10 +1,10 @@
-#include "game/league_state.h"
+#include "tools/league_state.h"
 
 #include <algorithm>
 
 #include "game/player_names.h"
 #include "game/score_files.h"
-#include "game/tool_line.h"
+#include "tools/tool_line.h"
 
 void LeagueLine(std::FILE* f, const std::string& text) {
   std::fprintf(f, "%s\n", text.c_str());
