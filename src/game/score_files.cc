@@ -80,10 +80,17 @@ double NextRollDayFor(double day) {
 }
 
 AllTimeHigh StartAllTimeHigh() { return FreshAllTimeHigh(); }
-// The day of the month the run started on (SetScoreStartDay).
-double startDay = 0;
 
-PeriodHigh StartPeriodHigh() { return FreshPeriodHigh(NextRollDayFor(startDay)); }
+// What the store keeps for the run.
+struct StoreState {
+  // The day of the month the run started on (SetScoreStartDay).
+  double startDay = 0;
+  // What UnusableScoreFiles found and the sysop has been told in this run.
+  std::vector<std::string> unusableTold;
+};
+StoreState store;
+
+PeriodHigh StartPeriodHigh() { return FreshPeriodHigh(NextRollDayFor(store.startDay)); }
 
 void ResetTable(ScoreRecords& r) {
   for (int i = 1; i <= 11; ++i) r.table[i] = PlaceholderEntry();
@@ -469,16 +476,14 @@ std::vector<std::string> UnusableScoreFiles() {
 
 namespace {
 
-// What UnusableScoreFiles found and the sysop has been told in this run.
-std::vector<std::string> unusableTold;
-
 // True when the score set can be changed; otherwise tells the sysop what
 // stands in the way, each file once per run.
 bool ScoreFilesUsable() {
   const std::vector<std::string> found = UnusableScoreFiles();
   for (const std::string& text : found) {
-    if (std::find(unusableTold.begin(), unusableTold.end(), text) != unusableTold.end()) continue;
-    unusableTold.push_back(text);
+    std::vector<std::string>& told = store.unusableTold;
+    if (std::find(told.begin(), told.end(), text) != told.end()) continue;
+    told.push_back(text);
     ShowLoggedNotice(text, ErrorLogHeaderNow());
   }
   return found.empty();
@@ -487,11 +492,11 @@ bool ScoreFilesUsable() {
 }  // namespace
 
 void ScoreFilesResetForTests() {
-  unusableTold.clear();
-  startDay = 0;
+  store.unusableTold.clear();
+  store.startDay = 0;
 }
 
-void SetScoreStartDay(double dayOfMonth) { startDay = dayOfMonth; }
+void SetScoreStartDay(double dayOfMonth) { store.startDay = dayOfMonth; }
 
 namespace {
 

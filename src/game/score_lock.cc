@@ -27,9 +27,14 @@ constexpr int kMostRounds = 120;   // about thirty seconds in all
 constexpr int kLockTries = 2000;
 constexpr int kLockDelayMs = 1;    // only the turnstile's holder tries this
 
-FileLock scoreLock;
-FileLock turnstile;
-int scoreLockDepth = 0;
+// The node's two locks, and how many ScoreLocks of this process hold the
+// score lock now.
+struct NodeLocks {
+  FileLock score;
+  FileLock turnstile;
+  int depth = 0;
+};
+NodeLocks locks;
 
 // Changes whenever a node replaces the file.
 std::string ProgressMark(const std::string& file) {
@@ -45,9 +50,9 @@ bool AcquireScoreLock(const std::string& progressFile, std::string* err, bool* c
   int stalled = 0;
   *contended = true;
   for (int round = 0;; ++round) {
-    if (turnstile.Acquire(kTurnstileFile, kRoundTries, kRoundDelayMs, err)) break;
+    if (locks.turnstile.Acquire(kTurnstileFile, kRoundTries, kRoundDelayMs, err)) break;
     // A lock file that cannot be made or opened will not come by waiting.
-    if (!turnstile.Contended()) {
+    if (!locks.turnstile.Contended()) {
       *contended = false;
       return false;
     }
@@ -56,23 +61,23 @@ bool AcquireScoreLock(const std::string& progressFile, std::string* err, bool* c
     mark = now;
     if (stalled >= kStalledRounds || round + 1 >= kMostRounds) return false;
   }
-  bool got = scoreLock.Acquire(kScoreLockFile, kLockTries, kLockDelayMs, err);
-  turnstile.Release();
-  if (!got) *contended = scoreLock.Contended();
+  bool got = locks.score.Acquire(kScoreLockFile, kLockTries, kLockDelayMs, err);
+  locks.turnstile.Release();
+  if (!got) *contended = locks.score.Contended();
   return got;
 }
 
 }  // namespace
 
 ScoreLockHold::ScoreLockHold(const std::string& progressFile) {
-  if (scoreLockDepth == 0 && !AcquireScoreLock(progressFile, &error_, &contended_)) {
+  if (locks.depth == 0 && !AcquireScoreLock(progressFile, &error_, &contended_)) {
     if (error_.empty()) error_ = "another node holds it";
     return;
   }
   held_ = true;
-  ++scoreLockDepth;
+  ++locks.depth;
 }
 
 ScoreLockHold::~ScoreLockHold() {
-  if (held_ && --scoreLockDepth == 0) scoreLock.Release();
+  if (held_ && --locks.depth == 0) locks.score.Release();
 }
