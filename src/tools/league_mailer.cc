@@ -24,6 +24,7 @@
 #include "game/score_files.h"
 #include "game/score_lock.h"
 #include "tools/league_state.h"
+#include "tools/tool_line.h"
 
 namespace {
 
@@ -105,7 +106,7 @@ std::string Apply(const LeaguePacket& p, const LeagueSettings& settings, LeagueS
 bool TakeLock(ScoreLockHold& hold, std::FILE* errors) {
   std::string why;
   if (TakeLeagueLock(hold, &why)) return true;
-  LeagueFail(errors, "the league's files cannot be changed: " + why);
+  ToolFail("the league's files cannot be changed: " + why, errors);
   return false;
 }
 
@@ -129,7 +130,7 @@ int SaveTaken(const LeagueSettings& settings, LeagueState* state, bool changed,
     }
   }
   std::string err;
-  if (changed && !SaveLeagueState(*state, settings, &err)) return LeagueFail(errors, "the league's files: " + err);
+  if (changed && !SaveLeagueState(*state, settings, &err)) return ToolFail("the league's files: " + err, errors);
   // Only once what they hold is safely in the files: a run killed before
   // finds them again and counts nothing twice.
   for (const std::string& path : taken) unlink(path.c_str());
@@ -146,10 +147,10 @@ int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::F
   if (!TakeLock(hold, errors)) return 1;
   std::vector<std::string> packets;
   std::string err;
-  if (!ListPackets(settings.inbound, &packets, &err)) return LeagueFail(errors, err);
+  if (!ListPackets(settings.inbound, &packets, &err)) return ToolFail(err, errors);
   LeagueState state;
   SetAsideDamagedStandings(logHeader, errors);
-  if (!LoadLeagueState(&state, now, &err)) return LeagueFail(errors, err);
+  if (!LoadLeagueState(&state, now, &err)) return ToolFail(err, errors);
   bool changed = false;
   RefusedPackets refused(logHeader);
   refused.Load();
@@ -197,7 +198,7 @@ int LeagueRetry(const LeagueSettings& settings, int64_t now, std::FILE* out, std
   if (packets.empty()) LeagueLine(out, std::string("nothing to take again: ") + kLeagueBadFolder + " holds no packets");
   LeagueState state;
   std::string err;
-  if (!LoadLeagueState(&state, now, &err)) return LeagueFail(errors, err);
+  if (!LoadLeagueState(&state, now, &err)) return ToolFail(err, errors);
   bool changed = false;
   std::vector<std::string> taken;
   for (const std::string& path : packets) {
@@ -294,16 +295,16 @@ int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::
   LeagueKey key;
   std::string err;
   if (!LoadLeagueKey(settings.keyPath, false, &key, &err))
-    return LeagueFail(errors, err);
+    return ToolFail(err, errors);
   struct stat st;
   const std::string outbound = ResolveName(settings.outbound);
   if (stat(outbound.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-    return LeagueFail(errors, "the outbound folder " + settings.outbound + " does not exist");
+    return ToolFail("the outbound folder " + settings.outbound + " does not exist", errors);
   ScoreLockHold hold(kLeagueQueueFile);
   if (!TakeLock(hold, errors)) return 1;
   LeagueState state;
   SetAsideDamagedStandings(logHeader, errors);
-  if (!LoadLeagueState(&state, now, &err)) return LeagueFail(errors, err);
+  if (!LoadLeagueState(&state, now, &err)) return ToolFail(err, errors);
   bool ok;
   if (settings.IsCoordinator()) {
     int withheld = 0;
@@ -314,5 +315,5 @@ int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::
   } else {
     ok = SendResults(settings, key, &state, out, &err);
   }
-  return ok ? 0 : LeagueFail(errors, err);
+  return ok ? 0 : ToolFail(err, errors);
 }

@@ -3,6 +3,7 @@
 #include "devlib/text.h"
 #include "league/league_files.h"
 #include "tools/league_state.h"
+#include "tools/tool_line.h"
 #include "game/player_names.h"
 
 namespace {
@@ -55,14 +56,14 @@ bool ParseModeration(const std::string& option, const std::vector<std::string>& 
 int ModerateLeague(const LeagueSettings& settings, const LeagueModeration& m, int64_t now, std::FILE* out,
                    std::FILE* errors) {
   if (!settings.IsCoordinator())
-    return LeagueFail(errors, "only the coordinator (" + AddressText(settings.coordinator) +
+    return ToolFail("only the coordinator (" + AddressText(settings.coordinator) +
                             ") keeps the league's table: ask its sysop to run " + m.option +
-                            "; on this board, --remove-player and --rename-player change the results not yet sent");
+                            "; on this board, --remove-player and --rename-player change the results not yet sent", errors);
   ScoreLockHold hold(kLeagueQueueFile);
   std::string err;
-  if (!TakeLeagueLock(hold, &err)) return LeagueFail(errors, "the league's files cannot be changed: " + err);
+  if (!TakeLeagueLock(hold, &err)) return ToolFail("the league's files cannot be changed: " + err, errors);
   LeagueState state;
-  if (!LoadLeagueState(&state, now, &err)) return LeagueFail(errors, err);
+  if (!LoadLeagueState(&state, now, &err)) return ToolFail(err, errors);
   LeagueTable& table = state.table;
   const std::string key = LeagueNameKey(LeagueName(m.name));
   const auto named = [&](const LeagueEntry& e) { return IsLeagueName(e.result.name, m.name); };
@@ -79,24 +80,24 @@ int ModerateLeague(const LeagueSettings& settings, const LeagueModeration& m, in
       break;
     case LeagueModeration::Kind::kRemoveBoard:
       count = table.RemoveIf([&](const LeagueEntry& e) { return e.result.board == m.board; });
-      if (count == 0) return LeagueFail(errors, "no league entry is " + AddressText(m.board) + "'s; nothing changed");
+      if (count == 0) return ToolFail("no league entry is " + AddressText(m.board) + "'s; nothing changed", errors);
       said = AddressText(m.board) + "'s " + Counted(static_cast<size_t>(count), "entry", "entries") +
              " taken out of the league.";
       break;
     case LeagueModeration::Kind::kRename:
       count = table.RenameIf(named, LeagueName(m.newName));
-      if (count == 0) return LeagueFail(errors, "no league entry holds the name " + Quoted(m.typed) + "; nothing changed");
+      if (count == 0) return ToolFail("no league entry holds the name " + Quoted(m.typed) + "; nothing changed", errors);
       said = Quoted(m.typed) + " is now " + Quoted(LeagueName(m.newName)) + " in " +
              Counted(static_cast<size_t>(count), "league entry", "league entries") + ".";
       break;
     case LeagueModeration::Kind::kAllow:
       if (table.barred.erase(key) == 0)
-        return LeagueFail(errors, Quoted(m.typed) + " is not kept out of the league; nothing changed");
+        return ToolFail(Quoted(m.typed) + " is not kept out of the league; nothing changed", errors);
       said = Quoted(m.typed) + " is let into the league again: results under the name count from now on.";
       break;
   }
   const bool made = count > 0 && RefreshStandings(&table, &state.standings, true, now);
-  if (!SaveLeagueState(state, settings, &err)) return LeagueFail(errors, "the league's files: " + err + "; nothing changed");
+  if (!SaveLeagueState(state, settings, &err)) return ToolFail("the league's files: " + err + "; nothing changed", errors);
   LeagueLine(out, said);
   if (made)
     LeagueLine(out, "made standings version " + std::to_string(state.standings.version) +

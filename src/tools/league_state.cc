@@ -4,14 +4,11 @@
 
 #include "game/player_names.h"
 #include "game/score_files.h"
-#include "tools/tool_line.h"
 
 void LeagueLine(std::FILE* f, const std::string& text) {
   std::fprintf(f, "%s\n", text.c_str());
   std::fflush(f);
 }
-
-int LeagueFail(std::FILE* errors, const std::string& text) { return ToolFail(text, errors); }
 
 bool TakeLeagueLock(ScoreLockHold& hold, std::string* why) { return BeginScoreFilesChange(hold, why); }
 

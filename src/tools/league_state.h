@@ -12,10 +12,9 @@
 #include "league/league_table.h"
 #include "game/score_lock.h"
 
-// A line of a league command's report, flushed at once; LeagueFail is
-// ToolFail on `errors`: "zedezu: text", control bytes shown, status 1.
+// A line of a league command's report, flushed at once (a failure is
+// ToolFail's, on the command's `errors`).
 void LeagueLine(std::FILE* f, const std::string& text);
-int LeagueFail(std::FILE* errors, const std::string& text);
 
 struct LeagueState {
   LeagueQueue queue;
