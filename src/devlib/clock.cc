@@ -16,13 +16,24 @@ struct ClockChoice {
 };
 ClockChoice clocks;
 
+}  // namespace
+
 int DaysInMonth(int year, int month) {
   static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
   return month == 2 && leap ? 29 : kDays[(month - 1) % 12];
 }
 
-}  // namespace
+int64_t UtcSecondsOf(int year, int month, int day, int hour, int minute, int second) {
+  struct tm tm {};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  tm.tm_hour = hour;
+  tm.tm_min = minute;
+  tm.tm_sec = second;
+  return static_cast<int64_t>(timegm(&tm));
+}
 
 KEY_PATH Clock& TheClock() { return clocks.set ? *clocks.set : clocks.system; }
 

@@ -73,6 +73,12 @@ class FakeClock : public Clock {
   double pendingDeadline_ = -1;
 };
 
+// The days of a month of the calendar (month 1 to 12).
+int DaysInMonth(int year, int month);
+// A date and time of day in UTC, as written on a calendar, as seconds since
+// 1970-01-01 00:00 UTC.
+int64_t UtcSecondsOf(int year, int month, int day, int hour, int minute, int second);
+
 // The door's clock as hh:mm.
 std::string ClockHoursMinutes();
 // The minute of the door's clock, counted from midnight: it changes when

@@ -79,7 +79,6 @@ bool Rfc3339(const std::string& text, double* utc) {
   if (text.size() < 20 || text[4] != '-' || text[7] != '-' || (text[10] != 'T' && text[10] != 't') ||
       text[13] != ':' || text[16] != ':')
     return false;
-  struct tm tm {};
   const int year = Digits(text, 0, 4), month = Digits(text, 5), day = Digits(text, 8);
   const int hour = Digits(text, 11), minute = Digits(text, 14), second = Digits(text, 17);
   if (year < 0 || month < 1 || month > 12 || day < 1 || day > 31 || hour < 0 || hour > 23 ||
@@ -102,13 +101,7 @@ bool Rfc3339(const std::string& text, double* utc) {
   } else {
     return false;
   }
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  tm.tm_hour = hour;
-  tm.tm_min = minute;
-  tm.tm_sec = second;
-  *utc = static_cast<double>(timegm(&tm)) - offset;
+  *utc = static_cast<double>(UtcSecondsOf(year, month, day, hour, minute, second) - offset);
   return true;
 }
 

@@ -425,6 +425,15 @@ bool BeginChange(const ScoreLockHold& hold, std::string* why) {
   return RecoverScoreFiles(why);
 }
 
+// BeginChange for a change of the door's own: false, with a notice that
+// begins `notDone`, when it cannot begin.
+bool BeginOrTell(const ScoreLockHold& hold, const char* notDone) {
+  std::string why;
+  if (BeginChange(hold, &why)) return true;
+  ShowSysopNotice(notDone + why);
+  return false;
+}
+
 // The period roll itself; the lock is held by the caller. False when the
 // files could not be written (the sysop has been told).
 bool RollUnderLock(ScoreRecords& r) {
@@ -444,10 +453,6 @@ bool RollUnderLock(ScoreRecords& r) {
   }
   return true;
 }
-
-}  // namespace
-
-namespace {
 
 ScoreFindings LoadAll(ScoreRecords& r) {
   ScoreFindings found;
@@ -521,11 +526,7 @@ std::vector<std::string> ScoreFileFindings() {
 void CreateScoreFiles() {
   if (!ScoreFilesUsable()) return;
   ScoreLockHold hold(kScoFile);
-  std::string why;
-  if (!BeginChange(hold, &why)) {
-    ShowSysopNotice("The score files could not be created: " + why);
-    return;
-  }
+  if (!BeginOrTell(hold, "The score files could not be created: ")) return;
   // Another node that started at the same moment may have created them while
   // this one waited for the lock; its files (and any score already in them)
   // stay.
@@ -562,11 +563,7 @@ bool PeriodHighEnded(const PeriodHigh& high, int* rollDay) {
 void CheckScorePeriod() {
   if (!ScoreFilesUsable()) return;
   ScoreLockHold hold(kScoFile);
-  std::string why;
-  if (!BeginChange(hold, &why)) {
-    ShowSysopNotice("The score period was not checked: " + why);
-    return;
-  }
+  if (!BeginOrTell(hold, "The score period was not checked: ")) return;
   ScoreRecords r;
   PeriodHigh& p = r.periodHigh;
   ScoreFindings found;
@@ -596,11 +593,7 @@ void CheckScorePeriod() {
 void RollScorePeriod() {
   if (!ScoreFilesUsable()) return;
   ScoreLockHold hold(kScoFile);
-  std::string why;
-  if (!BeginChange(hold, &why)) {
-    ShowSysopNotice("The score period was not ended: " + why);
-    return;
-  }
+  if (!BeginOrTell(hold, "The score period was not ended: ")) return;
   ScoreRecords r;
   LoadQuietly(r, [](ScoreRecords& records, ScoreFindings* ignored) { LoadPeriodHigh(records, ignored); });
   RollUnderLock(r);

@@ -3,7 +3,6 @@
 #include <ctime>
 #include <cmath>
 #include <cstdio>
-#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -38,12 +37,6 @@ std::string IsoDate(int year, int month, int day) {
   char out[16];
   std::snprintf(out, sizeof out, "%04d-%02d-%02d", year, month, day);
   return out;
-}
-
-int DaysInMonth(int year, int month) {
-  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 // The local time as RFC 3339 in UTC.
@@ -417,16 +410,9 @@ std::string ScoresText(const ScoresView& view) {
   return out;
 }
 
-void AddWebFiles(const WebSetup& setup, const ScoreRecords& records, FileContents* files,
-                 std::vector<std::string>* problems, const LeagueStandings* league) {
+void AddWebFiles(const WebSetup& setup, const std::vector<WebTarget>& targets, const ScoreRecords& records,
+                 FileContents* files, std::vector<std::string>* problems, const LeagueStandings* league) {
   const WebSettings& web = setup.web;
-  // A key left out is told once per run, not at every change.
-  static std::set<std::string> told;
-  std::vector<std::string> refused;
-  const std::vector<WebTarget> targets = WritableWebFiles(web, setup.guarded, &refused);
-  for (const std::string& r : refused) {
-    if (told.insert(r).second) problems->push_back(r);
-  }
   if (targets.empty()) return;
   unsigned mode = 0644;
   WebFileMode(web.mode, &mode);

@@ -80,12 +80,12 @@ bool BoundedScoresPage(const ScoresView& view, const std::string* pageTemplate, 
 // The scoreboard as text lines (UTF-8) for a terminal.
 std::string ScoresText(const ScoresView& view);
 
-// The web files that [web] of `setup` names, made from `records`, added to *files;
-// a problem that leaves one out (a key whose file may not be written, see
-// game/web_targets.h; an unreadable template; a page too large) is added to
+// The web files `targets` (the keys of [web] of `setup` that may be written,
+// WritableWebFiles), made from `records`, added to *files; a problem that
+// leaves one out (an unreadable template, a page too large) is added to
 // *problems, and the others are still added.
-void AddWebFiles(const WebSetup& setup, const ScoreRecords& records, FileContents* files,
-                 std::vector<std::string>* problems, const LeagueStandings* league = nullptr);
+void AddWebFiles(const WebSetup& setup, const std::vector<WebTarget>& targets, const ScoreRecords& records,
+                 FileContents* files, std::vector<std::string>* problems, const LeagueStandings* league = nullptr);
 // The names of the web files [web] names that may be written (for a redo
 // record's replay).
 std::vector<std::string> WebFileNames(const WebSetup& setup);

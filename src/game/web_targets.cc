@@ -87,6 +87,8 @@ std::vector<GuardedFile> GuardedFiles(const GameConfig& game, const std::string&
 
 std::vector<WebTarget> WritableWebFiles(const WebSettings& web, const std::vector<GuardedFile>& guarded,
                                         std::vector<std::string>* refused) {
+  // Without a web key there is nothing to judge (and no file to look at).
+  if (web.html.empty() && web.fragment.empty() && web.json.empty()) return {};
   std::vector<std::pair<std::string, Identity>> taken;  // what each is, for the sysop
   for (const GuardedFile& g : guarded) taken.push_back({g.what, IdentityOf(g.name)});
   if (!web.templatePath.empty()) taken.push_back({"the template", IdentityOf(web.templatePath)});

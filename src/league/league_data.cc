@@ -6,18 +6,14 @@
 #include <nlohmann/json.hpp>
 #include <tuple>
 
+#include "devlib/clock.h"
+
 using nlohmann::json;
 
 namespace {
 
 constexpr size_t kNameBytesMax = 100;
 constexpr int kScoreMax = 5000;
-
-int DaysIn(int year, int month) {
-  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : days[month - 1];
-}
 
 std::string DateText(int year, int month, int day) {
   char buf[16];
@@ -117,7 +113,7 @@ std::string PeriodStartText(int period) {
 std::string PeriodEndText(int period) {
   int month = period / 3, part = period % 3;
   int year = month / 12, m = month % 12 + 1;
-  return DateText(year, m, part < 2 ? part * 10 + 10 : DaysIn(year, m));
+  return DateText(year, m, part < 2 ? part * 10 + 10 : DaysInMonth(year, m));
 }
 
 std::string UtcText(int64_t utcSeconds) {
@@ -134,16 +130,9 @@ bool ParseUtcText(const std::string& text, int64_t* utcSeconds) {
   if (text.size() != 20 || std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%n", &y, &mo, &d, &h, &mi, &s, &n) != 6 ||
       n != 20)
     return false;
-  if (y < 1970 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > DaysIn(y, mo) || h > 23 || mi > 59 || s > 60)
+  if (y < 1970 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > DaysInMonth(y, mo) || h > 23 || mi > 59 || s > 60)
     return false;
-  struct tm tm {};
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  *utcSeconds = static_cast<int64_t>(timegm(&tm));
+  *utcSeconds = UtcSecondsOf(y, mo, d, h, mi, s);
   return true;
 }
 

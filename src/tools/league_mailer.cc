@@ -103,13 +103,6 @@ std::string Apply(const LeaguePacket& p, const LeagueSettings& settings, LeagueS
   return "standings version " + std::to_string(p.standings.version) + " from " + name;
 }
 
-bool TakeLock(ScoreLockHold& hold, std::FILE* errors) {
-  std::string why;
-  if (TakeLeagueLock(hold, &why)) return true;
-  ToolFail("the league's files cannot be changed: " + why, errors);
-  return false;
-}
-
 // The ERROR.LOG header of a run of the command `what`.
 std::string LogHeader(const char* what) { return "******* " + UtcText(TheClock().UnixSeconds()) + " " + what; }
 
@@ -144,7 +137,7 @@ int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::F
   // The inbound is listed only under the lock: a run that waited for another
   // finds what that one left, not the packets it has taken meanwhile.
   ScoreLockHold hold(kLeagueQueueFile);
-  if (!TakeLock(hold, errors)) return 1;
+  if (!TakeLeagueLock(hold, errors)) return 1;
   std::vector<std::string> packets;
   std::string err;
   if (!ListPackets(settings.inbound, &packets, &err)) return ToolFail(err, errors);
@@ -183,7 +176,7 @@ int LeagueIn(const LeagueSettings& settings, int64_t now, std::FILE* out, std::F
 
 int LeagueRetry(const LeagueSettings& settings, int64_t now, std::FILE* out, std::FILE* errors) {
   ScoreLockHold hold(kLeagueQueueFile);
-  if (!TakeLock(hold, errors)) return 1;
+  if (!TakeLeagueLock(hold, errors)) return 1;
   std::vector<std::string> packets;
   if (DIR* d = opendir(kLeagueBadFolder)) {
     while (dirent* e = readdir(d)) {
@@ -301,7 +294,7 @@ int LeagueOut(const LeagueSettings& settings, int64_t now, std::FILE* out, std::
   if (stat(outbound.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
     return ToolFail("the outbound folder " + settings.outbound + " does not exist", errors);
   ScoreLockHold hold(kLeagueQueueFile);
-  if (!TakeLock(hold, errors)) return 1;
+  if (!TakeLeagueLock(hold, errors)) return 1;
   LeagueState state;
   SetAsideDamagedStandings(logHeader, errors);
   if (!LoadLeagueState(&state, now, &err)) return ToolFail(err, errors);

@@ -57,11 +57,12 @@ int ModerateLeague(const LeagueSettings& settings, const LeagueModeration& m, in
                    std::FILE* errors) {
   if (!settings.IsCoordinator())
     return ToolFail("only the coordinator (" + AddressText(settings.coordinator) +
-                            ") keeps the league's table: ask its sysop to run " + m.option +
-                            "; on this board, --remove-player and --rename-player change the results not yet sent", errors);
+                        ") keeps the league's table: ask its sysop to run " + m.option +
+                        "; on this board, --remove-player and --rename-player change the results not yet sent",
+                    errors);
   ScoreLockHold hold(kLeagueQueueFile);
+  if (!TakeLeagueLock(hold, errors)) return 1;
   std::string err;
-  if (!TakeLeagueLock(hold, &err)) return ToolFail("the league's files cannot be changed: " + err, errors);
   LeagueState state;
   if (!LoadLeagueState(&state, now, &err)) return ToolFail(err, errors);
   LeagueTable& table = state.table;

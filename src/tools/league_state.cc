@@ -4,13 +4,19 @@
 
 #include "game/player_names.h"
 #include "game/score_files.h"
+#include "tools/tool_line.h"
 
 void LeagueLine(std::FILE* f, const std::string& text) {
   std::fprintf(f, "%s\n", text.c_str());
   std::fflush(f);
 }
 
-bool TakeLeagueLock(ScoreLockHold& hold, std::string* why) { return BeginScoreFilesChange(hold, why); }
+bool TakeLeagueLock(const ScoreLockHold& hold, std::FILE* errors) {
+  std::string why;
+  if (BeginScoreFilesChange(hold, &why)) return true;
+  ToolFail("the league's files cannot be changed: " + why, errors);
+  return false;
+}
 
 bool LoadLeagueState(LeagueState* s, int64_t now, std::string* err) {
   if (!LoadLeagueQueue(&s->queue, &s->queueMissing, err) || !LoadLeagueStandings(&s->standings, err) ||

@@ -10,7 +10,7 @@
 #include "league/league_files.h"
 #include "league/league_settings.h"
 #include "league/league_table.h"
-#include "game/score_lock.h"
+#include "game/score_files.h"
 
 // A line of a league command's report, flushed at once (a failure is
 // ToolFail's, on the command's `errors`).
@@ -23,9 +23,9 @@ struct LeagueState {
   LeagueTable table;
 };
 
-// Under a hold of the score lock: completes an unfinished change first
-// (false with why when the lock is not held or that cannot be done).
-bool TakeLeagueLock(ScoreLockHold& hold, std::string* why);
+// Begins a change under a hold of the score lock (an unfinished change is
+// completed first); false, told on `errors`, when it cannot be.
+bool TakeLeagueLock(const ScoreLockHold& hold, std::FILE* errors);
 bool LoadLeagueState(LeagueState* state, int64_t now, std::string* err);
 // The queue and the standings (and on the coordinator its table) replaced
 // as one change, with the web files.
