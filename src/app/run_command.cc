@@ -43,21 +43,15 @@ constexpr std::pair<CommandNeed, bool RunNeeds::*> kRunPieces[] = {
 };
 
 // The game's run as the row needs it, from the configuration open after its
-// head; the settings file's findings are told as each family tells them
-// (what the league lacks is the league's commands' own to tell).
+// head; the settings file's findings are told to the sysop (what the league
+// lacks is the league's commands' own to tell).
 void LoadRun(const Command& c, const ToolLine& t, TextReader* config, GameRun* run) {
   RunNeeds needs;
   for (const auto& [need, piece] : kRunPieces) needs.*piece = (c.needs & need) != 0;
   RunFindings findings;
   LoadGameRun(needs, config, t.settingsPath, run, &findings);
   config->Close();
-  for (const std::string& finding : findings.settings) {
-    if (c.words == WordRule::kLeague) {
-      std::fprintf(stderr, "zedezu: %s\n", finding.c_str());
-    } else {
-      ShowSysopNotice(finding);
-    }
-  }
+  for (const std::string& finding : findings.settings) ShowSysopNotice(finding);
 }
 
 bool ReadScoreToolWords(const Command& c, const std::vector<std::string>& words, ToolLine* t, TextReader* config,

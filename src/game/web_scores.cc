@@ -210,8 +210,7 @@ bool FillTemplate(const std::string& page, const ScoresView& view, size_t limit,
 
 // The blanks that take UTF-8 text to `width` characters (one at least).
 size_t Gap(const std::string& text, size_t width) {
-  size_t characters = 0;
-  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  const size_t characters = Utf8Characters(text);
   return characters < width ? width - characters : 1;
 }
 

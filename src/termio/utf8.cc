@@ -140,3 +140,9 @@ size_t Utf8WellFormedPrefix(std::string_view bytes) {
   }
   return at;
 }
+
+size_t Utf8Characters(std::string_view text) {
+  size_t characters = 0;
+  for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return characters;
+}

@@ -2,6 +2,7 @@
 // glyphs, and what a UTF-8 terminal types back as CP437 keys.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -13,6 +14,8 @@
 // `ansiClear` is set.
 std::string Cp437ToUtf8(std::string_view text, bool ansiClear);
 inline constexpr char kAnsiClearSequence[] = "\x1B[2J\x1B[H";
+// How many characters UTF-8 text holds (its bytes but the continuations).
+size_t Utf8Characters(std::string_view text);
 
 // Decodes a caller's UTF-8 byte by byte; a sequence may arrive split over any
 // number of reads. Plain ASCII passes as it is. A complete character becomes

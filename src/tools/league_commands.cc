@@ -6,6 +6,7 @@
 #include "devlib/clock.h"
 #include "devlib/dos.h"
 #include "devlib/text.h"
+#include "termio/utf8.h"
 #include "league/league_files.h"
 #include "league/league_keys.h"
 #include "tools/league_mailer.h"
@@ -53,8 +54,7 @@ int ShowStandings(const LeagueSettings& s, bool json) {
 
 // The name padded to 26 characters (counted as UTF-8 characters).
 std::string PaddedName(const std::string& name) {
-  size_t chars = 0;
-  for (unsigned char c : name) chars += (c & 0xC0) != 0x80 ? 1 : 0;
+  const size_t chars = Utf8Characters(name);
   return chars < 26 ? name + std::string(26 - chars, ' ') : name;
 }
 
