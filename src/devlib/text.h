@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devlib/files.h"
@@ -41,6 +42,10 @@ std::string ShownText(const std::string& text);
 // The same for a CP437 file of the door's (ERROR.LOG), where 0x80-0x9F are
 // letters: C0 as ^X and DEL as ^?, every byte from 128 up kept.
 std::string ShownCp437Text(const std::string& text);
+// The length of the well-formed UTF-8 sequence of two to four bytes at
+// text[i] (shortest form, no surrogate, at most U+10FFFF, not cut short by
+// the end), 0 when there is none (shown_text.cc).
+size_t Utf8SequenceAt(std::string_view text, size_t i);
 std::string Trim(const std::string& text);
 std::string TrimRight(const std::string& text);
 // The text without its characters a..b (1-based, inclusive).

@@ -29,17 +29,15 @@ std::string Capitals(const std::string& text) {
 // Decodes one UTF-8 character at text[*at]; false when the bytes are none.
 bool NextCodePoint(const std::string& text, size_t* at, char32_t* out) {
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(*at);
-  int extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : -1;
-  if (extra < 0 || *at + static_cast<size_t>(extra) >= text.size()) return false;
-  char32_t value = extra == 0 ? lead : lead & (0x3F >> extra);
-  for (int k = 1; k <= extra; ++k) {
-    if ((byte(*at + k) & 0xC0) != 0x80) return false;
-    value = (value << 6) | (byte(*at + k) & 0x3F);
+  if (byte(*at) < 0x80) {
+    *out = byte((*at)++);
+    return true;
   }
-  static const char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
-  if (value < kLeast[extra] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) return false;
-  *at += static_cast<size_t>(extra) + 1;
+  const size_t n = Utf8SequenceAt(text, *at);
+  if (n == 0) return false;
+  char32_t value = byte(*at) & (0x7F >> n);
+  for (size_t k = 1; k < n; ++k) value = (value << 6) | (byte(*at + k) & 0x3F);
+  *at += n;
   *out = value;
   return true;
 }

@@ -4,6 +4,7 @@
 
 #include "devlib/cp437.h"
 #include "devlib/letter_fold.h"
+#include "devlib/text.h"
 
 namespace {
 
@@ -112,31 +113,13 @@ std::string Utf8ToCp437(Utf8Decoder& decoder, std::string_view bytes) {
 size_t Utf8WellFormedPrefix(std::string_view bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
-    const auto lead = static_cast<uint8_t>(bytes[at]);
-    size_t more = 0;
-    uint8_t low = 0x80, high = 0xBF;
-    if (lead < 0x80) {
+    if (static_cast<uint8_t>(bytes[at]) < 0x80) {
       ++at;
       continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      more = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      more = 2;
-      if (lead == 0xE0) low = 0xA0;   // overlong
-      if (lead == 0xED) high = 0x9F;  // surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      more = 3;
-      if (lead == 0xF0) low = 0x90;   // overlong
-      if (lead == 0xF4) high = 0x8F;  // past U+10FFFF
-    } else {
-      return at;
     }
-    if (bytes.size() - at <= more) return at;
-    for (size_t i = 1; i <= more; ++i) {
-      const auto b = static_cast<uint8_t>(bytes[at + i]);
-      if (b < (i == 1 ? low : 0x80) || b > (i == 1 ? high : 0xBF)) return at;
-    }
-    at += more + 1;
+    const size_t n = Utf8SequenceAt(bytes, at);
+    if (n == 0) return at;
+    at += n;
   }
   return at;
 }
